@@ -1,0 +1,35 @@
+// One buggy as a player or a computer opponent owns it: a buggy model of the
+// buggy database and the parts mounted on it, with the stats the garage shows.
+#pragma once
+
+#include "race/MountedPart.h"
+#include "shell/QV7_Collection.h"
+
+#include <cstdint>
+
+class BuggyConfiguration
+{
+  public:
+    BuggyConfiguration() = default;
+    BuggyConfiguration(const BuggyConfiguration&) = delete;
+    BuggyConfiguration& operator=(const BuggyConfiguration&) = delete;
+
+    // Places every part and recomputes the stats from the buggy database.
+    static void MountParts(BuggyConfiguration* config);
+    // Appends the parts the configuration's model comes with; does not mount them.
+    static void EquipDefaultParts(BuggyConfiguration* config);
+
+    // Item index of the buggy model; -1 when absent.
+    int32_t model = -1;
+    QV7_Collection<MountedPart> parts;
+    // An opponent's configuration refers to the opponent's owned parts and stats; null otherwise.
+    QV7_Collection<MountedPart>* ownerParts = nullptr;
+    int32_t* ownerStats = nullptr;
+    int32_t value = 0;
+    int32_t strength = 0;
+    int32_t energy = 0;
+    int32_t repair = 0;
+    int32_t maxSpeed = 0;
+    int32_t acceleration = 0;
+    int32_t alternator = 0;
+};
