@@ -179,7 +179,10 @@ void RunChampionshipRace(ProfileRecord& profile, int race)
         if (session->won == 1)
             RecordChampionshipWin(profile, race);
         g_profiles->Save();
-        QV7_MapSystem::EndSession(session);
+        QV7_MapSystem::EndSession(session, &ShowDemoEndPage);
+        // The finale pays its prize and records its time at the session's
+        // end, after the save above: it must not wait for another save.
+        g_profiles->Save();
     }
     ReturnFromRace(*map);
 }
@@ -320,7 +323,7 @@ void RecordChampionshipWin(ProfileRecord& profile, int race)
     if (race < PROFILE_RACE_COUNT - 1)
     {
         profile.raceUnlocked[race + 1] = 1;
-        if (race == 1)
+        if (race == QV7_MapSystem::DemoEndRace())
             g_demoFinished = true;
     }
     profile.raceWon[race] = 1;

@@ -1,6 +1,9 @@
 // The near callback and the contact surfaces of the racers' wheels.
 #include "race/NearCallback.h"
 
+#include "media/ForceFeedbackEffects.h"
+#include "media/QV7_Joysticks.h"
+#include "media/QV7_SoundSystem.h"
 #include "race/BuggyPhysicsDefinition.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_DriveController.h"
@@ -182,15 +185,23 @@ void RacerHit(QV7_Buggy& first, QV7_Buggy& second, const dVector3 position)
     {
         const bool player1 = first.controllerKind == QV7_Buggy::CONTROLLER_PLAYER;
         const bool player2 = second.controllerKind == QV7_Buggy::CONTROLLER_PLAYER;
-        if ((player1 || player2) && g_contactHooks.forceFeedback)
-            g_contactHooks.forceFeedback();
+        if (player1 || player2)
+        {
+            if (g_contactHooks.forceFeedback)
+                g_contactHooks.forceFeedback();
+            else
+                KickPlayerPad();
+        }
         if (g_contactHooks.hitEffect)
             g_contactHooks.hitEffect(point, 0.2f);
         if (driver2)
             driver2->health -= player2 ? 0.1f : 0.5f;
         if (driver1)
             driver1->health -= 0.5f;
-        if (g_physicsTimeB == 0.0f && g_contactHooks.playCrashSound && g_contactHooks.playCrashSound(point))
+        const bool crashed =
+            g_physicsTimeB == 0.0f &&
+            (g_contactHooks.playCrashSound ? g_contactHooks.playCrashSound(point) : PlayCrashSound(point));
+        if (crashed)
             g_physicsTimeB = 450.0f;
     }
     first.buggyHit = second.buggyHit = 1;
@@ -227,6 +238,24 @@ ContactSurfaceChoice ChooseContactSurface(const PhysicsBodyDef* racerBody, bool 
         choice.softCfm = 0.0005;
     }
     return choice;
+}
+
+// The slot of the built-in rumble that stands for impacts and crashes.
+constexpr int kCrashFeedbackSlot = 5;
+
+void KickPlayerPad()
+{
+    if (g_joysticks)
+        g_joysticks->StartEffect(kCrashFeedbackSlot);
+}
+
+bool PlayCrashSound(const D3DXVECTOR3& point)
+{
+    SoundEntry* crash = g_soundSystem ? g_soundSystem->m_Slots[SOUND_CRASHB] : nullptr;
+    if (!crash)
+        return false;
+    g_soundSystem->PlaySoundAt(crash, point.x, point.y, point.z);
+    return true;
 }
 
 void NearCallback(void* data, dGeomID o1, dGeomID o2)

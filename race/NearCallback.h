@@ -25,9 +25,9 @@ struct ContactHooks
     void (*shieldHitEffect)(QV7_Buggy& racer, const D3DXVECTOR3& point, float shield) = nullptr;
     // An unshielded hit at point (render units), effect scale 0.2.
     void (*hitEffect)(const D3DXVECTOR3& point, float scale) = nullptr;
-    // The selected joystick's force-feedback kick.
+    // In place of the selected joystick's crash rumble and the crash sound
+    // at point (false: not loaded); unset: KickPlayerPad and PlayCrashSound.
     void (*forceFeedback)() = nullptr;
-    // Plays the crash sound at point; false when the sound is not loaded.
     bool (*playCrashSound)(const D3DXVECTOR3& point) = nullptr;
 };
 extern ContactHooks g_contactHooks;
@@ -46,6 +46,11 @@ struct ContactSurfaceChoice
 // definition racerBody (null: no racer body) and whose geoms include the
 // landscape (landscape) or a box (box).
 ContactSurfaceChoice ChooseContactSurface(const PhysicsBodyDef* racerBody, bool landscape, bool box);
+
+// The selected joystick's crash rumble, when it has force feedback.
+void KickPlayerPad();
+// The racers' crash sound at point (render units); false when it is not loaded.
+bool PlayCrashSound(const D3DXVECTOR3& point);
 
 // ODE's dNearCallback; data is not used.
 void NearCallback(void* data, dGeomID o1, dGeomID o2);

@@ -99,6 +99,14 @@ class QV7_Buggy
     dBodyID ChassisBody() const { return bodies.size() > 8 ? bodies[8] : nullptr; }
     // The driver of the racer's controller kind; null for any other kind.
     QV7_DriveController* Controller() const;
+    // What the race asks of the racer's driver, whichever kind drives it:
+    // one frame of driving; its chase camera moved on, handed to the scene
+    // camera, or put back at rest behind the buggy. A racer without a
+    // driver is left alone.
+    void Drive();
+    void UpdateCamera();
+    void ApplyCamera() const;
+    void ResetCamera();
     // The racer's joints go with their group; the physics group calls this
     // before it destroys the world.
     void DestroyJointGroup();

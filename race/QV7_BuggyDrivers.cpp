@@ -1,5 +1,5 @@
 // Driving controller attachment: the racer's driver and the budgets its
-// model and parts give it.
+// model and parts give it; and what the race asks of whichever driver it is.
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_DataBase_MeshObject.h"
@@ -74,4 +74,37 @@ void QV7_Buggy::AttachAIController(QV7_Buggy& racer, const std::vector<const QV7
     delete racer.playerController;
     racer.playerController = nullptr;
     FillBudgets(*racer.computerController, racer.modelItem, parts);
+}
+
+void QV7_Buggy::Drive()
+{
+    if (controllerKind == CONTROLLER_PLAYER && playerController)
+        playerController->Drive();
+    else if (controllerKind == CONTROLLER_COMPUTER && computerController)
+        computerController->Drive();
+}
+
+// A player's racer handed to a computer driver keeps the computer's camera.
+void QV7_Buggy::UpdateCamera()
+{
+    if (controllerKind == CONTROLLER_PLAYER && playerController)
+        playerController->UpdateCamera();
+    else if (computerController)
+        computerController->UpdateCamera();
+}
+
+void QV7_Buggy::ApplyCamera() const
+{
+    if (controllerKind == CONTROLLER_PLAYER && playerController)
+        playerController->ApplyCamera();
+    else if (computerController)
+        computerController->ApplyCamera();
+}
+
+void QV7_Buggy::ResetCamera()
+{
+    if (controllerKind == CONTROLLER_PLAYER && playerController)
+        playerController->ResetCamera();
+    else if (computerController)
+        computerController->ResetCamera();
 }

@@ -3,6 +3,7 @@
 // effects.
 #include "race/QV7_BuggyWeapons.h"
 
+#include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_DriveController.h"
@@ -62,6 +63,14 @@ float QV7_BuggyWeapons::WaterLevel()
     if (g_mapSystem && g_mapSystem->water)
         return g_mapSystem->water->m_WaterLevel;
     return -1.0e30f;
+}
+
+void QV7_BuggyWeapons::Rumble(int slot)
+{
+    if (s_Hooks.forceFeedback)
+        s_Hooks.forceFeedback(slot);
+    else if (g_joysticks)
+        g_joysticks->StartEffect(slot);
 }
 
 float QV7_BuggyWeapons::GroundHeight(float x, float z)

@@ -183,8 +183,8 @@ bool QV7_BuggyWeapons::Fire()
         muzzle = muzzleB;
     }
     cooldown = row.cooldown[Column(level)];
-    if (isPlayer && s_Hooks.forceFeedback)
-        s_Hooks.forceFeedback(kind == ITEM_CANNON && !topCannon ? 2 : 0);
+    if (isPlayer)
+        Rumble(kind == ITEM_CANNON && !topCannon ? 2 : 0);
     if (kind == ITEM_CHAIN_GUN)
     {
         chainFlashTime = 68.0f;

@@ -8,6 +8,8 @@
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_DriveController.h"
 #include "race/QV7_PhysicsGroup.h"
+#include "race/QV7_MapSystem.h"
+#include "race/QV7_Tutorial.h"
 #include "race/StaticPointQuery.h"
 
 #include <cmath>
@@ -146,8 +148,10 @@ void QV7_BuggyWeapons::UpdateProjectiles(ProjectileRecord* shot)
             StaticPointQuery::Test(owner->ownerGroup ? owner->ownerGroup->space : nullptr, point);
         if (!found.hit)
             return;
-        if (found.data && s_Hooks.countTargetHit)
-            s_Hooks.countTargetHit(found.data);
+        if (QV7_Tutorial* tutorial = g_mapSystem ? g_mapSystem->tutorial.get() : nullptr)
+            for (void* tag : found.data)
+                if (tutorial->CountStruckScenery(tag))
+                    break;
         HitGround(*shot);
     }
     projectiles.Delete(shot);
@@ -228,7 +232,7 @@ void QV7_BuggyWeapons::HitRacer(ProjectileRecord& shot, QV7_Buggy& struck)
             D3DXVec3Normalize(&push, &push);
         dBodyAddForce(struck.ChassisBody(), 4500.0f * push.x, 4500.0f * push.y, 4500.0f * push.z);
     }
-    if (struck.controllerKind == QV7_Buggy::CONTROLLER_PLAYER && s_Hooks.forceFeedback)
-        s_Hooks.forceFeedback(row.feedbackSlot);
+    if (struck.controllerKind == QV7_Buggy::CONTROLLER_PLAYER)
+        Rumble(row.feedbackSlot);
     PlayAt(row.sound, shot.position);
 }

@@ -27,6 +27,8 @@
 #include "race/QV7_Profiles.h"
 #include "race/QV7_Rotation.h"
 #include "race/QV7_Teleporters.h"
+#include "race/QV7_Tutorial.h"
+#include "race/RaceWiring.h"
 #include "race/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
@@ -306,8 +308,7 @@ QV7_MapSystem* QV7_MapSystem::Load(int alreadyWon, int mapNumber, int callingPag
         ShowPage(kLoadingPage, 0);
         RunFade(0.0f, 255.0f, &FadeInStep, false);
         session->LoadFiles();
-        if (s_Hooks.sessionStart)
-            s_Hooks.sessionStart(*session);
+        RaceWiring::SessionStart(*session);
         session->callingPage = callingPage;
         Step(100, "Done...");
         if (GameSettings* settings = Settings())
@@ -659,6 +660,8 @@ void QV7_MapSystem::OnLostReset(int lost)
 
 // ---- teardown ----
 
+QV7_MapSystem::QV7_MapSystem() = default;
+
 QV7_MapSystem::~QV7_MapSystem()
 {
     if (g_mapSystem == this)
@@ -668,6 +671,7 @@ QV7_MapSystem::~QV7_MapSystem()
     }
     if (QV7_PhysicsGroup::s_Hooks.findStartPose == &WaypointStartPose)
         QV7_PhysicsGroup::s_Hooks.findStartPose = nullptr;
+    tutorial.reset();
     waypoints.reset();
     checkpoints.reset();
     items.reset();

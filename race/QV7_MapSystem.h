@@ -27,6 +27,7 @@ class QV7_ShadowMap;
 class QV7_SkyDome;
 class QV7_Teleporters;
 class QV7_TreeVegetation;
+class QV7_Tutorial;
 class QV7_WaypointList;
 class QV7_EffectsList;
 class QV7_EffectsListMap;
@@ -59,16 +60,10 @@ struct MapSystemHooks
     void (*onLoadingText)(const char* text, int progress) = nullptr;
     // The frame time the fades advance by; the frame manager's last frame when not set.
     float (*frameMs)() = nullptr;
-    // The session end's pages: the advert after the first championship race,
-    // the finale's won screen and credits, and the best time of the last race.
-    void (*showAdvertPage)() = nullptr;
-    // Unset: the finale's own pages (RunFinaleScreens).
+    // The finale's won screen and credits; unset: RunFinaleScreens.
     void (*runFinaleScreens)(QV7_MapSystem& session) = nullptr;
-    void (*recordBestTime)(QV7_MapSystem& session) = nullptr;
-    // The race's parts joined up once the island is loaded, and let go
-    // again first thing at the session end.
-    void (*sessionStart)(QV7_MapSystem& session) = nullptr;
-    void (*sessionEnd)(QV7_MapSystem& session) = nullptr;
+    // Sees every finished race frame (tests take their pictures here).
+    void (*afterFrame)(QV7_MapSystem& session) = nullptr;
 };
 
 class QV7_MapSystem
@@ -84,11 +79,12 @@ class QV7_MapSystem
     // failure is logged and null comes back, so the caller returns to the menus.
     static QV7_MapSystem* Load(int alreadyWon, int mapNumber, int callingPage, MapRecord* mapRecord,
                                RaceMode mode, int raceIndex);
-    // Closes the session: the menus' filtering, the advert page, the finale
-    // after the last championship race was won, the loading page faded in,
-    // then every member destroyed behind the progress bar; clears
+    // Closes the session: the menus' filtering, the finale after the last
+    // championship race was won, the advert page the caller shows after the
+    // demo's last race (the menus own it: null shows none), the loading page
+    // faded in, then every member destroyed behind the progress bar; clears
     // g_mapSystem and frees the session. Null is ignored.
-    static void EndSession(QV7_MapSystem* session);
+    static void EndSession(QV7_MapSystem* session, void (*showAdvertPage)() = nullptr);
 
     // The race itself, until it ends, the player leaves or the game quits;
     // the won flag tells the caller how it went.
@@ -101,6 +97,13 @@ class QV7_MapSystem
     static int ReleaseFlagIndex(int racerIndex);
     // A racer may drive: its grid line has been released.
     bool Released(int racerIndex) const { return releaseFlags[ReleaseFlagIndex(racerIndex)] == 0; }
+
+    // The racer the cameras follow, back on the player's when it is no
+    // longer in the race; its camera handed to the scene camera.
+    QV7_Buggy* Viewed();
+    void ApplyViewedCamera();
+    // A tutorial race's lesson made and handed the HUD's widgets.
+    void SetUpTutorial();
 
     // Device loss (1) or recreation (0) of the session's device-bound members.
     void OnLostReset(int lost);
@@ -148,13 +151,13 @@ class QV7_MapSystem
     // prizes (the won flag is set when the player is first).
     static void ShowTimeTrialResults(QV7_MapSystem* session);
     static void ShowRaceResults(QV7_MapSystem* session);
-    // The race picture without the HUD into the pause surface; the end pages
-    // draw it first and after a device reset.
-    static void (*s_RenderFrameNoHud)(QV7_MapSystem& session);
     // The player's place judged now (more laps, checkpoints, less distance);
     // a computer-driven player or a lone racer is first.
     int PlayerPlace() const;
-    // After the first championship race, when the player is first.
+    // The championship race after whose win the demo ends: the second, or
+    // the last of a shorter championship list (the demo's has three).
+    static int DemoEndRace();
+    // After the demo's last championship race, when the player is first.
     bool AdvertDue() const;
     // The last championship race, not won before, the player first.
     bool FinaleDue() const;
@@ -184,6 +187,9 @@ class QV7_MapSystem
     std::unique_ptr<QV7_ZephyrionItems> items;
     std::unique_ptr<QV7_ShoreLines> shoreLines;
     std::unique_ptr<QV7_FadingVegetation> vegetation;
+    // The lesson of a tutorial race; made at the start of the race, the
+    // first member to go at its end.
+    std::unique_ptr<QV7_Tutorial> tutorial;
     int sceneryHold = 0;
     QV7_Buggy* playerRacer = nullptr;
     // The racer the cameras follow: the player's unless the debug console switches it.
@@ -204,7 +210,7 @@ class QV7_MapSystem
     ~QV7_MapSystem();
 
   private:
-    QV7_MapSystem() = default;
+    QV7_MapSystem();
     void Construct();
     void LoadFiles();
     void LoadPhysics();

@@ -18,9 +18,12 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
+#include "race/QV7_ResultsPages.h"
+#include "race/QV7_Tutorial.h"
 #include "race/QV7_WaypointList.h"
 #include "race/RaceFinale.h"
 #include "race/RaceRules.h"
+#include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
 #include "shell/framegate/QV7_FrameGate.h"
@@ -158,9 +161,17 @@ int QV7_MapSystem::PlayerPlace() const
     return race::RacePosition(racers, 0);
 }
 
+int QV7_MapSystem::DemoEndRace()
+{
+    const int last = FinalChampionshipRace();
+    return last < PROFILE_RACE_COUNT - 1 ? last : 1;
+}
+
+// Only the championship leads to the demo's end: a tutorial of the same
+// index is a lesson on the way, not the end of anything.
 bool QV7_MapSystem::AdvertDue() const
 {
-    return loaded && raceIndex == 1 && PlayerPlace() == 1;
+    return loaded && mode == RACE_MODE_CHAMPIONSHIP && raceIndex == DemoEndRace() && PlayerPlace() == 1;
 }
 
 bool QV7_MapSystem::FinaleDue() const
@@ -187,16 +198,15 @@ void QV7_MapSystem::PlayFinale()
     ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
     if (profile)
         profile->money += kFinalePrize;
-    if (s_Hooks.recordBestTime)
-        s_Hooks.recordBestTime(*this);
+    if (playerRacer)
+        QV7_ResultsPages::RecordBestTime(raceIndex, *playerRacer);
 }
 
-void QV7_MapSystem::EndSession(QV7_MapSystem* session)
+void QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
 {
     if (!session)
         return;
-    if (s_Hooks.sessionEnd)
-        s_Hooks.sessionEnd(*session);
+    RaceWiring::SessionEnd(*session);
     if (g_soundSystem)
         g_soundSystem->StopAllWhilePaused();
     if (g_renderSurfaces && session->pauseSurface)
@@ -204,15 +214,22 @@ void QV7_MapSystem::EndSession(QV7_MapSystem* session)
     session->pauseSurface = nullptr;
     RestoreMenuFiltering();
     ResizeBackBuffer(kMenuWidth, kMenuHeight);
-    if (session->AdvertDue() && s_Hooks.showAdvertPage)
-        s_Hooks.showAdvertPage();
+    // The demo's last race is also its finale: the won screen and credits
+    // come first, the page that ends the demo after them.
+    const bool advertDue = session->AdvertDue() && showAdvertPage;
+    if (advertDue && !session->FinaleDue())
+        showAdvertPage();
     if (g_mapSystem == session)
     {
         g_mapSystem = nullptr;
         g_raceSessionLostReset = nullptr;
     }
     if (session->FinaleDue())
+    {
         session->PlayFinale();
+        if (advertDue)
+            showAdvertPage();
+    }
     if (g_frameManager)
         FadeInLoadingPage();
     session->TearDown();
@@ -237,6 +254,7 @@ void QV7_MapSystem::TearDown()
             loading->m_BackgroundOverride = nullptr;
     // Tutorial, shorelines, then the shadow map; the effect libraries and
     // the scenery of the other members follow it in their places.
+    tutorial.reset();
     if (shadowMap)
         shadowMap->Destroy();
     shadowMap.reset();

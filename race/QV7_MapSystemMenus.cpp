@@ -6,7 +6,8 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/RaceMenuFrame.h"
-#include "race/RaceMenuHooks.h"
+#include "race/QV7_Tutorial.h"
+#include "world/QV7_ZephyrionItems.h"
 
 #include "engine/QV7_Screen2D.h"
 #include "gui/QV7_MenuManager.h"
@@ -89,10 +90,10 @@ int RestartRace(QV7_MapSystem& session)
     session.countdown = QV7_MapSystem::kCountdownMs;
     std::fill(session.releaseFlags, session.releaseFlags + QV7_MapSystem::kReleaseFlagCount, 1);
     session.countdownDisplay = 0;
-    if (g_raceMenuHooks.resetTrackItems)
-        g_raceMenuHooks.resetTrackItems(session);
-    if (session.mode == RACE_MODE_TUTORIAL && g_raceMenuHooks.resetTutorial)
-        g_raceMenuHooks.resetTutorial(session);
+    if (session.items)
+        session.items->Reset();
+    if (session.mode == RACE_MODE_TUTORIAL && session.tutorial)
+        session.tutorial->Reset();
     return 2;
 }
 

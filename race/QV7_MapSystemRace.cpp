@@ -13,31 +13,33 @@
 #include "gui/QV7_MenuManager.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
+#include "effects/QV7_EffectsListMap.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_Checkpoint.h"
+#include "race/QV7_Teleporters.h"
+#include "race/QV7_Tutorial.h"
+#include "race/RaceWiringEffects.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
 #include "race/RaceHud.h"
-#include "race/RaceLoopHooks.h"
 #include "race/RaceRules.h"
-#include "race/StandInDriving.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
 #include "shell/framegate/QV7_FrameGate.h"
+#include "world/QV7_FadingVegetation.h"
 #include "world/QV7_Landscape.h"
+#include "world/QV7_Mesh_StaticObjects.h"
+#include "world/QV7_PathFollowing.h"
+#include "world/QV7_ShoreLines.h"
+#include "world/QV7_TreeVegetation.h"
+#include "world/QV7_ZephyrionItems.h"
 #include "world/QV7_SkyDome.h"
 #include "world/QV7_Water.h"
-
-RaceLoopHooks g_raceLoopHooks;
 
 namespace
 {
 constexpr InputCode kEscapeKey = 1;
-
-RaceLoopHooks& Hooks()
-{
-    return g_raceLoopHooks;
-}
 
 GameSettings* Settings()
 {
@@ -64,48 +66,62 @@ int Detail()
     return settings ? settings->Detail : 0;
 }
 
-void ApplyViewedCamera(QV7_MapSystem& session)
-{
-    QV7_Buggy* viewed = session.viewedBuggy ? session.viewedBuggy : session.playerRacer;
-    if (!viewed)
-        return;
-    if (Hooks().applyCamera)
-        Hooks().applyCamera(*viewed);
-}
-
-void Call(void (*hook)())
-{
-    if (hook)
-        hook();
-}
-
-void Call(void (*hook)(int), int pass)
-{
-    if (hook)
-        hook(pass);
-}
-
+// The countdown's lines, with Debug 1 only: the log echoes them on the
+// debug console.
 void ConsoleLine(const char* line)
 {
     const GameSettings* settings = Settings();
     if (!settings || settings->Debug != 1)
         return;
-    if (Hooks().consolePrint)
-        Hooks().consolePrint(line);
-    else
-        QV7_Logger::Log(g_logger, "%s", line);
+    QV7_Logger::Log(g_logger, "%s", line);
 }
 
 void RaceLogic(QV7_MapSystem& session, int& step)
 {
     step = 1;
-    if (Hooks().updateCamera && session.physicsGroup)
-        for (QV7_Buggy* racer : session.physicsGroup->racers)
-            Hooks().updateCamera(*racer);
-    Call(Hooks().testPassing);
+    QV7_PhysicsGroup& group = *session.physicsGroup;
+    for (QV7_Buggy* racer : group.racers)
+        racer->UpdateCamera();
+    if (session.checkpoints)
+        session.checkpoints->TestPassing(group.racers);
     step = 4;
-    Call(Hooks().updatePickups);
-    Call(Hooks().updateTeleporters);
+    if (session.items)
+        session.items->UpdatePickups(group);
+    if (session.teleporters)
+        session.teleporters->Update(group);
+}
+
+// The scenery drawn in more than one pass; pass 0 main, 1 reflection.
+void RenderStaticObjects(QV7_MapSystem& session, int pass)
+{
+    if (session.staticObjects)
+        session.staticObjects->Render(pass);
+}
+
+void RenderMovingScenery(QV7_MapSystem& session)
+{
+    if (session.pathFollowing)
+        session.pathFollowing->Render();
+}
+
+void RenderTrees(QV7_MapSystem& session, int pass)
+{
+    if (session.trees)
+        session.trees->Render(pass);
+}
+
+void RenderCheckpoints(QV7_MapSystem& session)
+{
+    if (!session.checkpoints)
+        return;
+    session.checkpoints->Render();
+    RaceWiringEffects::CopyCheckpointMarkers(session);
+}
+
+void RenderVegetation(QV7_MapSystem& session)
+{
+    if (session.vegetation)
+        session.vegetation->Render();
 }
 
 void ShadowPass(QV7_MapSystem& session, int& step)
@@ -122,7 +138,7 @@ void ReflectionPass(QV7_MapSystem& session, int& step)
     if (!ReflectionsOn() || !session.water)
         return;
     step = 7;
-    ApplyViewedCamera(session);
+    session.ApplyViewedCamera();
     step = 8;
     session.water->BeginReflection();
     step = 9;
@@ -133,9 +149,9 @@ void ReflectionPass(QV7_MapSystem& session, int& step)
         step = 11;
         session.physicsGroup->DoRender(1, 0);
         step = 12;
-        Call(Hooks().renderStaticObjects, 1);
+        RenderStaticObjects(session, 1);
         step = 13;
-        Call(Hooks().renderMovingScenery);
+        RenderMovingScenery(session);
     }
     if (Detail() > 2)
     {
@@ -143,7 +159,7 @@ void ReflectionPass(QV7_MapSystem& session, int& step)
         if (g_scene)
             g_scene->SetRenderState(0, D3DRS_CLIPPLANEENABLE);
         step = 15;
-        Call(Hooks().renderTrees, 1);
+        RenderTrees(session, 1);
     }
     step = 16;
     session.water->EndReflection();
@@ -157,22 +173,24 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
     if (session.skyDome)
         session.skyDome->Render(0);
     step = 20;
-    if (firstPass)
-        Call(Hooks().updateEffects);
-    Call(Hooks().renderStaticObjects, 0);
+    if (firstPass && session.liveEffects)
+        session.liveEffects->Update();
+    RenderStaticObjects(session, 0);
     step = 21;
-    Call(Hooks().renderCheckpoints);
+    RenderCheckpoints(session);
     step = 22;
     if (g_landscape)
         g_landscape->Render(0);
     step = 23;
-    Call(Hooks().renderMovingScenery);
+    RenderMovingScenery(session);
     step = 24;
-    Call(Hooks().renderTrees, 0);
+    RenderTrees(session, 0);
     step = 25;
-    Call(Hooks().renderTrackItems);
+    if (session.items)
+        session.items->Render();
     step = 26;
-    Call(Hooks().renderBlendedStaticObjects);
+    if (session.staticObjects)
+        session.staticObjects->RenderBlended();
     step = 27;
     session.physicsGroup->DoRender(0, 0);
     if (session.water && ReflectionsOn())
@@ -185,16 +203,18 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
         step = 32;
         session.water->RenderSimple();
     }
-    Call(Hooks().renderShorelines);
+    if (session.shoreLines)
+        session.shoreLines->Render();
     step = 33;
-    Call(Hooks().renderVegetation);
-    Call(Hooks().renderEffects);
-    Call(Hooks().updatePathFollowing);
+    RenderVegetation(session);
+    if (session.liveEffects)
+        session.liveEffects->Render();
+    if (session.pathFollowing)
+        session.pathFollowing->Update();
     session.physicsGroup->DoRenderLast();
     session.physicsGroup->Step();
-    if (Hooks().placeWeaponEffects)
-        for (QV7_Buggy* racer : session.physicsGroup->racers)
-            Hooks().placeWeaponEffects(*racer);
+    for (QV7_Buggy* racer : session.physicsGroup->racers)
+        racer->weapons.PlaceEffects();
 }
 
 // The clocks of a released race run every frame, with or without the HUD.
@@ -240,7 +260,7 @@ bool RaceOver(QV7_MapSystem& session)
         return false;
     if (session.mode == RACE_MODE_TUTORIAL)
     {
-        if (!Hooks().tutorialDone || !Hooks().tutorialDone())
+        if (!session.tutorial || session.tutorial->finished != 1)
             return false;
         Pause(1);
         return true;
@@ -250,8 +270,7 @@ bool RaceOver(QV7_MapSystem& session)
     Pause(1);
     if (session.mode == RACE_MODE_TIME_TRIAL)
     {
-        if (Hooks().showTimeTrialResults)
-            Hooks().showTimeTrialResults(session);
+        QV7_MapSystem::ShowTimeTrialResults(&session);
         return true;
     }
     if (session.mode == RACE_MODE_CHAMPIONSHIP && session.raceIndex == QV7_MapSystem::FinalChampionshipRace() &&
@@ -263,8 +282,7 @@ bool RaceOver(QV7_MapSystem& session)
             session.won = 1;
         return true;
     }
-    if (Hooks().showRaceResults)
-        Hooks().showRaceResults(session);
+    QV7_MapSystem::ShowRaceResults(&session);
     return true;
 }
 
@@ -272,10 +290,10 @@ bool RaceOver(QV7_MapSystem& session)
 bool HandleKeys(QV7_MapSystem& session, bool& pauseLatch, bool& escapeLatch)
 {
     const bool pauseDown = KeyDown(KEY_Pause);
-    if (pauseDown && !pauseLatch && Hooks().runPauseScreen)
+    if (pauseDown && !pauseLatch)
     {
         Pause(1);
-        Hooks().runPauseScreen(session, "IDGAMEP");
+        session.RunPauseScreen(g_menuManager ? g_menuManager->FindControl("IDGAMEP", kMenuAnyType) : nullptr);
         Pause(0);
     }
     pauseLatch = pauseDown;
@@ -285,9 +303,7 @@ bool HandleKeys(QV7_MapSystem& session, bool& pauseLatch, bool& escapeLatch)
     if (!pressed)
         return false;
     Pause(1);
-    if (!Hooks().runEscMenu)
-        return true;
-    if (Hooks().runEscMenu(session) == 1)
+    if (session.RunEscMenu() == 1)
         return true;
     Pause(0);
     // The key that closed the menu is still down: it must not open it again.
@@ -301,18 +317,18 @@ void WarmUpFrame(QV7_MapSystem& session)
         g_camera->UpdateProjection();
     if (g_input)
         g_input->Poll();
-    ApplyViewedCamera(session);
+    session.ApplyViewedCamera();
     g_frameManager->BeginFrame();
     if (session.skyDome)
         session.skyDome->Render(0);
-    Call(Hooks().renderStaticObjects, 0);
-    Call(Hooks().renderCheckpoints);
+    RenderStaticObjects(session, 0);
+    RenderCheckpoints(session);
     if (g_landscape)
         g_landscape->Render(0);
-    Call(Hooks().renderMovingScenery);
+    RenderMovingScenery(session);
     session.physicsGroup->DoRender(0, 0);
-    Call(Hooks().renderTrees, 0);
-    Call(Hooks().renderVegetation);
+    RenderTrees(session, 0);
+    RenderVegetation(session);
     if (g_screen2D)
     {
         g_screen2D->Begin2D();
@@ -384,7 +400,7 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
     loop.step = 17;
     g_frameManager->BeginFrame();
     loop.step = 18;
-    ApplyViewedCamera(session);
+    session.ApplyViewedCamera();
     if (session.frozenTime == 1)
         g_frameManager->m_LastFrameMs = 0.0f;
     const float frameMs = g_frameManager->m_LastFrameMs;
@@ -398,22 +414,22 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
     if (g_screen2D)
     {
         g_screen2D->Begin2D();
-        if (session.mode == RACE_MODE_TUTORIAL)
-            Call(Hooks().tutorialUpdate);
+        if (session.mode == RACE_MODE_TUTORIAL && session.tutorial)
+            session.tutorial->Update(frameMs);
         g_screen2D->End2D();
     }
     g_frameManager->EndFrame();
     loop.step = 47;
-    if (session.mode == RACE_MODE_TUTORIAL)
+    if (session.mode == RACE_MODE_TUTORIAL && session.tutorial)
     {
-        Call(Hooks().tutorialHandleRequests);
-        if (Hooks().tutorialCountdownWanted && !Hooks().tutorialCountdownWanted())
+        session.tutorial->HandleRequests();
+        if (!session.tutorial->countdownEnabled)
             for (int& flag : session.releaseFlags)
                 flag = 0;
     }
     RunCountdown(session, frameMs);
-    if (Hooks().afterFrame)
-        Hooks().afterFrame(session);
+    if (QV7_MapSystem::s_Hooks.afterFrame)
+        QV7_MapSystem::s_Hooks.afterFrame(session);
     loop.step = 48;
     if (HandleKeys(session, loop.pauseLatch, loop.escapeLatch))
         return FrameEnd::LEAVE;
@@ -444,11 +460,7 @@ void QV7_MapSystem::RunRace(QV7_MapSystem& session)
     if (g_menuManager && loop->hud.page >= 0)
         g_menuManager->m_CurrentPage = loop->hud.page;
     if (session.mode == RACE_MODE_TUTORIAL)
-        Call(Hooks().tutorialSetup);
-    // The drivers' own Drive replaces these when it is wired.
-    const bool standInDriving = QV7_PhysicsGroup::s_Hooks.drive == nullptr;
-    if (standInDriving)
-        QV7_PhysicsGroup::s_Hooks.drive = &StandInDrive;
+        session.SetUpTutorial();
     WarmUpFrame(session);
     ResizeBackBuffer(width, height);
     // A window keeps its own size: the HUD and the frozen picture follow the
@@ -474,10 +486,8 @@ void QV7_MapSystem::RunRace(QV7_MapSystem& session)
         {
             end = RaceFrame(session, *loop);
         }
-        catch (const CDException&)
-        {
-            throw;
-        }
+        // A data error inside a frame ends the race, not the game: the
+        // caller tears the session down and the menus go on.
         catch (...)
         {
             QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
@@ -497,8 +507,21 @@ void QV7_MapSystem::RunRace(QV7_MapSystem& session)
             break;
         }
     }
-    if (standInDriving && QV7_PhysicsGroup::s_Hooks.drive == &StandInDrive)
-        QV7_PhysicsGroup::s_Hooks.drive = nullptr;
+}
+
+QV7_Buggy* QV7_MapSystem::Viewed()
+{
+    if (!physicsGroup)
+        return nullptr;
+    if (!viewedBuggy || physicsGroup->racers.IndexOf(viewedBuggy) < 0)
+        viewedBuggy = playerRacer;
+    return viewedBuggy;
+}
+
+void QV7_MapSystem::ApplyViewedCamera()
+{
+    if (QV7_Buggy* viewed = Viewed())
+        viewed->ApplyCamera();
 }
 
 void QV7_MapSystem::ResizeBackBuffer(int width, int height)
@@ -519,7 +542,7 @@ void QV7_MapSystem::RenderFrameNoHud(QV7_MapSystem& session)
     ShadowPass(session, step);
     if (session.pauseSurface)
         session.pauseSurface->BeginScene();
-    ApplyViewedCamera(session);
+    session.ApplyViewedCamera();
     MainPass(session, step, false);
     if (session.pauseSurface)
         session.pauseSurface->EndScene();

@@ -46,7 +46,8 @@ struct PhysicsGroupHooks
     void (*removeOwnerEffects)(QV7_Buggy& buggy) = nullptr;
     void (*resetWeapons)(QV7_Buggy& buggy) = nullptr;
     void (*clearCurrency)(int racerIndex) = nullptr;
-    // Once a frame before the steps: the racer's driver drives.
+    // Once a frame before the steps, in place of each racer's own driver
+    // (tests drive the racers themselves); unset: the racers' drivers.
     void (*drive)(QV7_Buggy& buggy) = nullptr;
     // Every step before the collision pass.
     void (*updateWeapons)(QV7_Buggy& buggy) = nullptr;

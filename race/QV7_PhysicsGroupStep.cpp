@@ -173,9 +173,12 @@ void QV7_PhysicsGroup::StepFrame(float frameMs)
     if (!world)
         return;
     RacePositions::Compute(racers);
+    // Each racer's own driver, unless a test drives them itself.
     for (int i = 0; i < racers.count; ++i)
         if (s_Hooks.drive)
             s_Hooks.drive(*racers.items[i]);
+        else
+            racers.items[i]->Drive();
     // Sized by the racers there are, not by the six grid slots.
     std::vector<D3DXVECTOR3> frameStart(size_t(racers.count));
     for (int i = 0; i < racers.count; ++i)

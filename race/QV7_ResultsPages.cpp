@@ -88,11 +88,7 @@ std::string ItemsId(int row)
 
 void RecordRun(const ResultsRace& race, const QV7_Buggy& player)
 {
-    ProfileRecord* profile = CurrentProfile();
-    if (!profile || race.raceIndex < 0 || race.raceIndex >= PROFILE_RACE_COUNT)
-        return;
-    RaceResults::RecordBestTime(profile->bestTimes[race.raceIndex], QV7_ResultsPages::s_Now(),
-                                int32_t(player.bestLap), int32_t(player.totalTime), CollectedItems(0));
+    QV7_ResultsPages::RecordBestTime(race.raceIndex, player);
 }
 
 void DrawFrozenPicture(const ResultsRace& race)
@@ -310,13 +306,19 @@ ResultsRace RaceOf(QV7_MapSystem& session)
     race.frozen = session.pauseSurface;
     race.deviceReset = &session.deviceReset;
     race.session = &session;
-    if (QV7_MapSystem::s_RenderFrameNoHud)
-        race.redrawFrozen = [](ResultsRace& r) { QV7_MapSystem::s_RenderFrameNoHud(*r.session); };
+    race.redrawFrozen = [](ResultsRace& r) { QV7_MapSystem::RenderFrameNoHud(*r.session); };
     return race;
 }
 } // namespace
 
-void (*QV7_MapSystem::s_RenderFrameNoHud)(QV7_MapSystem& session) = nullptr;
+void QV7_ResultsPages::RecordBestTime(int raceIndex, const QV7_Buggy& player)
+{
+    ProfileRecord* profile = CurrentProfile();
+    if (!profile || raceIndex < 0 || raceIndex >= PROFILE_RACE_COUNT)
+        return;
+    RaceResults::RecordBestTime(profile->bestTimes[raceIndex], s_Now(), int32_t(player.bestLap),
+                                int32_t(player.totalTime), CollectedItems(0));
+}
 
 void QV7_MapSystem::ShowTimeTrialResults(QV7_MapSystem* session)
 {

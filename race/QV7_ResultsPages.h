@@ -35,6 +35,9 @@ class QV7_ResultsPages
     static void FillTimeTrial(ResultsRace& race);
     static void FillRace(ResultsRace& race);
     static void Run(ResultsRace& race);
+    // The player's run of race raceIndex into the current profile's best
+    // times, dated now; the finale records its race this way too.
+    static void RecordBestTime(int raceIndex, const QV7_Buggy& player);
 
     static std::tm LocalNow();
     // The time a best-time record is dated with.

@@ -94,6 +94,9 @@ class QV7_Tutorial
     void Reset();
     // A shot struck target (of target class kind); true when it counted.
     bool CountTargetHit(StaticObjectInstance* target, int kind);
+    // A shot struck the island scenery tagged tag (its geom's user data);
+    // true when it was a target and the hit counted.
+    bool CountStruckScenery(const void* tag);
 
     // The instruction text of (lesson, step) with the bound keys' names.
     std::string InstructionText() const;

@@ -12,7 +12,6 @@
 #include "race/QV7_MapSystem.h"
 #include "race/RaceHud.h"
 #include "race/RaceMenuFrame.h"
-#include "race/RaceMenuHooks.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
 #include "shell/framegate/QV7_FrameGate.h"
@@ -214,13 +213,8 @@ void QV7_Tutorial::FreezeAndPause()
 {
     if (session.session)
     {
-        if (g_raceMenuHooks.applyCamera)
-            g_raceMenuHooks.applyCamera(*session.session);
-        // The race's own frame without HUD until the pages' hook is set.
-        if (g_raceMenuHooks.renderFrameNoHud)
-            racemenu::FreezePicture(*session.session);
-        else
-            QV7_MapSystem::RenderFrameNoHud(*session.session);
+        session.session->ApplyViewedCamera();
+        racemenu::FreezePicture(*session.session);
     }
     PauseSounds(1);
     if (g_soundSystem)

@@ -148,6 +148,7 @@ void RaceHud::Layout(int screenWidth, int screenHeight)
 
 void RaceHud::Draw(QV7_MapSystem& session)
 {
+    DrawPointer(session);
     if (!g_screen2D)
         return;
     g_screen2D->Begin2D();

@@ -3,6 +3,9 @@
 // bars, laps, times, position, the countdown and the island map's dots.
 #pragma once
 
+#include "platform/d3dx/D3DXMath.h"
+
+class QV7_Buggy;
 class QV7_Menu_hWnd;
 class QV7_MapSystem;
 struct TextureRecord;
@@ -16,6 +19,15 @@ class RaceHud
     // The HUD of one frame, inside its own 2D bracket; also stores the
     // player's race position in the session.
     void Draw(QV7_MapSystem& session);
+    // The arrow toward the next checkpoint, in its own view over the race
+    // picture; nothing while the player has passed no checkpoint yet.
+    static void DrawPointer(QV7_MapSystem& session);
+    // The point the arrow turns to: the first marker of the checkpoint after
+    // the player's current one, or of the one after that when the player is
+    // close to it; false when there is none.
+    static bool PointerTarget(const QV7_Buggy& player, D3DXVECTOR3* target);
+    // The arrow's world matrix for a scene view and a target in the world.
+    static D3DXMATRIX PointerWorld(const D3DXMATRIX& view, const D3DXVECTOR3& target);
 
     // The controls by their role; null when the page does not have them.
     QV7_Menu_hWnd* meters = nullptr;

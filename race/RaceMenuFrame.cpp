@@ -2,7 +2,6 @@
 #include "race/RaceMenuFrame.h"
 
 #include "race/QV7_MapSystem.h"
-#include "race/RaceMenuHooks.h"
 
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
@@ -17,7 +16,6 @@
 #include <set>
 #include <string>
 
-RaceMenuHooks g_raceMenuHooks;
 
 namespace racemenu
 {
@@ -82,8 +80,7 @@ float FrameMs()
 
 void FreezePicture(QV7_MapSystem& session)
 {
-    if (g_raceMenuHooks.renderFrameNoHud)
-        g_raceMenuHooks.renderFrameNoHud(session);
+    QV7_MapSystem::RenderFrameNoHud(session);
 }
 
 MenuFrame RunMenuFrame(QV7_MapSystem& session, const char* page, void (*drawOver)(void*), void* context)
@@ -99,8 +96,7 @@ MenuFrame RunMenuFrame(QV7_MapSystem& session, const char* page, void (*drawOver
     if (session.deviceReset)
     {
         session.deviceReset = 0;
-        if (g_raceMenuHooks.applyCamera)
-            g_raceMenuHooks.applyCamera(session);
+        session.ApplyViewedCamera();
         FreezePicture(session);
     }
     if (g_menuManager && page)

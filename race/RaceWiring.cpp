@@ -18,8 +18,6 @@
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
 #include "race/QV7_Teleporters.h"
-#include "race/RaceLoopHooks.h"
-#include "race/RaceMenuHooks.h"
 #include "race/RaceWiringEffects.h"
 #include "world/QV7_FadingVegetation.h"
 #include "world/QV7_Mesh_StaticObjects.h"
@@ -40,55 +38,6 @@ QV7_MapSystem* Session()
 }
 
 // ---- drivers and cameras ----
-
-void Drive(QV7_Buggy& buggy)
-{
-    if (buggy.controllerKind == QV7_Buggy::CONTROLLER_PLAYER && buggy.playerController)
-        buggy.playerController->Drive();
-    else if (buggy.controllerKind == QV7_Buggy::CONTROLLER_COMPUTER && buggy.computerController)
-        buggy.computerController->Drive();
-}
-
-void UpdateCamera(QV7_Buggy& buggy)
-{
-    if (buggy.controllerKind == QV7_Buggy::CONTROLLER_PLAYER && buggy.playerController)
-        buggy.playerController->UpdateCamera();
-    else if (buggy.computerController)
-        buggy.computerController->UpdateCamera();
-}
-
-void ApplyCamera(QV7_Buggy& buggy)
-{
-    if (buggy.controllerKind == QV7_Buggy::CONTROLLER_PLAYER && buggy.playerController)
-        buggy.playerController->ApplyCamera();
-    else if (buggy.computerController)
-        buggy.computerController->ApplyCamera();
-}
-
-void ResetCamera(QV7_Buggy& buggy)
-{
-    if (buggy.controllerKind == QV7_Buggy::CONTROLLER_PLAYER && buggy.playerController)
-        buggy.playerController->ResetCamera();
-    else if (buggy.computerController)
-        buggy.computerController->ResetCamera();
-}
-
-// The viewed racer, back on the player's when it is no longer in the race.
-QV7_Buggy* Viewed(QV7_MapSystem& session)
-{
-    QV7_PhysicsGroup* group = session.physicsGroup.get();
-    if (!group)
-        return nullptr;
-    if (!session.viewedBuggy || group->racers.IndexOf(session.viewedBuggy) < 0)
-        session.viewedBuggy = session.playerRacer;
-    return session.viewedBuggy;
-}
-
-void ApplySessionCamera(QV7_MapSystem& session)
-{
-    if (QV7_Buggy* viewed = Viewed(session))
-        ApplyCamera(*viewed);
-}
 
 // The teleporter's exit view: no sweep across the island from the old target.
 void SnapCamera(QV7_DriveController& driver, const CameraPose& pose)
@@ -112,22 +61,6 @@ CheckpointRecord* NextCheckpoint(const QV7_Buggy& racer, const QV7_Checkpoint& c
 D3DXVECTOR3 MarkerPoint(const CheckpointMarker& marker)
 {
     return D3DXVECTOR3(marker.x, marker.y, marker.z);
-}
-
-bool PointerTarget(const QV7_Buggy& player, D3DXVECTOR3* target)
-{
-    QV7_MapSystem* session = Session();
-    if (!session || !session->checkpoints)
-        return false;
-    const CheckpointRecord* next = NextCheckpoint(player, *session->checkpoints);
-    if (!next || next->markers.empty())
-        return false;
-    *target = MarkerPoint(next->markers[0]);
-    const D3DXVECTOR3 to = *target - player.position;
-    // Close to it, the pointer already shows the way on.
-    if (D3DXVec3Length(&to) < session->checkpoints->passRadius && next->next && !next->next->markers.empty())
-        *target = MarkerPoint(next->next->markers[0]);
-    return true;
 }
 
 bool RespawnPoint(const QV7_Buggy& buggy, RespawnPoint* point)
@@ -163,190 +96,6 @@ RespawnAnswer ComputerRespawnPose(QV7_Buggy& racer, bool forced, D3DXVECTOR3* po
     return RESPAWN_READY;
 }
 
-// ---- the race frame ----
-
-template <typename F> void WithSession(F f)
-{
-    if (QV7_MapSystem* session = Session())
-        f(*session);
-}
-
-void TestPassing()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.checkpoints && s.physicsGroup)
-                s.checkpoints->TestPassing(s.physicsGroup->racers);
-        });
-}
-
-void RenderCheckpoints()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (!s.checkpoints)
-                return;
-            s.checkpoints->Render();
-            RaceWiringEffects::CopyCheckpointMarkers(s);
-        });
-}
-
-void UpdatePickups()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.items && s.physicsGroup)
-                s.items->UpdatePickups(*s.physicsGroup);
-        });
-}
-
-void UpdateTeleporters()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.teleporters && s.physicsGroup)
-                s.teleporters->Update(*s.physicsGroup);
-        });
-}
-
-void RenderStaticObjects(int pass)
-{
-    WithSession(
-        [pass](QV7_MapSystem& s)
-        {
-            if (s.staticObjects)
-                s.staticObjects->Render(pass);
-        });
-}
-
-void RenderBlendedStaticObjects()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.staticObjects)
-                s.staticObjects->RenderBlended();
-        });
-}
-
-void RenderTrees(int pass)
-{
-    WithSession(
-        [pass](QV7_MapSystem& s)
-        {
-            if (s.trees)
-                s.trees->Render(pass);
-        });
-}
-
-void RenderMovingScenery()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.pathFollowing)
-                s.pathFollowing->Render();
-        });
-}
-
-void UpdatePathFollowing()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.pathFollowing)
-                s.pathFollowing->Update();
-        });
-}
-
-void RenderTrackItems()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.items)
-                s.items->Render();
-        });
-}
-
-void RenderShorelines()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.shoreLines)
-                s.shoreLines->Render();
-        });
-}
-
-void RenderVegetation()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.vegetation)
-                s.vegetation->Render();
-        });
-}
-
-void UpdateEffects()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.liveEffects)
-                s.liveEffects->Update();
-        });
-}
-
-void RenderEffects()
-{
-    WithSession(
-        [](QV7_MapSystem& s)
-        {
-            if (s.liveEffects)
-                s.liveEffects->Render();
-        });
-}
-
-void PlaceWeaponEffects(QV7_Buggy& buggy)
-{
-    buggy.weapons.PlaceEffects();
-}
-
-// ---- pages ----
-
-void RunPauseScreen(QV7_MapSystem& session, const char* controlId)
-{
-    QV7_Menu_hWnd* control = g_menuManager ? g_menuManager->FindControl(controlId, kMenuAnyType) : nullptr;
-    session.RunPauseScreen(control);
-}
-
-int RunEscMenu(QV7_MapSystem& session)
-{
-    return session.RunEscMenu();
-}
-
-void ShowRaceResults(QV7_MapSystem& session)
-{
-    QV7_MapSystem::ShowRaceResults(&session);
-}
-
-void ShowTimeTrialResults(QV7_MapSystem& session)
-{
-    QV7_MapSystem::ShowTimeTrialResults(&session);
-}
-
-void ResetTrackItems(QV7_MapSystem& session)
-{
-    if (session.items)
-        session.items->Reset();
-}
-
 // ---- moving scenery ----
 
 // What the ride carries beside the player's bodies: its weapon points, the
@@ -362,7 +111,7 @@ void CarryRest(const PathCarry& carry)
     if (session->liveEffects)
         session->liveEffects->TransformAttachedParticles(carry.previousPosition, carry.position,
                                                          carry.inversePrevious, carry.rotation);
-    QV7_Buggy* viewed = Viewed(*session);
+    QV7_Buggy* viewed = session->Viewed();
     if (QV7_DriveController* driver = viewed ? viewed->Controller() : nullptr)
         CarryCameraPoints(driver->cameraLastTarget, driver->cameraOffsetHistory, ChaseCamera::kHistory,
                           carry);
@@ -431,44 +180,8 @@ int LookBack(const QV7_Buggy& buggy)
     return buggy.playerController ? buggy.playerController->lookBack : 0;
 }
 
-void InstallLoop()
-{
-    RaceLoopHooks& h = g_raceLoopHooks;
-    h.updateCamera = &UpdateCamera;
-    h.applyCamera = &ApplyCamera;
-    h.testPassing = &TestPassing;
-    h.updatePickups = &UpdatePickups;
-    h.updateTeleporters = &UpdateTeleporters;
-    h.renderStaticObjects = &RenderStaticObjects;
-    h.renderBlendedStaticObjects = &RenderBlendedStaticObjects;
-    h.renderCheckpoints = &RenderCheckpoints;
-    h.renderMovingScenery = &RenderMovingScenery;
-    h.renderTrees = &RenderTrees;
-    h.renderTrackItems = &RenderTrackItems;
-    h.renderShorelines = &RenderShorelines;
-    h.renderVegetation = &RenderVegetation;
-    h.updateEffects = &UpdateEffects;
-    h.renderEffects = &RenderEffects;
-    h.updatePathFollowing = &UpdatePathFollowing;
-    h.placeWeaponEffects = &PlaceWeaponEffects;
-    h.pointerTarget = &PointerTarget;
-    h.runPauseScreen = &RunPauseScreen;
-    h.runEscMenu = &RunEscMenu;
-    h.showRaceResults = &ShowRaceResults;
-    h.showTimeTrialResults = &ShowTimeTrialResults;
-}
-
-void InstallMenus()
-{
-    g_raceMenuHooks.renderFrameNoHud = &QV7_MapSystem::RenderFrameNoHud;
-    g_raceMenuHooks.applyCamera = &ApplySessionCamera;
-    g_raceMenuHooks.resetTrackItems = &ResetTrackItems;
-    QV7_MapSystem::s_RenderFrameNoHud = &QV7_MapSystem::RenderFrameNoHud;
-}
-
 void InstallDrivers()
 {
-    QV7_PhysicsGroup::s_Hooks.drive = &Drive;
     QV7_PhysicsGroup::s_Hooks.updateWeapons = [](QV7_Buggy& b) { b.weapons.Update(); };
     QV7_PhysicsGroup::s_Hooks.resetWeapons = [](QV7_Buggy& b) { b.weapons.Reset(); };
     QV7_PhysicsGroup::s_Hooks.clearCurrency = [](int racer)
@@ -486,7 +199,7 @@ void InstallDrivers()
     p.respawnPoint = &RespawnPoint;
     ComputerDrivingHooks& c = QV7_AIController::s_Hooks;
     c.respawnPose = &ComputerRespawnPose;
-    c.resetCamera = &ResetCamera;
+    c.resetCamera = [](QV7_Buggy& b) { b.ResetCamera(); };
     QV7_Teleporters::s_SnapCamera = &SnapCamera;
 }
 
@@ -516,15 +229,11 @@ void BindFigures(QV7_MapSystem& session)
 void RaceWiring::Install()
 {
     g_installed = true;
-    InstallLoop();
-    InstallMenus();
     InstallDrivers();
     InstallConsole();
     RaceWiringEffects::Install();
     QV7_PhysicsGroup::s_RenderHooks.drawFigure = &DrawFigure;
     DriverAnimation::s_LookBack = &LookBack;
-    QV7_MapSystem::s_Hooks.sessionStart = &RaceWiring::SessionStart;
-    QV7_MapSystem::s_Hooks.sessionEnd = &RaceWiring::SessionEnd;
 }
 
 bool RaceWiring::Installed()
@@ -540,7 +249,7 @@ void RaceWiring::SessionStart(QV7_MapSystem& session)
     QV7_AIController::s_LogRespawns = session.checkpoints && session.checkpoints->debug;
     if (session.physicsGroup)
         for (QV7_Buggy* racer : session.physicsGroup->racers)
-            ResetCamera(*racer);
+            racer->ResetCamera();
 }
 
 void RaceWiring::SessionEnd(QV7_MapSystem& session)

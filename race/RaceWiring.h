@@ -1,7 +1,8 @@
-// The one place where the race's parts are joined up: the race loop's
-// frame, the physics step's drivers, the racers' drawing, the in-race pages,
-// the effects every part asks for, the weapons, teleporters, moving scenery,
-// track items and the debug console all get their hooks here.
+// Where the race's parts that still meet through hooks are joined up: the
+// physics step's weapons and crashes, the racers' drawing, the drivers' and
+// weapons' effects, teleporters, moving scenery, track items and the debug
+// console. The race frame, the in-race pages and the tutorial call their
+// parts directly.
 #pragma once
 
 class QV7_MapSystem;
@@ -9,8 +10,7 @@ class QV7_MapSystem;
 class RaceWiring
 {
   public:
-    // Once at start-up: every hook that lives for the whole program, and
-    // the session hooks that call SessionStart and SessionEnd.
+    // Once at start-up: every hook that lives for the whole program.
     static void Install();
     // After the island is loaded: the racers' effect slots, driver figures,
     // the checkpoint marker effect and the moving scenery's carry.

@@ -29,6 +29,7 @@ namespace
 constexpr int kCrashEntry = 4;
 constexpr int kShieldHitEntry = 20;
 constexpr float kHitScale = 0.2f;
+constexpr float kSoloCrashScale = 1.0f;
 constexpr float kJammerHeightScale = 2.25f;
 constexpr int kExhaustSlots = 6;
 constexpr int kModelWithEffect = 9;
@@ -160,17 +161,21 @@ void ShieldHitEffect(QV7_Buggy& racer, const D3DXVECTOR3& point, float)
         hit->m_Parent = live->m_ShieldEffect[row];
 }
 
-void PlayCrashSound(const D3DXVECTOR3& point)
+void PlaySoloCrashSound(const D3DXVECTOR3& point)
 {
-    if (g_soundSystem)
+    if (g_soundSystem && g_soundSystem->m_Slots[SOUND_CRASH])
         g_soundSystem->PlaySoundAt(g_soundSystem->m_Slots[SOUND_CRASH], point.x, point.y, point.z);
 }
 
+// A racer alone into the scenery: the player's pad kicks, the driver
+// bumps, the crash is heard where the buggy is and its effect is full size.
 void Crash(QV7_Buggy& buggy, const D3DXVECTOR3& point)
 {
+    if (buggy.controllerKind == QV7_Buggy::CONTROLLER_PLAYER)
+        KickPlayerPad();
     buggy.driverAnimation.bumpRequest = 1;
-    PlayCrashSound(point);
-    HitEffect(point, kHitScale);
+    PlaySoloCrashSound(buggy.position);
+    HitEffect(point, kSoloCrashScale);
 }
 
 void ShieldCrash(QV7_Buggy& buggy, const D3DXVECTOR3& point, float shield)
@@ -367,6 +372,27 @@ void PlaceExhaust(QV7_Buggy& buggy, const QV7_DataBase_MeshObject& part, const D
         }
 }
 
+// The chain gun's muzzle flash at muzzle 0, turned along the aim.
+void PlaceChainFlash(QV7_Buggy& buggy)
+{
+    QV7_EffectsListMap* live = Live();
+    const int row = RowOf(&buggy);
+    EffectInstance* flash = live && row >= 0 ? live->m_ChainEffect[row] : nullptr;
+    if (!flash)
+        return;
+    const D3DXVECTOR3& muzzle = buggy.weapons.muzzleA;
+    const D3DXVECTOR3 ahead = muzzle + buggy.weapons.fireDirection;
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMATRIX scaling, turn, look, inverse;
+    D3DXMatrixScaling(&scaling, flash->m_Scale, flash->m_Scale, flash->m_Scale);
+    D3DXMatrixRotationYawPitchRoll(&turn, D3DX_PI / 2.0f, 0.0f, 0.0f);
+    D3DXMatrixLookAtLH(&look, &muzzle, &ahead, &up);
+    D3DXMatrixInverse(&inverse, nullptr, &look);
+    flash->m_Position = muzzle;
+    flash->m_UseMatrix = 1;
+    flash->m_Matrix = scaling * turn * inverse;
+}
+
 void InstallRacerHooks()
 {
     QV7_PhysicsGroup::s_Hooks.removeOwnerEffects = &RemoveOwnerEffects;
@@ -380,6 +406,7 @@ void InstallRacerHooks()
     r.renderItem = &RenderItem;
     r.placeBodyEffects = &PlaceBodyEffects;
     r.placeExhaust = &PlaceExhaust;
+    r.placeChainFlash = &PlaceChainFlash;
 }
 
 // A computer driver's splashes, dust and "Broken" smoke, as the player's

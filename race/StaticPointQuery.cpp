@@ -25,7 +25,7 @@ void Candidate(void* data, dGeomID a, dGeomID b)
         return;
     search.result.hit = true;
     if (void* user = dGeomGetData(geom))
-        search.result.data = user;
+        search.result.data.push_back(user);
 }
 } // namespace
 

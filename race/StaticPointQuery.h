@@ -7,14 +7,18 @@
 
 #include <ode/ode.h>
 
+#include <vector>
+
 class StaticPointQuery
 {
   public:
     struct Result
     {
         bool hit = false;
-        // User data of the last counted geom that carries any (null: none).
-        void* data = nullptr;
+        // User data of every counted geom that carries any, in the order
+        // the search met them: a target behind other tagged scenery is
+        // still among them.
+        std::vector<void*> data;
     };
     // point in physics units.
     static Result Test(dSpaceID space, const dReal point[3]);

@@ -14,7 +14,6 @@
 #include "race/QV7_DebugCommands.h"
 #include "race/QV7_ItemDatabase.h"
 #include "race/QV7_Profiles.h"
-#include "race/QV7_TutorialInstall.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
@@ -221,8 +220,6 @@ int WinMain()
         auto quality = std::make_unique<QV7_QualitySettings>();
         QV7_DebugCommands::Install();
         RaceWiring::Install();
-        // Last, so that no other install replaces the tutorial's own hooks.
-        InstallTutorialHooks();
         auto menuManager = std::make_unique<QV7_MenuManager>();
         // After a race the menus load the item database's textures back by these IDs.
         menuManager->m_ItemTextureIds = itemDatabase->TextureIdArray();

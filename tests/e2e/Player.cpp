@@ -20,8 +20,6 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
 #include "race/QV7_Tutorial.h"
-#include "race/QV7_TutorialInstall.h"
-#include "race/RaceLoopHooks.h"
 #include "race/RaceRules.h"
 #include "shell/QV7_Windows.h"
 #include "tests/e2e/StandIn.h"
@@ -362,7 +360,7 @@ void AfterRaceFrame(QV7_MapSystem& session)
         WreckLessonOpponent(session);
     if (watch.frames % 1000 == 0 && player)
     {
-        QV7_Tutorial* tutorial = CurrentTutorial();
+        QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
         int best = 0;
         for (const QV7_Buggy* racer : session.physicsGroup->racers)
             if (racer != player)
@@ -388,14 +386,14 @@ void AfterRaceFrame(QV7_MapSystem& session)
 // over), one at a time and only while the lesson waits for targets.
 void ShootNextTarget(QV7_MapSystem& race)
 {
-    QV7_Tutorial* tutorial = CurrentTutorial();
+    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
     if (!tutorial || tutorial->step > 2 || tutorial->targetLockout > 0.0f || !race.staticObjects ||
-        !QV7_BuggyWeapons::s_Hooks.countTargetHit || g_run.race.frames % 10 != 0)
+        g_run.race.frames % 10 != 0)
         return;
     for (const auto& tag : race.staticObjects->m_GeomTags)
         if (tag->surfaceClass >= 0 && tag->surfaceClass <= tutorial->step && tag->instance && !tag->instance->dark)
         {
-            QV7_BuggyWeapons::s_Hooks.countTargetHit(tag.get());
+            tutorial->CountStruckScenery(tag.get());
             ++g_run.race.shots;
             return;
         }
@@ -409,7 +407,7 @@ void ShootNextTarget(QV7_MapSystem& race)
 // of the lesson's waiting step.
 void WreckLessonOpponent(QV7_MapSystem& race)
 {
-    QV7_Tutorial* tutorial = CurrentTutorial();
+    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
     if (!tutorial || tutorial->step != 3 || !race.physicsGroup || g_run.race.frames % 400 != 0)
         return;
     QV7_Collection<QV7_Buggy>& racers = race.physicsGroup->racers;
@@ -450,7 +448,7 @@ void DecideInRace()
         hands.Press(QV7_Tutorial::kPanelKey, 4);
         return;
     }
-    QV7_Tutorial* tutorial = CurrentTutorial();
+    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
     const QV7_Buggy* player = g_mapSystem->playerRacer;
     if (tutorial && g_mapSystem->raceIndex == 0 && player)
     {
@@ -934,7 +932,7 @@ void InstallPlayer(const Plan& plan)
     g_run = Run();
     g_run.plan = plan;
     QV7_MapSystem::s_Hooks.attachPlayerController = &AttachStandIn;
-    g_raceLoopHooks.afterFrame = &AfterRaceFrame;
+    QV7_MapSystem::s_Hooks.afterFrame = &AfterRaceFrame;
     QV7_Tutorial::s_Hooks.runPanel = &RunPanel;
     setenv("QV7_INPUT_BACKEND", "null", 1);
     input::script::SetFrameHook(&PlayerFrame);

@@ -10,7 +10,6 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Tutorial.h"
-#include "race/QV7_TutorialInstall.h"
 #include "media/QV7_Input.h"
 #include "shell/QV7_Windows.h"
 
@@ -101,7 +100,7 @@ bool OpponentsHeld()
         return false;
     if (g_mapSystem->raceIndex == QV7_MapSystem::kFourRacerTutorial)
         return standIn->checkpointsPassed < kRacingLessonHeadStart;
-    const QV7_Tutorial* tutorial = CurrentTutorial();
+    const QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
     return g_mapSystem->raceIndex == 2 && tutorial && tutorial->step == kEquipmentLessonLapStep &&
            standIn->checkpointsPassed < kEquipmentLessonHeadStart;
 }

@@ -9,7 +9,6 @@
 #include "gui/QV7_MenuManager.h"
 #include "platform/gfx/Resources.h"
 #include "race/QV7_MapSystem.h"
-#include "race/RaceMenuHooks.h"
 #include "shell/QV7_Windows.h"
 #include "tests/gui/ScreenLoopHarness.h"
 #include "tools/demo/DemoData.h"
@@ -26,19 +25,7 @@ using namespace screentest;
 
 namespace
 {
-constexpr uint32_t kFrozenColour = 0xFF305070;
 constexpr int kEscape = 1;
-
-QV7_RenderSurface* g_frozen = nullptr;
-
-void FillFrozenPicture(QV7_MapSystem&)
-{
-    if (!g_frozen)
-        return;
-    g_frozen->m_ClearColour = kFrozenColour;
-    g_frozen->BeginScene();
-    g_frozen->EndScene();
-}
 
 std::string PictureDir()
 {
@@ -100,9 +87,10 @@ TEST(InRaceMenusGl, TheEscapeMenuAndItsOptionsOverTheFrozenPicture)
     QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
     QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_QUICK_RACE, 0);
     ASSERT_NE(session, nullptr);
-    g_frozen = QV7_RenderSurface::Create(800, 600, 0, 0);
-    session->pauseSurface = g_frozen;
-    g_raceMenuHooks.renderFrameNoHud = &FillFrozenPicture;
+    session->pauseSurface = QV7_RenderSurface::Create(800, 600, 0, 0);
+    // What the race frame leaves in the frozen picture: the test's island
+    // has no landscape, so the surface's clear colour shows around the pages.
+    session->pauseSurface->m_ClearColour = 0xFF305070;
 
     // Frames 0-2 the escape menu, 3 its Options (the controls page opens),
     // 4-6 the controls page, 7 its Sound tab, 8-10 the sound page.
@@ -122,7 +110,6 @@ TEST(InRaceMenusGl, TheEscapeMenuAndItsOptionsOverTheFrozenPicture)
     harness.CloseAfterScript();
     session->RunEscMenu();
     harness.SetFrameObserver({});
-    g_raceMenuHooks = RaceMenuHooks();
     QV7_MapSystem::EndSession(session);
     QV7_MapSystem::s_Hooks = MapSystemHooks();
 
@@ -134,14 +121,14 @@ TEST(InRaceMenusGl, TheEscapeMenuAndItsOptionsOverTheFrozenPicture)
     Save(escMenu, "inrace_escape_menu.png");
     Save(controls, "inrace_controls.png");
     Save(sound, "inrace_sound.png");
-    // The frozen picture around the pages.
-    EXPECT_EQ(Rgb(escMenu, 40, 40), kFrozenColour & 0xFFFFFF);
-    EXPECT_EQ(Rgb(controls, 20, 20), kFrozenColour & 0xFFFFFF);
-    EXPECT_EQ(Rgb(sound, 40, 560), kFrozenColour & 0xFFFFFF);
+    // The frozen race picture around the pages.
+    EXPECT_EQ(Rgb(escMenu, 40, 40), 0x305070u);
+    EXPECT_EQ(Rgb(controls, 20, 20), 0x305070u);
+    EXPECT_EQ(Rgb(sound, 40, 560), 0x305070u);
     // The four labels of the centred escape menu, one in each button.
     for (int top : {177, 251, 325, 399})
         EXPECT_GT(TextPixels(escMenu, 272, top, 528, top + 64), 40) << top;
-    EXPECT_EQ(Rgb(escMenu, 200, 300), kFrozenColour & 0xFFFFFF); // left of the menu
+    EXPECT_EQ(Rgb(escMenu, 200, 300), 0x305070u); // left of the menu
     // The key list's rows and the sliders' labels.
     EXPECT_GT(TextPixels(controls, 70, 226, 730, 470), 0);
     EXPECT_GT(TextPixels(sound, 190, 210, 610, 234), 40);

@@ -7,6 +7,8 @@
 
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/StaticPointQuery.h"
+
+#include <algorithm>
 #include "tests/race/RacerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -480,8 +482,28 @@ TEST(StaticPointQueryTest, OnlyStaticPrimitivesWhoseBoxesAndDepthsHoldThePoint)
         const dReal p[3] = {c.x, c.y, c.z};
         const StaticPointQuery::Result r = StaticPointQuery::Test(space, p);
         EXPECT_EQ(r.hit, c.hit) << c.x << "," << c.y << "," << c.z;
-        EXPECT_EQ(r.data == &target, c.data) << c.x << "," << c.y << "," << c.z;
+        EXPECT_EQ(r.data == std::vector<void*>{&target}, c.data) << c.x << "," << c.y << "," << c.z;
     }
+    dSpaceDestroy(space);
+}
+
+// A target standing inside other tagged scenery (a rock, a wall) is still
+// handed over, whichever the search meets first.
+TEST(StaticPointQueryTest, EveryTaggedGeomHoldingThePointIsHandedOver)
+{
+    physicstest::OdeScope ode;
+    dSpaceID space = dHashSpaceCreate(nullptr);
+    int target = 1, rock = 2, wall = 3;
+    for (int* tag : {&rock, &target, &wall})
+    {
+        dGeomID box = dCreateBox(space, 4, 4, 4);
+        dGeomSetPosition(box, 0, 0, 0);
+        dGeomSetData(box, tag);
+    }
+    const dReal p[3] = {0.5, 0.5, 0.5};
+    const StaticPointQuery::Result r = StaticPointQuery::Test(space, p);
+    ASSERT_EQ(r.data.size(), 3u);
+    EXPECT_NE(std::find(r.data.begin(), r.data.end(), &target), r.data.end());
     dSpaceDestroy(space);
 }
 } // namespace

@@ -6,7 +6,10 @@
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_RenderSurface.h"
 #include "engine/QV7_ShadowMap.h"
+#include "engine/QV7_Camera.h"
+#include "media/QV7_Input.h"
 #include "media/QV7_Joysticks.h"
+#include "platform/input/null/NullInput.h"
 #include "media/QV7_SoundSystem.h"
 #include "platform/sound/null/NullSound.h"
 #include "platform/win/Ini.h"
@@ -19,7 +22,6 @@
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
 #include "race/QV7_WaypointList.h"
-#include "race/RaceLoopHooks.h"
 #include "race/RaceRules.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
@@ -288,11 +290,11 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
         {RACE_MODE_CHAMPIONSHIP, 19, 0, 5, 4, false, true},
         {RACE_MODE_CHAMPIONSHIP, 19, 1, 5, 4, false, false},
         {RACE_MODE_CHAMPIONSHIP, 19, 0, 3, 4, false, false},
-        {RACE_MODE_TIME_TRIAL, 1, 0, 5, 0, true, false},
+        {RACE_MODE_TIME_TRIAL, 1, 0, 5, 0, false, false},
+        {RACE_MODE_TUTORIAL, 1, 0, 5, 0, false, false},
         {RACE_MODE_QUICK_RACE, 19, 0, 5, 4, false, false},
     };
     static int adverts, finales;
-    QV7_MapSystem::s_Hooks.showAdvertPage = [] { ++adverts; };
     QV7_MapSystem::s_Hooks.runFinaleScreens = [](QV7_MapSystem& session)
     {
         EXPECT_EQ(session.won, 1);
@@ -311,7 +313,7 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
         EXPECT_EQ(session->FinaleDue(), c.finale);
         const int money = profiles.currentProfile->money;
         Record().steps.clear();
-        QV7_MapSystem::EndSession(session);
+        QV7_MapSystem::EndSession(session, [] { ++adverts; });
         ExpectNothingLeft();
         EXPECT_EQ(adverts, c.advert ? 1 : 0);
         EXPECT_EQ(finales, c.finale ? 1 : 0);
@@ -335,16 +337,28 @@ TEST_F(MapSystemTest, TheFinaleFollowsTheLastRaceOfAShortChampionship)
     QV7_Profiles profiles;
     profiles.currentProfile = profiles.AddProfile();
     QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
-    QV7_MapSystem::s_Hooks.runFinaleScreens = [](QV7_MapSystem&) {};
+    // The demo ends with that race too: its won screen and credits first,
+    // then the page that ends the demo; the prize and best time are in the
+    // profile when the session has ended.
+    EXPECT_EQ(QV7_MapSystem::DemoEndRace(), 2);
+    static std::string pages;
+    const int money = profiles.currentProfile->money;
+    QV7_MapSystem::s_Hooks.runFinaleScreens = [](QV7_MapSystem&) { pages += "finale "; };
     for (int race : {1, 2, 19})
     {
         SCOPED_TRACE(race);
+        pages.clear();
         QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, race);
         ASSERT_NE(session, nullptr);
         session->playerRacer->lapCounter = 5;
+        session->playerRacer->bestLap = 61000.0f;
         EXPECT_EQ(session->FinaleDue(), race == 2);
-        QV7_MapSystem::EndSession(session);
+        EXPECT_EQ(session->AdvertDue(), race == 2);
+        QV7_MapSystem::EndSession(session, [] { pages += "demo-end "; });
+        EXPECT_EQ(pages, race == 2 ? "finale demo-end " : "");
+        EXPECT_EQ(profiles.currentProfile->bestTimes[race].Count(), race == 2 ? 1 : 0);
     }
+    EXPECT_EQ(profiles.currentProfile->money - money, 50000);
 }
 
 // The frozen picture behind the in-race pages: the scene goes into the pause
@@ -382,13 +396,13 @@ TEST_F(MapSystemTest, TheRaceRunsAtItsResolutionAndTheMenusGetTheirsBack)
     session->playerRacer->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
     static D3DPRESENT_PARAMETERS during;
     during = {};
-    g_raceLoopHooks.afterFrame = [](QV7_MapSystem& race)
+    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
     {
         during = g_engine->m_PresentParameters;
         race.playerRacer->lapCounter = race::FinishLap(race.mode);
     };
     QV7_MapSystem::RunRace(*session);
-    g_raceLoopHooks = RaceLoopHooks();
+    QV7_MapSystem::s_Hooks.afterFrame = nullptr;
     EXPECT_EQ(during.BackBufferWidth, 1024u);
     EXPECT_EQ(during.BackBufferHeight, 768u);
     ASSERT_NE(session->pauseSurface, nullptr);
@@ -580,3 +594,87 @@ TEST_F(RaceFilteringTest, SamplersAndAntiAliasingFromDetailAndTheAdaptersFilters
     }
 }
 } // namespace
+
+// Two racers of a loaded race driven into each other: the collision pass
+// plays the racers' crash sound where they met and rumbles the player's pad,
+// with nothing installed beside the race itself.
+TEST_F(MapSystemTest, RacersRunningIntoEachOtherSoundTheCrashAndRumbleThePad)
+{
+    setenv("QV7_INPUT_BACKEND", "null", 1);
+    input::null::Reset();
+    input::null::NullJoystick& pad = input::null::State().AddJoystick("Rumble pad", true);
+    auto input = std::make_unique<QV7_Input>();
+
+    QV7_SoundSystem sound;
+    ASSERT_TRUE(sound.InitDevice(nullptr));
+    QV7_ItemDatabase items(data, g_device);
+    QV7_Profiles profiles;
+    profiles.currentProfile = profiles.AddProfile();
+    QV7_MapSystem::s_Hooks.attachPlayerController = nullptr;
+    QV7_MapSystem::s_Hooks.attachAIController = nullptr;
+    QV7_MapSystem* session = LoadIsland1(RACE_MODE_QUICK_RACE);
+    ASSERT_NE(session, nullptr);
+    SoundEntry* crash = sound.m_Slots[SOUND_CRASHB];
+    ASSERT_NE(crash, nullptr);
+    // The pad chosen in Options (the load checks the settings' choice).
+    input->m_Joysticks->Select(0);
+    ASSERT_NE(input->m_Joysticks->GetSelected(), nullptr);
+    QV7_PhysicsGroup& group = *session->physicsGroup;
+    ASSERT_EQ(group.racers.Count(), 2);
+    // The second racer dropped onto the player's.
+    dBodyID player = group.racers[0]->ChassisBody();
+    dBodyID other = group.racers[1]->ChassisBody();
+    ASSERT_TRUE(player && other);
+    const dReal* at = dBodyGetPosition(player);
+    for (dBodyID body : group.racers[1]->bodies)
+    {
+        const dReal* p = dBodyGetPosition(body);
+        const dReal* c = dBodyGetPosition(other);
+        dBodySetPosition(body, at[0] + p[0] - c[0], at[1] + p[1] - c[1] + 0.05, at[2] + p[2] - c[2]);
+    }
+    g_camera->m_Eye = group.racers[0]->position;
+    for (int frame = 0; frame < 5 && crash->m_OneShots.Count() == 0; ++frame)
+    {
+        g_frameManager->m_LastFrameMs = 20.0f;
+        group.Step();
+    }
+    EXPECT_GT(crash->m_OneShots.Count(), 0);
+    ASSERT_FALSE(pad.startedEffects.empty());
+    EXPECT_EQ(pad.startedEffects[0], 5); // the impacts' rumble
+    QV7_MapSystem::EndSession(session);
+    input.reset();
+    input::null::Reset();
+}
+
+// A data error inside a race frame ends the race, not the game: the frame's
+// step is logged, the race loop returns and the session is torn down as
+// after any race.
+TEST_F(MapSystemTest, ADataErrorInARaceFrameIsLoggedAndReturnsToTheMenus)
+{
+    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
+    QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
+    ASSERT_NE(session, nullptr);
+    session->playerRacer->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
+    static int frames;
+    frames = 0;
+    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem&)
+    {
+        if (++frames == 3)
+            throw CDException("FILE Map1.chk LINE 12");
+    };
+    Record().log.clear();
+    EXPECT_NO_THROW(QV7_MapSystem::RunRace(*session));
+    QV7_MapSystem::s_Hooks.afterFrame = nullptr;
+    EXPECT_EQ(frames, 3);
+    auto logged = [](const std::string& text)
+    {
+        for (const std::string& line : Record().log)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("ERROR: QV7_MapSystem Game Session Crash"));
+    EXPECT_TRUE(logged("ERROR: ERROR CODE: ING47"));
+    QV7_MapSystem::EndSession(session);
+    ExpectNothingLeft();
+}

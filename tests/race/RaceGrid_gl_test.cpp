@@ -11,7 +11,6 @@
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
-#include "race/RaceLoopHooks.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/world/LandscapeTestSupport.h"
@@ -53,7 +52,7 @@ class RaceGridGlTest : public landscapetest::LandscapeFixture
     {
         QV7_MapSystem::EndSession(g_mapSystem);
         QV7_MapSystem::s_Hooks = MapSystemHooks();
-        g_raceLoopHooks = RaceLoopHooks();
+        QV7_MapSystem::s_Hooks.afterFrame = nullptr;
         profiles.reset();
         items.reset();
         g_dataDir = savedData;
@@ -151,7 +150,7 @@ TEST_F(RaceGridGlTest, AQuickRaceRunsThroughTheRaceFrameAndEndsAtItsFinish)
     ASSERT_NE(session, nullptr);
     g_run = RaceRun();
     g_frameManager->m_LastFrameMs = 0.0f;
-    g_raceLoopHooks.afterFrame = [](QV7_MapSystem& race)
+    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
     {
         // A steady 50 ms a frame: the countdown takes 80 frames, then the racers drive.
         g_frameManager->m_LastFrameMs = 50.0f;

@@ -16,7 +16,14 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
-#include "race/RaceLoopHooks.h"
+#include "figures/DriverAnimation.h"
+#include "race/CheckpointRecord.h"
+#include "race/NearCallback.h"
+#include "race/ProjectileRecord.h"
+#include "race/QV7_BuggyWeapons.h"
+#include "race/QV7_DebugCommands.h"
+#include "race/QV7_Teleporters.h"
+#include "world/QV7_PathFollowing.h"
 #include "race/RaceRules.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
@@ -24,7 +31,10 @@
 #include "tests/world/LandscapeTestSupport.h"
 #include "tests/world/WorldTestSupport.h"
 #include "tools/demo/DemoData.h"
+#include "world/QV7_MapsSort.h"
 #include "world/QV7_ZephyrionItems.h"
+
+#include <cmath>
 
 #include <memory>
 
@@ -33,7 +43,8 @@ namespace
 struct RaceRun
 {
     int frames = 0;
-    int results = 0;
+    int pointerFrames = 0;
+    int pointerTowardNext = 0;
     float farthestEye = 0.0f;
     D3DXVECTOR3 computerStart[6] = {};
     gfx::PresentedFrame picture;
@@ -67,13 +78,14 @@ class RaceWiringGlTest : public landscapetest::LandscapeFixture
         savedKeyDown = QV7_PlayerController::s_KeyDown;
         RaceWiring::Install();
         QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
-        // The results page waits for a click: here the end test only reports.
-        g_raceLoopHooks.showRaceResults = [](QV7_MapSystem&) { ++g_run.results; };
+        maps = std::make_unique<QV7_MapsSort>(dir);
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
+        QV7_MapSystem::s_Hooks.afterFrame = nullptr;
         QV7_PlayerController::s_KeyDown = savedKeyDown;
+        maps.reset();
         profiles.reset();
         items.reset();
         g_dataDir = savedData;
@@ -84,6 +96,7 @@ class RaceWiringGlTest : public landscapetest::LandscapeFixture
     std::string savedData, savedProgram;
     std::unique_ptr<QV7_ItemDatabase> items;
     std::unique_ptr<QV7_Profiles> profiles;
+    std::unique_ptr<QV7_MapsSort> maps;
     int (*savedKeyDown)(InputCode) = nullptr;
 };
 
@@ -103,6 +116,22 @@ void WatchFrame(QV7_MapSystem& race)
     {
         const D3DXVECTOR3 gap = g_camera->m_Eye - viewed->position;
         g_run.farthestEye = std::max(g_run.farthestEye, D3DXVec3Length(&gap));
+    }
+    // The HUD's arrow turns toward the next checkpoint: seen from the
+    // camera, it leans the way the checkpoint lies.
+    const CheckpointRecord* current = race.playerRacer->currentCheckpoint;
+    if (current && current->next && !current->next->markers.empty() && race.playerRacer->distanceToNext > 1200.0f)
+    {
+        const CheckpointMarker& marker = current->next->markers[0];
+        const D3DXVECTOR3 target(marker.x, marker.y, marker.z);
+        D3DXVECTOR3 inView;
+        D3DXVec3TransformCoord(&inView, &target, &g_camera->m_View);
+        const D3DXMATRIX& arrow = g_mapsSort->m_PointerMesh.m_World;
+        ++g_run.pointerFrames;
+        if (std::fabs(inView.x) > 200.0f && (arrow._31 > 0.0f) == (inView.x > 0.0f))
+            ++g_run.pointerTowardNext;
+        else if (std::fabs(inView.x) <= 200.0f)
+            ++g_run.pointerTowardNext;
     }
     if (g_run.frames == kPictureFrame)
     {
@@ -131,11 +160,13 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
 
     QV7_PlayerController::s_KeyDown = &ThrottleOnly;
     g_frameManager->m_LastFrameMs = 0.0f;
-    g_raceLoopHooks.afterFrame = &WatchFrame;
+    QV7_MapSystem::s_Hooks.afterFrame = &WatchFrame;
     QV7_MapSystem::RunRace(*session);
 
     EXPECT_EQ(g_run.frames, kLastFrame);
-    EXPECT_EQ(g_run.results, 1);
+    // The arrow was drawn through the race and pointed the right way.
+    EXPECT_GT(g_run.pointerFrames, 100);
+    EXPECT_EQ(g_run.pointerTowardNext, g_run.pointerFrames);
     // The chase camera stayed with the viewed buggy.
     EXPECT_GT(g_run.farthestEye, 50.0f);
     EXPECT_LT(g_run.farthestEye, 2500.0f);
@@ -178,5 +209,77 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
     for (uint32_t& pixel : g_run.picture.pixels)
         pixel |= 0xFF000000;
     gltest::SavePicture(g_run.picture, "race_wired_chase_island1");
+}
+
+// The game's own set-up (the start-up's installs, then a race loaded as the
+// championship list loads it) leaves no seam the race calls empty: only the
+// ones a test may fill in place of the game's own behaviour stay unset, and
+// their callers fall back on the game's.
+TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
+{
+    QV7_DebugCommands::Install();
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+
+    const PhysicsGroupHooks& group = QV7_PhysicsGroup::s_Hooks;
+    for (bool filled : {group.raceMode != nullptr, group.tutorialIndex != nullptr, group.findStartPose != nullptr,
+                        group.removeOwnerEffects != nullptr, group.resetWeapons != nullptr,
+                        group.clearCurrency != nullptr, group.updateWeapons != nullptr,
+                        group.shieldCrash != nullptr, group.crash != nullptr})
+        EXPECT_TRUE(filled);
+    EXPECT_EQ(group.drive, nullptr); // each racer's own driver drives
+
+    const PhysicsGroupRenderHooks& render = QV7_PhysicsGroup::s_RenderHooks;
+    for (bool filled : {render.renderPart != nullptr, render.renderItem != nullptr,
+                        render.placeBodyEffects != nullptr, render.placeExhaust != nullptr,
+                        render.drawFigure != nullptr, render.placeChainFlash != nullptr})
+        EXPECT_TRUE(filled);
+
+    for (bool filled : {g_contactHooks.shieldOpen != nullptr, g_contactHooks.shieldHitEffect != nullptr,
+                        g_contactHooks.hitEffect != nullptr})
+        EXPECT_TRUE(filled);
+    EXPECT_EQ(g_contactHooks.forceFeedback, nullptr);  // the selected pad's rumble
+    EXPECT_EQ(g_contactHooks.playCrashSound, nullptr); // the racers' crash sound
+
+    const PlayerDriveHooks& player = QV7_PlayerController::s_Hooks;
+    for (bool filled : {player.createEffect != nullptr, player.moveEffect != nullptr,
+                        player.endEffect != nullptr, player.stopOwnerEffects != nullptr,
+                        player.wheelDust != nullptr, player.brokenEffect != nullptr,
+                        player.clearHitTimers != nullptr, player.fireRequest != nullptr,
+                        player.toggleShield != nullptr, player.requestJammer != nullptr,
+                        player.resetCamera != nullptr, player.respawnPoint != nullptr})
+        EXPECT_TRUE(filled);
+    EXPECT_EQ(player.session, nullptr); // the running session
+
+    const ComputerDrivingHooks& computer = QV7_AIController::s_Hooks;
+    for (bool filled : {computer.respawnPose != nullptr, computer.effect != nullptr,
+                        computer.stopOwnEffects != nullptr, computer.resetCamera != nullptr,
+                        computer.wheelEffects != nullptr})
+        EXPECT_TRUE(filled);
+    EXPECT_EQ(computer.race, nullptr); // the running session
+
+    const WeaponHooks& weapons = QV7_BuggyWeapons::s_Hooks;
+    for (bool filled : {weapons.createEffect != nullptr, weapons.moveEffect != nullptr,
+                        weapons.showSlotEffect != nullptr})
+        EXPECT_TRUE(filled);
+    // The selected pad, the landscape and the session's water.
+    EXPECT_EQ(weapons.forceFeedback, nullptr);
+    EXPECT_EQ(weapons.groundHeight, nullptr);
+    EXPECT_EQ(weapons.waterLevel, nullptr);
+
+    const PathFollowingHooks& path = QV7_PathFollowing::s_Hooks;
+    for (bool filled : {path.playerPosition != nullptr, path.setPlayerCarried != nullptr,
+                        path.carry != nullptr, path.setSessionCarried != nullptr})
+        EXPECT_TRUE(filled);
+
+    const DebugCommandTargets& console = QV7_DebugCommands::s_Targets;
+    for (bool filled : {console.checkpointsDebug != nullptr, console.checkpointsShown != nullptr,
+                        console.staticObjectsShown != nullptr, console.treesShown != nullptr,
+                        console.freeCameraReset != nullptr})
+        EXPECT_TRUE(filled);
+    EXPECT_NE(QV7_Teleporters::s_SnapCamera, nullptr);
+    EXPECT_NE(DriverAnimation::s_LookBack, nullptr);
+    EXPECT_NE(ProjectileRecord::s_RemoveEffect, nullptr);
+    EXPECT_NE(QV7_ZephyrionItems::s_CreateStars, nullptr);
 }
 } // namespace

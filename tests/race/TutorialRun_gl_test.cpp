@@ -13,9 +13,6 @@
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_Profiles.h"
 #include "race/QV7_Tutorial.h"
-#include "race/QV7_TutorialInstall.h"
-#include "race/RaceLoopHooks.h"
-#include "race/RaceMenuHooks.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/world/LandscapeTestSupport.h"
@@ -43,7 +40,7 @@ Script g_script;
 // The lesson's keys by its step, one a frame in turn.
 InputCode Pressed()
 {
-    QV7_Tutorial* tutorial = CurrentTutorial();
+    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
     if (!tutorial)
         return -1;
     const InputCode steps[4][4] = {
@@ -119,8 +116,6 @@ class TutorialRunGlTest : public landscapetest::LandscapeFixture
         profiles->currentProfile = profiles->AddProfile();
         QV7_MapSystem::s_Hooks = MapSystemHooks();
         QV7_MapSystem::s_Hooks.frameMs = [] { return 50.0f; };
-        g_raceMenuHooks.renderFrameNoHud = &QV7_MapSystem::RenderFrameNoHud;
-        InstallTutorialHooks();
         QV7_Tutorial::s_Hooks = TutorialHooks{};
         QV7_Tutorial::s_Hooks.pressedCode = &Pressed;
         QV7_Tutorial::s_Hooks.movedAxisCode = [] { return InputCode(-1); };
@@ -134,8 +129,6 @@ class TutorialRunGlTest : public landscapetest::LandscapeFixture
     {
         QV7_MapSystem::EndSession(g_mapSystem);
         QV7_MapSystem::s_Hooks = MapSystemHooks();
-        g_raceLoopHooks = RaceLoopHooks();
-        g_raceMenuHooks = RaceMenuHooks();
         QV7_Tutorial::s_Hooks = TutorialHooks{};
         profiles.reset();
         items.reset();
@@ -156,11 +149,11 @@ TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
     QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_TUTORIAL, 0);
     ASSERT_NE(session, nullptr);
     g_frameManager->m_LastFrameMs = 0.0f;
-    g_raceLoopHooks.afterFrame = [](QV7_MapSystem& race)
+    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
     {
         g_frameManager->m_LastFrameMs = 50.0f;
         ++g_script.raceFrames;
-        QV7_Tutorial* tutorial = CurrentTutorial();
+        QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
         ASSERT_NE(tutorial, nullptr);
         g_script.lastStep = tutorial->step;
         // Where the lesson waits for the track, the player has just got there.
@@ -199,26 +192,26 @@ TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
     EXPECT_GT(inside, 400);
 }
 
-// One shot a frame at the next target the step counts, through the weapons'
-// hook as a projectile hit hands it over; with each, a hit on plain scenery
-// and on something that is no scenery at all, which must not count.
+// One shot a frame at the next target the step counts, as a projectile hit
+// hands the struck scenery over; with each, a hit on plain scenery and on
+// something that is no scenery at all, which must not count.
 void ShootNextTarget(QV7_MapSystem& race)
 {
-    QV7_Tutorial* tutorial = CurrentTutorial();
+    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
     if (!tutorial || tutorial->step > 2 || tutorial->targetLockout > 0.0f)
         return;
     int notScenery = 0;
-    QV7_BuggyWeapons::s_Hooks.countTargetHit(&notScenery);
+    tutorial->CountStruckScenery(&notScenery);
     for (const auto& tag : race.staticObjects->m_GeomTags)
         if (tag->surfaceClass < 0)
         {
-            QV7_BuggyWeapons::s_Hooks.countTargetHit(tag.get());
+            tutorial->CountStruckScenery(tag.get());
             break;
         }
     for (const auto& tag : race.staticObjects->m_GeomTags)
         if (tag->surfaceClass >= 0 && tag->surfaceClass <= tutorial->step && !tag->instance->dark)
         {
-            QV7_BuggyWeapons::s_Hooks.countTargetHit(tag.get());
+            tutorial->CountStruckScenery(tag.get());
             return;
         }
 }
@@ -229,11 +222,11 @@ TEST_F(TutorialRunGlTest, TheTargetLessonIsWonOnTheDemoRangeThroughTheWeaponsHoo
     ASSERT_NE(session, nullptr);
     ASSERT_GE(session->staticObjects->m_TutorialTargets.size(), 27u);
     g_frameManager->m_LastFrameMs = 0.0f;
-    g_raceLoopHooks.afterFrame = [](QV7_MapSystem& race)
+    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
     {
         g_frameManager->m_LastFrameMs = 50.0f;
         ++g_script.raceFrames;
-        QV7_Tutorial* tutorial = CurrentTutorial();
+        QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
         ASSERT_NE(tutorial, nullptr);
         const int before = tutorial->targetCount;
         g_script.lastStep = tutorial->step;

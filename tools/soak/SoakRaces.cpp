@@ -11,7 +11,6 @@
 #include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_Profiles.h"
-#include "race/QV7_TutorialInstall.h"
 #include "race/RaceRules.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
@@ -138,7 +137,6 @@ class Stage
         quality = std::make_unique<QV7_QualitySettings>();
         QV7_DebugCommands::Install();
         RaceWiring::Install();
-        InstallTutorialHooks();
         menus = std::make_unique<QV7_MenuManager>();
         menus->m_ItemTextureIds = items->TextureIdArray();
         menus->m_ItemTextureIdCount = items->TextureIdCount();
