@@ -1,6 +1,7 @@
 // The physics group's world, start grid and teardown.
 #include "race/QV7_PhysicsGroup.h"
 
+#include "figures/DriverAnimation.h"
 #include "race/ProfileRecord.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
@@ -75,6 +76,18 @@ void QV7_PhysicsGroup::AddBuggy(int index)
         s_Hooks.buildBuggy(*this, *buggy, index);
     else
         BuildRacer(*buggy, index);
+    BindDriverFigure(*buggy, index);
+}
+
+// The player's figure by the profile's gender, an opponent's by its index
+// (a quick race's one opponent is any of the five).
+void QV7_PhysicsGroup::BindDriverFigure(QV7_Buggy& buggy, int index)
+{
+    if (!g_itemDatabase)
+        return;
+    const ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
+    buggy.driverAnimation.Bind(&buggy, DriverAnimation::DriverTypeOf(index, profile ? profile->gender : 1),
+                               g_itemDatabase->figures);
 }
 
 void QV7_PhysicsGroup::BuildRacer(QV7_Buggy& buggy, int index)

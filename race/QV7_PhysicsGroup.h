@@ -164,6 +164,7 @@ class QV7_PhysicsGroup
     // The tutorial build, or the configuration build from the current
     // profile's buggy (index 0) or opponent index's (1-5).
     void BuildRacer(QV7_Buggy& buggy, int index);
+    static void BindDriverFigure(QV7_Buggy& buggy, int index);
     void RunStep(float frameMs);
     void ResetRaceState(QV7_Buggy& buggy, int racerIndex);
     void DestroyWorld();

@@ -13,6 +13,7 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
+#include "race/RaceWiringEffects.h"
 #include "shell/QV7_Logger.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ void QV7_Tutorial::AddOpponent()
     }
     if (session.effects)
         session.effects->RemoveOwnerInstances(&racer, row);
+    RaceWiringEffects::FillRacerRow(racer);
     ResetNewRacer(racer);
     opponentAdded = 1;
     if (g_profiles)

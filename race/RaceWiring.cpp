@@ -51,13 +51,6 @@ void SnapCamera(QV7_DriveController& driver, const CameraPose& pose)
 
 // ---- checkpoints ----
 
-CheckpointRecord* NextCheckpoint(const QV7_Buggy& racer, const QV7_Checkpoint& checkpoints)
-{
-    if (racer.currentCheckpoint)
-        return racer.currentCheckpoint->next;
-    return checkpoints.finish ? checkpoints.finish->next : nullptr;
-}
-
 D3DXVECTOR3 MarkerPoint(const CheckpointMarker& marker)
 {
     return D3DXVECTOR3(marker.x, marker.y, marker.z);
@@ -213,17 +206,6 @@ void InstallConsole()
     t.freeCameraReset = &FreeCameraReset;
 }
 
-void BindFigures(QV7_MapSystem& session)
-{
-    if (!g_itemDatabase || !session.physicsGroup)
-        return;
-    const ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
-    const int gender = profile ? profile->gender : 1;
-    QV7_Collection<QV7_Buggy>& racers = session.physicsGroup->racers;
-    for (int i = 0; i < racers.Count(); ++i)
-        racers[i]->driverAnimation.Bind(racers[i], DriverAnimation::DriverTypeOf(i, gender),
-                                        g_itemDatabase->figures);
-}
 } // namespace
 
 void RaceWiring::Install()
@@ -243,7 +225,6 @@ bool RaceWiring::Installed()
 
 void RaceWiring::SessionStart(QV7_MapSystem& session)
 {
-    BindFigures(session);
     RaceWiringEffects::SessionStart(session);
     InstallSessionPathHooks(&CarryRest);
     QV7_AIController::s_LogRespawns = session.checkpoints && session.checkpoints->debug;

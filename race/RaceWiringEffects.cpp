@@ -220,7 +220,7 @@ EffectInstance* CreateWeaponEffect(const WeaponEffectRequest& request)
     e->m_NoZWrite = request.noZWrite;
     e->m_AgeFade = request.ageFade;
     e->m_MeshNoMip = request.meshNoMip;
-    e->m_CarryParticles = request.carriedBy && request.carriedBy->carried ? 1 : 0;
+    e->m_CarryPosition = request.carriedBy && request.carriedBy->carried ? 1 : 0;
     for (int i = 0; i < request.preTicks; ++i)
         e->Tick();
     return e;
@@ -453,7 +453,7 @@ EffectInstance* RacerEffect(QV7_EffectsListMap& live, const char* name, QV7_Bugg
 
 // A racer's row filled anew: exhaust smoke for the player's fitted
 // exhaust, turbo flames for everyone, and the model's own effect.
-void FillRacerRow(QV7_EffectsListMap& live, QV7_Buggy& racer, int row)
+void FillRow(QV7_EffectsListMap& live, QV7_Buggy& racer, int row)
 {
     live.ClearRacerRow(row);
     const QV7_DriveController* driver = racer.Controller();
@@ -488,7 +488,7 @@ void RaceWiringEffects::SessionStart(QV7_MapSystem& session)
     {
         QV7_Collection<QV7_Buggy>& racers = session.physicsGroup->racers;
         for (int row = 0; row < racers.Count() && row < kEffectRacers; ++row)
-            FillRacerRow(*live, *racers[row], row);
+            FillRow(*live, *racers[row], row);
     }
     if (session.checkpoints)
         if (EffectInstance* marker = live->CreateInstanceByName("Checkpoint", 1))
@@ -498,6 +498,14 @@ void RaceWiringEffects::SessionStart(QV7_MapSystem& session)
             session.checkpoints->markerEffect = marker;
             CopyCheckpointMarkers(session);
         }
+}
+
+void RaceWiringEffects::FillRacerRow(QV7_Buggy& racer)
+{
+    QV7_EffectsListMap* live = Live();
+    const int row = RowOf(&racer);
+    if (live && row >= 0 && row < kEffectRacers)
+        FillRow(*live, racer, row);
 }
 
 void RaceWiringEffects::SessionEnd(QV7_MapSystem& session)

@@ -4,6 +4,7 @@
 // missing list, template or slot makes nothing.
 #pragma once
 
+class QV7_Buggy;
 class QV7_MapSystem;
 
 class RaceWiringEffects
@@ -16,4 +17,7 @@ class RaceWiringEffects
     static void SessionEnd(QV7_MapSystem& session);
     // The marker copies the checkpoints placed this frame go to their effect.
     static void CopyCheckpointMarkers(QV7_MapSystem& session);
+    // A racer joining a running race gets its row of exhaust, turbo and
+    // model effects as the racers at the start got theirs.
+    static void FillRacerRow(QV7_Buggy& racer);
 };
