@@ -185,6 +185,7 @@ TEST_F(DriverAnimationTest, AnImpactPlaysTheBumpAndHandsBackToTheSteering)
         if (animation.bumpPlaying)
         {
             EXPECT_LE(Track(1).Weight, lastBumpWeight + 1e-6f) << "the bump only fades out";
+            EXPECT_GE(Track(1).Weight, lastBumpWeight - 0.02f - 1e-5f) << "a frame's worth at a time";
             lastBumpWeight = Track(1).Weight;
         }
     }
@@ -287,6 +288,40 @@ TEST_F(DriverAnimationTest, UpdateAndDrawDrawsTheChosenFigureOnItsSeat)
     gfx::null::ClearCalls();
     animation.UpdateAndDraw(0.4f, world);
     EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), 0u);
+}
+
+// A character whose triggers or figure lack one of the eight animations is
+// bound, and drawn as its rigid substitute even where the skinned figure
+// would be chosen.
+TEST_F(DriverAnimationTest, ACharacterMissingAnAnimationIsDrawnRigid)
+{
+    TriggersFileDescription file = MakeDemoTriggersFile();
+    std::erase_if(file.triggers, [](const TriggersEntry& t) { return t.name == "TRIG_KRASKA_ACHTERUIT"; });
+    for (TriggersEntry& trigger : file.triggers)
+        if (trigger.name == "TRIG_CALEC_BUMP/BOTS")
+            trigger.animationSet = "NO_SUCH_SET";
+    Read(file);
+    windows->m_Settings.Detail = 3;
+    g_camera->SetEye(0.0f, 100.0f, -400.0f);
+    g_camera->SetTarget(0.0f, 0.0f, 0.0f);
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    for (int type : {KRASKA, CALEC})
+    {
+        DriverAnimation partial;
+        partial.Bind(&racer, type, *triggers);
+        ASSERT_EQ(partial.owner, &racer) << type;
+        ASSERT_NE(partial.figure, nullptr) << type;
+        LodMeshObject& rigid = *partial.idleTrigger->m_RigidMesh;
+        gfx::null::ClearCalls();
+        partial.UpdateAndDraw(0.2f, world);
+        EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), size_t(rigid.m_SubsetCount)) << type;
+        const D3DXMATRIX seat = partial.SeatMatrix(world, false);
+        EXPECT_EQ(std::memcmp(&rigid.m_World, &seat, sizeof seat), 0) << type;
+        const D3DXMATRIX skinnedSeat = partial.SeatMatrix(world, true);
+        EXPECT_NE(std::memcmp(&partial.figure->m_World, &skinnedSeat, sizeof seat), 0)
+            << "the skinned figure stays off the seat of " << type;
+    }
 }
 } // namespace
 
