@@ -193,6 +193,24 @@ TEST_F(DriverAnimationTest, AnImpactPlaysTheBumpAndHandsBackToTheSteering)
     EXPECT_LT(frames, 200);
 }
 
+// Track 1 may stand at the end of a longer animation (the return from
+// reversing) when an impact comes: the bump still starts from its first pose
+// and plays to its end rather than being over at once.
+TEST_F(DriverAnimationTest, AnImpactAfterReversingPlaysTheWholeBump)
+{
+    ASSERT_GT(animation.reverseBackPeriod, animation.bumpPeriod);
+    controller->SetTrackAnimationSet(1, animation.reverseBackSet);
+    controller->SetTrackPosition(1, animation.reverseBackPeriod - 0.01);
+    animation.bumpRequest = 1;
+    int frames = 0;
+    do
+        Frame(0.0f);
+    while (animation.bumpPlaying && ++frames < 200);
+    // 0.75 of the bump at full weight, then the hand-back, at 20 ms a frame.
+    const double seconds = animation.bumpPeriod / DriverAnimation::kBumpSpeed;
+    EXPECT_NEAR(frames * 0.02, seconds, 0.05);
+}
+
 TEST_F(DriverAnimationTest, TheSeatFollowsTheCharacterAndTheModel)
 {
     struct Row
