@@ -2,9 +2,9 @@
 // GUIDs. Commas and semicolons only separate values, and the counts in the
 // data say how many values follow, so they are passed over like white space;
 // comments run from "//" or "#" to the end of the line. Brackets appear only
-// in template declarations (array sizes and the "[...]" of open templates). Reading never goes past the
-// end of the bytes, and every call moves on or reports End or Error, so a
-// reader looping over tokens always ends.
+// in template declarations (array sizes and the "[...]" of open templates).
+// Reading never goes past the end of the bytes, and every call moves on or
+// reports End or Error, so a reader looping over tokens always ends.
 #pragma once
 
 #include <cstddef>
