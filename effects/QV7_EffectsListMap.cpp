@@ -69,10 +69,16 @@ void QV7_EffectsListMap::LoadPlacedEffects(BinaryReader& file)
 {
     const size_t available = file.Remaining() >= 4 ? (file.Remaining() - 4) / kPlacedRecordBytes : 0;
     const uint32_t count = file.Size() == 0 ? 0 : file.ReadUInt32();
+    // A file shorter than its count was cut or written wrong: neither the
+    // count nor which records the map meant can be trusted, so none is placed.
     if (file.Failed() || count > available)
-        QV7_Logger::Log(g_logger, "ERROR: Placed effects file short: %u records, room for %u", count,
+    {
+        QV7_Logger::Log(g_logger,
+                        "ERROR: Placed effects file short: %u records, room for %u, no placed effects", count,
                         unsigned(available));
-    for (uint32_t i = 0; i < count && i < available; ++i)
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
     {
         PlacedEffect* placed = m_PlacedEffects.Add();
         placed->m_TemplateId = file.ReadUInt32();

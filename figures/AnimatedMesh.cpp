@@ -95,9 +95,9 @@ FigureEntry ReadEntry(BinaryReader& file, int32_t id)
     FigureEntry entry;
     const uint32_t size = file.ReadUInt32();
     if (file.Failed())
-        RefuseTriggersFile("is cut short before the size of figure %d", id);
+        CutTriggersFile("is cut short before the size of figure %d", id);
     if (size_t(size) > file.Remaining() || file.Remaining() - size < kFigureMaterialSize + 4)
-        RefuseTriggersFile("figure %d of %u bytes is larger than the file", id, size);
+        CutTriggersFile("is cut short in figure %d of %u bytes", id, size);
     entry.xFile.resize(size);
     file.ReadBytes(entry.xFile.data(), size);
     file.ReadBytes(&entry.material, kFigureMaterialSize);

@@ -411,7 +411,9 @@ void DriverAnimation::Bump(float frameMs)
     }
     else if (bumpWeight < 1.0f)
     {
-        // The last quarter hands the pose back to the steering over a second.
+        // The last quarter hands the pose back to the steering: the bump's
+        // weight falls from 1 as the steering's rises, so the pose never
+        // drops out in one frame and comes back.
         bumpWeight = std::min(bumpWeight + frameMs * kBlendPerMs, 1.0f);
         controller->SetTrackWeight(1, 1.0f - bumpWeight);
         controller->SetTrackWeight(0, bumpWeight);
@@ -445,7 +447,9 @@ void DriverAnimation::Draw(const D3DXMATRIX& buggyWorld, bool advance)
         return;
     const D3DXVECTOR3 apart = owner->position - g_camera->m_Eye;
     Figure choice = ChooseFigure(D3DXVec3Length(&apart), g_windowsData->m_Settings);
-    if (choice == Figure::Skinned && !(figure && controller))
+    // Without all its animations the skinned figure would show the shared
+    // controller's tracks as another racer or the preview left them.
+    if (choice == Figure::Skinned && !(figure && Animated()))
         choice = Figure::Rigid;
     if (choice == Figure::Skinned)
     {

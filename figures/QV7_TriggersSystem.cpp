@@ -1,7 +1,10 @@
 // Loading Triggers.qvx: rigid meshes, animated figures, triggers, front to
 // back. Every count is checked against the bytes left before anything is
-// made, and a broken file empties the whole database before it is refused,
-// so nobody is left holding half of it.
+// made. A broken file empties the whole database before it is refused, so
+// nobody is left holding half of it. A file that ends early keeps the
+// entries read whole before the cut: a missing figure or trigger only leaves
+// its drivers drawn rigid or not at all, where refusing would keep the game
+// from starting.
 #include "figures/QV7_TriggersSystem.h"
 
 #include "engine/QV7_Shaders.h"
@@ -10,6 +13,7 @@
 #include "platform/io/BinaryReader.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
+#include "world/MeshObjectBlock.h"
 
 #include <cstring>
 
@@ -26,12 +30,23 @@ constexpr size_t kMinTrigger = 2 * (4 + 2) + 2 * 4;
 int ReadSectionCount(BinaryReader& file, size_t minEntry, const char* what)
 {
     if (file.Remaining() < 4)
-        RefuseTriggersFile("is cut short before the %s count", what);
-    const int32_t announced = file.PeekInt32();
+        CutTriggersFile("is cut short before the %s count", what);
+    const uint32_t announced = uint32_t(file.PeekInt32());
     const int count = file.ReadCount(minEntry);
     if (file.Failed())
-        RefuseTriggersFile("%s count %d is larger than the file", what, announced);
+        CutTriggersFile("%s count %u is larger than the file", what, announced);
     return count;
+}
+
+// A string the file ends inside is a cut; a zero or over-long length is the
+// string reader's refusal.
+void ReadTriggerString(char* destination, size_t size, BinaryReader& file, int trigger)
+{
+    const int32_t length = file.PeekInt32();
+    if (file.Remaining() < 4 ||
+        (length > 0 && size_t(length) <= size && file.Remaining() - 4 < size_t(length)))
+        CutTriggersFile("is cut short in trigger %d", trigger);
+    ReadString(destination, size, file);
 }
 } // namespace
 
@@ -97,6 +112,10 @@ void QV7_TriggersSystem::Read(BinaryReader& file)
         ReadAnimatedMeshes(file);
         ReadTriggers(file);
     }
+    catch (const TriggersFileCut&)
+    {
+        // Logged where the cut was found; the entries before it stay.
+    }
     catch (...)
     {
         Clear();
@@ -110,8 +129,8 @@ void QV7_TriggersSystem::ReadRigidMeshes(BinaryReader& file)
     for (int i = 0; i < count; ++i)
     {
         const uint32_t id = file.ReadUInt32();
-        if (file.Failed())
-            RefuseTriggersFile("is cut short before rigid mesh %d", i);
+        if (file.Failed() || !MeshObjectBlockFits(file))
+            CutTriggersFile("is cut short in rigid mesh %d", i);
         m_Rigid.LoadMesh(file, id);
     }
 }
@@ -123,7 +142,7 @@ void QV7_TriggersSystem::ReadAnimatedMeshes(BinaryReader& file)
     {
         const int32_t id = file.ReadInt32();
         if (file.Failed())
-            RefuseTriggersFile("is cut short before figure %d", i);
+            CutTriggersFile("is cut short before figure %d", i);
         LoadAnimatedMesh(m_Animated.m_Figures, file, id);
     }
 }
@@ -134,15 +153,28 @@ void QV7_TriggersSystem::ReadTriggers(BinaryReader& file)
     for (int i = 0; i < count; ++i)
     {
         TriggerRecord* trigger = m_Triggers.Add();
-        ReadString(trigger->m_Name, sizeof trigger->m_Name, file);
-        trigger->m_AnimatedMeshId = file.ReadInt32();
-        ReadString(trigger->m_AnimationSetName, sizeof trigger->m_AnimationSetName, file);
-        trigger->m_RigidMeshId = file.ReadInt32();
-        if (file.Failed())
-            RefuseTriggersFile("is cut short in trigger %d", i);
-        trigger->m_AnimatedMesh = FindAnimatedMesh(trigger->m_AnimatedMeshId);
-        trigger->m_RigidMesh = FindById(m_Rigid.m_Objects, trigger->m_RigidMeshId);
+        try
+        {
+            ReadTrigger(file, *trigger, i);
+        }
+        catch (const TriggersFileCut&)
+        {
+            m_Triggers.Delete(trigger); // no half-read name for a look-up to find
+            throw;
+        }
     }
+}
+
+void QV7_TriggersSystem::ReadTrigger(BinaryReader& file, TriggerRecord& trigger, int index)
+{
+    ReadTriggerString(trigger.m_Name, sizeof trigger.m_Name, file, index);
+    trigger.m_AnimatedMeshId = file.ReadInt32();
+    ReadTriggerString(trigger.m_AnimationSetName, sizeof trigger.m_AnimationSetName, file, index);
+    trigger.m_RigidMeshId = file.ReadInt32();
+    if (file.Failed())
+        CutTriggersFile("is cut short in trigger %d", index);
+    trigger.m_AnimatedMesh = FindAnimatedMesh(trigger.m_AnimatedMeshId);
+    trigger.m_RigidMesh = FindById(m_Rigid.m_Objects, trigger.m_RigidMeshId);
 }
 
 TriggerRecord* QV7_TriggersSystem::FindTrigger(const char* name) const

@@ -30,11 +30,12 @@ class QV7_TriggersSystem
     QV7_TriggersSystem& operator=(const QV7_TriggersSystem&) = delete;
 
     // Reads the file. A file that cannot be opened is logged and leaves the
-    // database empty (every look-up then finds nothing). A broken file (cut
-    // short, a count beyond its bytes, a zero or over-long string, a broken
-    // rigid mesh) is logged and throws CDException, leaving it empty. A figure
-    // whose .x does not load is logged and left out; its triggers keep a null
-    // figure.
+    // database empty (every look-up then finds nothing). A file that ends
+    // before its counts and sizes say is logged and keeps the entries read
+    // whole before the cut. A broken file (a zero or over-long string, a
+    // broken rigid mesh) is logged and throws CDException, leaving it empty.
+    // A figure whose .x does not load is logged and left out; its triggers
+    // keep a null figure.
     void Load(const std::string& path);
     // The same from a file already in memory.
     void Read(BinaryReader& file);
@@ -65,4 +66,5 @@ class QV7_TriggersSystem
     void ReadRigidMeshes(BinaryReader& file);
     void ReadAnimatedMeshes(BinaryReader& file);
     void ReadTriggers(BinaryReader& file);
+    void ReadTrigger(BinaryReader& file, TriggerRecord& trigger, int index);
 };

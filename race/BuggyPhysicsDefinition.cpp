@@ -1,6 +1,9 @@
 // Reading, copying and searching a buggy's physics definition. A file that
 // names a body, primitive or joint that is not there is refused at load:
-// racer construction follows every pointer without a second look.
+// racer construction follows every pointer without a second look. A
+// primitive or joint-order entry of a kind no list holds names nothing to
+// follow: it is kept as an empty reference, which racer construction passes
+// over, and logged.
 #include "race/BuggyPhysicsDefinition.h"
 
 #include "platform/io/BinaryReader.h"
@@ -32,6 +35,18 @@ void Refuse(const char* format, ...)
     va_end(args);
     QV7_Logger::Log(g_logger, "ERROR: Buggy Physics Definition: %s", problem);
     ThrowBrokenString("QV7_BuggyPhysics", 118);
+}
+
+void Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void Warn(const char* format, ...)
+{
+    char problem[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(problem, sizeof problem, format, args);
+    va_end(args);
+    QV7_Logger::Log(g_logger, "Warning: Buggy Physics Definition: %s", problem);
 }
 
 // A list's count, refused when the file cannot hold that many records.
@@ -182,7 +197,7 @@ void BuggyPhysicsDefinition::ReadBodyPrimitives(BinaryReader& file, PhysicsBodyD
         else if (kind == PRIMITIVE_CYLINDER && index >= 0 && index < cylinders.count)
             reference->record = cylinders[index], cylinders[index]->owner = &body;
         else if (kind < PRIMITIVE_BOX || kind > PRIMITIVE_CYLINDER)
-            Refuse("body %d has a primitive of unknown kind %d", bodyIndex, kind);
+            Warn("body %d has a primitive of unknown kind %d, which gives it no shape", bodyIndex, kind);
         else
             Refuse("body %d names primitive %d of kind %d, which is not there", bodyIndex, index, kind);
     }
@@ -260,12 +275,15 @@ void BuggyPhysicsDefinition::ReadJointOrder(BinaryReader& file)
         const int32_t kind = file.ReadInt32();
         const int32_t index = file.ReadInt32();
         CheckRead(file, "joint order");
-        if (kind < 0 || kind >= JOINT_KIND_COUNT)
-            Refuse("the joint order holds a joint of unknown kind %d", kind);
-        if (index < 0 || index >= JointCount(kind))
-            Refuse("the joint order names joint %d of kind %d, which is not there", index, kind);
         JointRef* reference = jointOrder.Add();
         reference->kind = kind;
+        if (kind < 0 || kind >= JOINT_KIND_COUNT)
+        {
+            Warn("the joint order holds a joint of unknown kind %d, which makes no joint", kind);
+            continue;
+        }
+        if (index < 0 || index >= JointCount(kind))
+            Refuse("the joint order names joint %d of kind %d, which is not there", index, kind);
         reference->record = JointAt(kind, index);
     }
 }

@@ -1,12 +1,13 @@
 // Reading the buggy texture ID lists. Both files only choose which textures
-// to load, so what can be read of Textures2.dbs is kept; an exclusion list
-// whose count does not fit its file is refused, as no one can say which IDs
-// it meant.
+// to load, so neither stops the start-up: what can be read of Textures2.dbs
+// is kept, and an exclusion list whose count does not fit its file excludes
+// the whole IDs it holds (none for a negative or missing count), logged.
 #include "race/BuggyTextureIds.h"
 
 #include "platform/io/BinaryReader.h"
-#include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -39,21 +40,23 @@ void LoadBuggyTextureIds(const std::string& path, QV7_Collection<int32_t>& ids)
 
 std::vector<int32_t> ReadExcludedTextureIds(BinaryReader& file, const std::string& path)
 {
-    const bool countPresent = file.Remaining() >= kIdSize;
-    const int32_t announced = countPresent ? file.PeekInt32() : 0;
-    const int32_t count = file.ReadCount(kIdSize);
-    if (file.Failed())
+    if (file.Remaining() < kIdSize)
     {
-        if (countPresent)
-            QV7_Logger::Log(g_logger,
-                            "ERROR: Buggy texture exclusion file %s is broken: a count of %d for %d bytes",
-                            path.c_str(), int(announced), int(file.Size() - kIdSize));
-        else
-            QV7_Logger::Log(g_logger, "ERROR: Buggy texture exclusion file %s is broken: it holds no count",
-                            path.c_str());
-        ThrowDataError(".\\QV7_ItemDatabase", __LINE__);
+        QV7_Logger::Log(
+            g_logger,
+            "ERROR: Buggy texture exclusion file %s is broken: it holds no count, nothing is excluded",
+            path.c_str());
+        return {};
     }
-    std::vector<int32_t> excluded(static_cast<size_t>(count));
+    const int32_t count = file.ReadInt32();
+    const size_t held = file.Remaining() / kIdSize;
+    const size_t kept = count < 0 ? 0 : std::min(size_t(count), held);
+    if (count < 0 || size_t(count) > held)
+        QV7_Logger::Log(g_logger,
+                        "ERROR: Buggy texture exclusion file %s is broken: a count of %d for %d bytes; IDs "
+                        "excluded: %d",
+                        path.c_str(), int(count), int(file.Size() - kIdSize), int(kept));
+    std::vector<int32_t> excluded(kept);
     for (int32_t& id : excluded)
         id = file.ReadInt32();
     return excluded;

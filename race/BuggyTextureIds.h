@@ -19,8 +19,9 @@ void ReadBuggyTextureIds(BinaryReader& file, const std::string& path, QV7_Collec
 // adds nothing.
 void LoadBuggyTextureIds(const std::string& path, QV7_Collection<int32_t>& ids);
 
-// The IDs of Maps_srt_ex.qvx. A count that is negative or larger than the
-// file is logged and throws CDException.
+// The IDs of Maps_srt_ex.qvx. A count larger than the file is logged and
+// gives the whole IDs the file holds; a negative or missing count is logged
+// and gives none.
 std::vector<int32_t> ReadExcludedTextureIds(BinaryReader& file, const std::string& path);
 // Removes the IDs of Maps_srt_ex.qvx from ids; a missing file removes nothing.
 void ExcludeTextureIds(const std::string& path, QV7_Collection<int32_t>& ids);

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -136,4 +137,28 @@ std::string ParseMeshObjectBlock(BinaryReader& file, MeshObjectBlock& block)
     if (!problem.empty())
         block = MeshObjectBlock();
     return problem;
+}
+
+bool MeshObjectBlockFits(const BinaryReader& file)
+{
+    const uint8_t* at = file.Data() + file.Position();
+    const uint64_t left = file.Remaining();
+    auto word = [&](uint64_t offset)
+    {
+        uint32_t value = 0;
+        std::memcpy(&value, at + offset, 4);
+        return uint64_t(value);
+    };
+    constexpr uint64_t kHeader = 5 * 4;
+    if (left < kHeader)
+        return false;
+    const uint64_t faces = word(12), vertices = word(16);
+    uint64_t end = kHeader + vertices * MESH_VERTEX_SIZE + faces * (6 + 4);
+    if (end + 4 > left)
+        return false;
+    end += 4 + word(end); // the adjacency size, then the adjacency
+    if (end + 4 > left)
+        return false;
+    end += 4 + word(end) * MESH_MATERIAL_RECORD_SIZE;
+    return end <= left;
 }

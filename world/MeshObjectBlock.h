@@ -84,3 +84,7 @@ struct MeshObjectBlock
 // below M, adjacency of exactly three entries per face naming faces of the
 // block (or none), and every count within the bytes left.
 std::string ParseMeshObjectBlock(BinaryReader& file, MeshObjectBlock& block);
+// Whether the bytes left hold the whole block at the file's position, as its
+// own counts and sizes lay it out (read without moving on). A block that does
+// not fit tells a file that ends early from one whose block is broken.
+bool MeshObjectBlockFits(const BinaryReader& file);

@@ -19,9 +19,16 @@ void UseObject(const QV7_DataBase_MeshObject& object)
     std::unique_ptr<BuggyPhysicsDefinition> clone(object.physics.Clone());
     for (const char* marker : {"uitlaat", "uit1", "uit2", "effect"})
         clone->FindBody(marker);
+    // Racer construction follows every joint of the order whose kind it knows
+    // and every primitive of a known kind; the others are empty and passed over.
     for (const JointRef* joint : clone->jointOrder)
-        if (!joint->record)
-            __builtin_trap(); // racer construction follows every joint of the order
+        if (!joint->record && joint->kind >= 0 && joint->kind < JOINT_KIND_COUNT)
+            __builtin_trap();
+    for (const PhysicsBodyDef* body : clone->bodies)
+        for (const PrimitiveRef* primitive : body->primitives)
+            if (!primitive->record && primitive->kind >= PRIMITIVE_BOX &&
+                primitive->kind <= PRIMITIVE_CYLINDER)
+                __builtin_trap();
     if (object.Level() < 1 || !object.ChainBase())
         __builtin_trap();
 }

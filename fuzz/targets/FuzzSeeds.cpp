@@ -388,6 +388,7 @@ std::vector<FuzzSeed> XFileSeeds()
     bones.animationSets = {{"Wave", {{"Tip", {}, {}, {}, {{0, down}, {2400, turned}}}}}};
     return {{"figure.x", Bytes(WriteXFile(MakeArticulatedFigure(figure)))},
             {"still.x", Bytes(WriteXFile(MakeArticulatedFigure(still)))},
+            {"declared.x", Bytes(WriteXFile(MakeArticulatedFigure(still), XFileTemplates::Declared))},
             {"two_bones.x", Bytes(WriteXFile(bones))}};
 }
 } // namespace

@@ -77,6 +77,9 @@ bool XFileParser::ParseTopLevel(XFileDescription& out)
             return Unexpected(token, "an object type expected");
         const std::string type = m_Tokens.Text();
         bool ok = true;
+        // A declaration says how the objects of its name are laid out; the
+        // objects we read have their layout built in, so declarations (with
+        // their bracketed array sizes and restrictions) are passed over.
         if (type == "template")
             ok = SkipObject();
         else if (type == "Frame")

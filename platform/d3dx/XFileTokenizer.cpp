@@ -89,6 +89,12 @@ XToken XFileTokenizer::Next()
         ++m_Position;
         return c == '{' ? XToken::Open : XToken::Close;
     }
+    if (c == '[' || c == ']')
+    {
+        m_Token.assign(1, c);
+        ++m_Position;
+        return XToken::Bracket;
+    }
     if (c == '"')
         return ReadDelimited('"', XToken::String);
     if (c == '<')

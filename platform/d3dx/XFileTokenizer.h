@@ -1,9 +1,10 @@
-// The words of a text .x file: names, numbers, strings, braces and GUIDs.
-// Commas and semicolons only separate values, and the counts in the data say
-// how many values follow, so they are passed over like white space; comments
-// run from "//" or "#" to the end of the line. Reading never goes past the
-// end of the bytes, and every call moves on or reports End or Error, so a
-// reader looping over tokens always ends.
+// The words of a text .x file: names, numbers, strings, braces, brackets and
+// GUIDs. Commas and semicolons only separate values, and the counts in the
+// data say how many values follow, so they are passed over like white space;
+// comments run from "//" or "#" to the end of the line. Brackets appear only
+// in template declarations (array sizes and the "[...]" of open templates).
+// Reading never goes past the end of the bytes, and every call moves on or
+// reports End or Error, so a reader looping over tokens always ends.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,8 @@ enum class XToken
     String,
     Guid,
     Open,
-    Close
+    Close,
+    Bracket // "[" or "]"
 };
 
 class XFileTokenizer

@@ -5,6 +5,11 @@
 
 #include "effects/QV7_EffectsListMap.h"
 #include "shell/QV7_Globals.h"
+#include "tests/shell/TestLog.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace effectstest;
 
@@ -64,7 +69,7 @@ TEST_F(EffectsListMapTest, BindingCreatesTheNinetySixSlotInstancesAndTheWeaponTa
         EXPECT_EQ(manager.m_WeaponEffects.entries[unused], nullptr);
 }
 
-TEST_F(EffectsListMapTest, PlacedEffectFilesShortMissingAndTrailing)
+TEST_F(EffectsListMapTest, PlacedEffectRecordsReadBackAndTrailingBytesAreIgnored)
 {
     PlacedEffectRecord chimney;
     chimney.templateId = 3;
@@ -74,7 +79,7 @@ TEST_F(EffectsListMapTest, PlacedEffectFilesShortMissingAndTrailing)
     chimney.value = 9;
     chimney.viewDistance = 300.0f;
     std::vector<uint8_t> bytes = BuildPlacedEffects({chimney, chimney}).Bytes();
-    bytes.push_back(0xAB); // trailing bytes are ignored
+    bytes.push_back(0xAB);
     BinaryReader file(bytes);
     manager.LoadPlacedEffects(file);
     ASSERT_EQ(manager.m_PlacedEffects.Count(), 2);
@@ -85,20 +90,60 @@ TEST_F(EffectsListMapTest, PlacedEffectFilesShortMissingAndTrailing)
     EXPECT_EQ(p.m_Scale, 2.0f);
     EXPECT_EQ(p.m_Value, 9);
     EXPECT_EQ(p.m_ViewDistanceSq, 90000.0f);
+}
 
-    QV7_EffectsListMap shortFile;
-    bytes.resize(4 + 40 + 20);
-    BinaryReader cut(bytes);
-    shortFile.LoadPlacedEffects(cut);
-    EXPECT_EQ(shortFile.m_PlacedEffects.Count(), 1);
-    EXPECT_TRUE(Logged("ERROR: Placed effects file short: 2 records, room for 1"));
-
-    QV7_EffectsListMap missing;
-    missing.m_GlobalLibrary = global;
-    missing.m_MapLibrary = map;
-    missing.Load("/nonexistent/Map2.efm");
-    EXPECT_EQ(missing.m_PlacedEffects.Count(), 0);
-    EXPECT_EQ(missing.m_Instances.Count(), 96) << "the slots are bound all the same";
+// Broken and odd Map%d.efm files through the race's load: each gives no
+// placed effects (logged where the file is missing or short), and the
+// racers' slots are bound all the same.
+TEST_F(EffectsListMapTest, MissingEmptyAndShortPlacedEffectFilesPlaceNothing)
+{
+    const std::vector<uint8_t> two = BuildPlacedEffects({PlacedEffectRecord(), PlacedEffectRecord()}).Bytes();
+    struct Row
+    {
+        const char* name;
+        std::optional<std::vector<uint8_t>> bytes; // none: no file
+        const char* line;                          // logged, or none
+    };
+    const Row rows[] = {
+        {"zero bytes", std::vector<uint8_t>{}, nullptr},
+        {"count 0", BuildPlacedEffects({}).Bytes(), nullptr},
+        {"cut in the second record", std::vector<uint8_t>(two.begin(), two.begin() + 4 + 40 + 20),
+         "ERROR: Placed effects file short: 2 records, room for 1, no placed effects"},
+        {"cut in the count", std::vector<uint8_t>{2, 0},
+         "ERROR: Placed effects file short: 0 records, room for 0, "
+         "no placed effects"},
+        {"a count beyond the file", std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x7F},
+         "ERROR: Placed effects file short: 2147483647 records, room for 0, no placed effects"},
+        {"no file", std::nullopt, nullptr},
+    };
+    TempDir dir;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.Path() + "Map2.efm";
+        std::filesystem::remove(path);
+        if (row.bytes)
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(row.bytes->data()), std::streamsize(row.bytes->size()));
+        enginetest::Log().clear();
+        QV7_EffectsListMap loaded;
+        loaded.m_GlobalLibrary = global;
+        loaded.m_MapLibrary = map;
+        loaded.Load(path);
+        EXPECT_EQ(loaded.m_PlacedEffects.Count(), 0);
+        EXPECT_EQ(loaded.m_Instances.Count(), 96) << "the slots are bound all the same";
+        const std::vector<std::string>& log = enginetest::Log();
+        if (row.line)
+            EXPECT_TRUE(Logged(row.line)) << ::testing::PrintToString(log);
+        else if (!row.bytes)
+            EXPECT_TRUE(Logged("ERROR: Unable to read placed effects '" + path + "', no placed effects"));
+        else
+            EXPECT_TRUE(std::none_of(log.begin(), log.end(),
+                                     [](const std::string& line)
+                                     { return line.find("laced effects") != std::string::npos; }))
+                << ::testing::PrintToString(log);
+        loaded.m_Instances.Clear();
+    }
 }
 
 TEST_F(EffectsListMapTest, CreateByNameSearchesOnlyTheLibraryItIsTold)

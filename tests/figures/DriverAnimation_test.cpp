@@ -185,11 +185,30 @@ TEST_F(DriverAnimationTest, AnImpactPlaysTheBumpAndHandsBackToTheSteering)
         if (animation.bumpPlaying)
         {
             EXPECT_LE(Track(1).Weight, lastBumpWeight + 1e-6f) << "the bump only fades out";
+            EXPECT_GE(Track(1).Weight, lastBumpWeight - 0.02f - 1e-5f) << "a frame's worth at a time";
             lastBumpWeight = Track(1).Weight;
         }
     }
     EXPECT_EQ(animation.bumpPlaying, 0);
     EXPECT_LT(frames, 200);
+}
+
+// Track 1 may stand at the end of a longer animation (the return from
+// reversing) when an impact comes: the bump still starts from its first pose
+// and plays to its end rather than being over at once.
+TEST_F(DriverAnimationTest, AnImpactAfterReversingPlaysTheWholeBump)
+{
+    ASSERT_GT(animation.reverseBackPeriod, animation.bumpPeriod);
+    controller->SetTrackAnimationSet(1, animation.reverseBackSet);
+    controller->SetTrackPosition(1, animation.reverseBackPeriod - 0.01);
+    animation.bumpRequest = 1;
+    int frames = 0;
+    do
+        Frame(0.0f);
+    while (animation.bumpPlaying && ++frames < 200);
+    // 0.75 of the bump at full weight, then the hand-back, at 20 ms a frame.
+    const double seconds = animation.bumpPeriod / DriverAnimation::kBumpSpeed;
+    EXPECT_NEAR(frames * 0.02, seconds, 0.05);
 }
 
 TEST_F(DriverAnimationTest, TheSeatFollowsTheCharacterAndTheModel)
@@ -287,6 +306,40 @@ TEST_F(DriverAnimationTest, UpdateAndDrawDrawsTheChosenFigureOnItsSeat)
     gfx::null::ClearCalls();
     animation.UpdateAndDraw(0.4f, world);
     EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), 0u);
+}
+
+// A character whose triggers or figure lack one of the eight animations is
+// bound, and drawn as its rigid substitute even where the skinned figure
+// would be chosen.
+TEST_F(DriverAnimationTest, ACharacterMissingAnAnimationIsDrawnRigid)
+{
+    TriggersFileDescription file = MakeDemoTriggersFile();
+    std::erase_if(file.triggers, [](const TriggersEntry& t) { return t.name == "TRIG_KRASKA_ACHTERUIT"; });
+    for (TriggersEntry& trigger : file.triggers)
+        if (trigger.name == "TRIG_CALEC_BUMP/BOTS")
+            trigger.animationSet = "NO_SUCH_SET";
+    Read(file);
+    windows->m_Settings.Detail = 3;
+    g_camera->SetEye(0.0f, 100.0f, -400.0f);
+    g_camera->SetTarget(0.0f, 0.0f, 0.0f);
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    for (int type : {KRASKA, CALEC})
+    {
+        DriverAnimation partial;
+        partial.Bind(&racer, type, *triggers);
+        ASSERT_EQ(partial.owner, &racer) << type;
+        ASSERT_NE(partial.figure, nullptr) << type;
+        LodMeshObject& rigid = *partial.idleTrigger->m_RigidMesh;
+        gfx::null::ClearCalls();
+        partial.UpdateAndDraw(0.2f, world);
+        EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), size_t(rigid.m_SubsetCount)) << type;
+        const D3DXMATRIX seat = partial.SeatMatrix(world, false);
+        EXPECT_EQ(std::memcmp(&rigid.m_World, &seat, sizeof seat), 0) << type;
+        const D3DXMATRIX skinnedSeat = partial.SeatMatrix(world, true);
+        EXPECT_NE(std::memcmp(&partial.figure->m_World, &skinnedSeat, sizeof seat), 0)
+            << "the skinned figure stays off the seat of " << type;
+    }
 }
 } // namespace
 

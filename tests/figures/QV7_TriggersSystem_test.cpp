@@ -1,12 +1,20 @@
 // The driver-figure database read back from files our writer made: rigid
 // meshes under the id before their block, figures with their bones, sets,
 // material and texture, triggers resolved to both (or to nothing), look-ups
-// by name and id; an empty file; and the global lists' lifetimes.
+// by name and id; an empty file; the global lists' lifetimes; and the demo
+// figures, whose .x files declare their templates as exported files do,
+// loaded from the data folder and drawn on a racer's seat.
 #include "figures/QV7_TriggersSystem.h"
 
+#include "engine/QV7_Camera.h"
+#include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Shaders.h"
+#include "race/QV7_Buggy.h"
 #include "tests/figures/FiguresTestSupport.h"
 #include "tests/shell/TestLog.h"
+#include "tools/demo/DemoFigures.h"
+
+#include <gmock/gmock.h>
 
 #include <cstring>
 
@@ -107,6 +115,38 @@ TEST_F(TriggersSystemTest, AMissingFileLeavesAnEmptyDatabase)
     EXPECT_EQ(triggers->m_Triggers.Count(), 0);
     EXPECT_EQ(triggers->m_Animated.m_Figures.Count(), 0);
     EXPECT_EQ(triggers->FindTrigger("TRIG_A_IDLE"), nullptr);
+}
+
+TEST_F(TriggersSystemTest, FiguresDeclaringTheirTemplatesLoadFromTheDataFolderAndSitInTheRace)
+{
+    const TriggersFileDescription demo = MakeDemoTriggersFile();
+    for (const char* part :
+         {"template XSkinMeshHeader {", "template VertexDuplicationIndices {", "template SkinWeights {",
+          "array DWORD vertexIndices[nWeights];", "template AnimTicksPerSecond {", "\n// ", "\n# "})
+        EXPECT_THAT(demo.animated.at(0).xFile, ::testing::HasSubstr(part));
+    TempDir dir;
+    ASSERT_TRUE(WriteDemoFigures(dir.Path()));
+    triggers->Load(dir.Path() + "Triggers.qvx");
+    EXPECT_EQ(triggers->m_Animated.m_Figures.Count(), int(demo.animated.size()))
+        << ::testing::PrintToString(enginetest::Log());
+
+    QV7_Buggy racer;
+    racer.modelIndex = 2;
+    racer.driverAnimation.Bind(&racer, KRASKA, *triggers);
+    const AnimatedMesh* figure = racer.driverAnimation.figure;
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(racer.driverAnimation.bumpSet, nullptr) << "every set of the character is found";
+    windows->m_Settings.Detail = 3;
+    g_camera->SetEye(0.0f, 100.0f, -400.0f);
+    g_camera->SetTarget(0.0f, 0.0f, 0.0f);
+    g_frameManager->m_LastFrameMs = 20.0f;
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, 5.0f, 0.0f, 0.0f);
+    gfx::null::ClearCalls();
+    racer.driverAnimation.UpdateAndDraw(0.1f, world);
+    EXPECT_GE(gfx::null::CountCalls("DrawIndexedPrimitive("), figure->m_Skinned->NumBoneCombinations);
+    const D3DXMATRIX seat = racer.driverAnimation.SeatMatrix(world, true);
+    EXPECT_EQ(std::memcmp(&figure->m_World, &seat, sizeof seat), 0) << "the skinned figure, on its seat";
 }
 
 TEST_F(TriggersSystemTest, PublishesItsListsWhileItLives)

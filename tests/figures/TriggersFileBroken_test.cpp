@@ -1,8 +1,10 @@
-// Broken Triggers.qvx files: every cut, a count beyond the bytes, a zero or
-// over-long string and a figure larger than the file are refused with the
-// broken-file line and CDException, leaving the database empty. A figure
-// whose .x does not give a drawable, animated skin is dropped with a log line
-// and the entries after it still read from the right place.
+// Broken and cut Triggers.qvx files. A zero or over-long string and a broken
+// rigid mesh are refused with the broken-file line and CDException, leaving
+// the database empty. A file that ends before its counts and sizes say (cut
+// anywhere, a count or a figure beyond its bytes) is logged and keeps every
+// entry read whole before the cut. A figure whose .x does not give a
+// drawable, animated skin is dropped with a log line and the entries after
+// it still read from the right place.
 #include "figures/QV7_TriggersSystem.h"
 
 #include "platform/io/BinaryWriter.h"
@@ -17,6 +19,19 @@ namespace
 using Bytes = std::vector<uint8_t>;
 const char kBrokenLine[] =
     "Critical Problem, File Broken, Application will crash to avoid any additional problems.";
+const char kCutStart[] = "ERROR: Triggers System: Triggers.qvx ";
+const char kCutEnd[] = "; what follows is missing";
+
+struct Kept
+{
+    int rigid = 0, figures = 0, triggers = 0;
+    bool operator==(const Kept&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Kept& kept)
+{
+    return out << kept.rigid << " rigid, " << kept.figures << " figures, " << kept.triggers << " triggers";
+}
 
 class TriggersFileBrokenTest : public figurestest::FiguresFixture
 {
@@ -27,9 +42,22 @@ class TriggersFileBrokenTest : public figurestest::FiguresFixture
         enginetest::Log().clear();
         EXPECT_THROW(Read(bytes), CDException) << what;
         EXPECT_TRUE(enginetest::Logged(kBrokenLine)) << what << ::testing::PrintToString(enginetest::Log());
-        EXPECT_EQ(triggers->m_Triggers.Count(), 0) << what;
-        EXPECT_EQ(triggers->m_Animated.m_Figures.Count(), 0) << what;
-        EXPECT_EQ(triggers->m_Rigid.m_Objects.Count(), 0) << what;
+        EXPECT_EQ(KeptNow(), Kept{}) << what;
+    }
+    // Reads a cut file: the line naming where it ends, and what was kept.
+    Kept ReadCut(const Bytes& bytes, const std::string& line, const std::string& what)
+    {
+        Read(figurestest::SmallFile());
+        enginetest::Log().clear();
+        EXPECT_NO_THROW(Read(bytes)) << what;
+        EXPECT_TRUE(enginetest::Logged(kCutStart + line + kCutEnd))
+            << what << ::testing::PrintToString(enginetest::Log());
+        return KeptNow();
+    }
+    Kept KeptNow() const
+    {
+        return {triggers->m_Rigid.m_Objects.Count(), triggers->m_Animated.m_Figures.Count(),
+                triggers->m_Triggers.Count()};
     }
 };
 
@@ -43,34 +71,81 @@ void PutUInt32(Bytes& bytes, size_t at, uint32_t value)
     std::memcpy(bytes.data() + at, &value, 4);
 }
 
-TEST_F(TriggersFileBrokenTest, EveryCutIsRefused)
+bool IsCutLine(const std::string& line)
 {
-    const Bytes whole = WriteTriggersFile(figurestest::SmallFile());
-    // Through the counts, a rigid block, a figure's size, .x, material and texture id, and each trigger
-    // field.
-    for (size_t keep = 0; keep < whole.size(); keep += 1 + keep / 7)
-        ExpectRefused(Cut(whole, keep), "cut at " + std::to_string(keep));
-    ExpectRefused(Cut(whole, whole.size() - 1), "the last byte cut");
+    return line.starts_with(kCutStart) && line.ends_with(kCutEnd);
 }
 
-TEST_F(TriggersFileBrokenTest, BrokenCountsSizesAndStringsAreRefused)
+// Every cut keeps a prefix of what the whole file holds: the further the
+// cut, the more entries, each as written, never a half-read one.
+TEST_F(TriggersFileBrokenTest, EveryCutIsLoggedAndKeepsTheEntriesBeforeIt)
+{
+    const TriggersFileDescription small = figurestest::SmallFile();
+    const Bytes whole = WriteTriggersFile(small);
+    Kept last;
+    for (size_t keep = 0; keep < whole.size(); keep += 1 + keep / 7)
+    {
+        SCOPED_TRACE("cut at " + std::to_string(keep));
+        Read(figurestest::SmallFile());
+        enginetest::Log().clear();
+        ASSERT_NO_THROW(Read(Cut(whole, keep)));
+        EXPECT_TRUE(std::any_of(enginetest::Log().begin(), enginetest::Log().end(), IsCutLine))
+            << ::testing::PrintToString(enginetest::Log());
+        const Kept kept = KeptNow();
+        EXPECT_GE(kept.rigid + kept.figures + kept.triggers, last.rigid + last.figures + last.triggers);
+        EXPECT_TRUE(kept.figures == 0 || kept.rigid == 2) << kept;
+        EXPECT_TRUE(kept.triggers == 0 || kept.figures == 2) << kept;
+        for (int i = 0; i < kept.triggers; ++i)
+            EXPECT_EQ(triggers->m_Triggers[i]->m_Name, small.triggers[size_t(i)].name);
+        last = kept;
+    }
+
+    // At the end of each section: the next count is missing.
+    TriggersFileDescription sections;
+    sections.rigid = small.rigid;
+    const size_t rigidEnd = WriteTriggersFile(sections).size() - 8;
+    sections.animated = small.animated;
+    const size_t figuresEnd = WriteTriggersFile(sections).size() - 4;
+    EXPECT_EQ(ReadCut(Cut(whole, rigidEnd), "is cut short before the figure count", "after the rigid meshes"),
+              (Kept{2, 0, 0}));
+    EXPECT_EQ(ReadCut(Cut(whole, figuresEnd), "is cut short before the trigger count", "after the figures"),
+              (Kept{2, 2, 0}));
+    EXPECT_EQ(ReadCut(Cut(whole, whole.size() - 1), "is cut short in trigger 4", "the last byte"),
+              (Kept{2, 2, 4}));
+    EXPECT_EQ(ReadCut(Cut(whole, whole.size() - 6), "is cut short in trigger 4", "inside the last set name"),
+              (Kept{2, 2, 4}));
+    EXPECT_EQ(ReadCut(Cut(whole, 200), "is cut short in rigid mesh 0", "inside the first rigid mesh"),
+              (Kept{0, 0, 0}));
+}
+
+TEST_F(TriggersFileBrokenTest, CountsAndSizesBeyondTheFileAreCutsAndBrokenStringsAreRefused)
 {
     TriggersFileDescription empty;
     Bytes counts = WriteTriggersFile(empty);
     PutUInt32(counts, 0, 3);
-    ExpectRefused(counts, "three rigid meshes in an empty file");
+    EXPECT_EQ(
+        ReadCut(counts, "rigid mesh count 3 is larger than the file", "three rigid meshes in an empty file"),
+        Kept{});
     counts = WriteTriggersFile(empty);
     PutUInt32(counts, 4, 0x7FFFFFFF);
-    ExpectRefused(counts, "a huge figure count");
+    EXPECT_EQ(ReadCut(counts, "figure count 2147483647 is larger than the file", "a huge figure count"),
+              Kept{});
     counts = WriteTriggersFile(empty);
     PutUInt32(counts, 8, 0xFFFFFFFF);
-    ExpectRefused(counts, "a negative trigger count");
+    EXPECT_EQ(
+        ReadCut(counts, "trigger count 4294967295 is larger than the file", "a trigger count of 2^32 - 1"),
+        Kept{});
 
     TriggersFileDescription one;
+    one.rigid.push_back({10, MakeBoxMesh({5.0f, 10.0f, 5.0f}, figurestest::kTextureA, 10)});
     one.animated.push_back(figurestest::Figure(1, figurestest::FigureText(), figurestest::kTextureA));
     Bytes size = WriteTriggersFile(one);
-    PutUInt32(size, 12, uint32_t(size.size()));
-    ExpectRefused(size, "a figure larger than the file");
+    // After the rigid section, the figure count and the figure's id.
+    const size_t figureSize = WriteTriggersFile({one.rigid, {}, {}}).size() - 8 + 4 + 4;
+    PutUInt32(size, figureSize, uint32_t(size.size()));
+    EXPECT_EQ(ReadCut(size, "is cut short in figure 1 of " + std::to_string(size.size()) + " bytes",
+                      "a figure larger than the file"),
+              (Kept{1, 0, 0}));
 
     const std::string tooLong(260, 'N');
     TriggersFileDescription named;
@@ -78,11 +153,17 @@ TEST_F(TriggersFileBrokenTest, BrokenCountsSizesAndStringsAreRefused)
     ExpectRefused(WriteTriggersFile(named), "a trigger name of 260");
     named.triggers = {{"TRIG_FIRST", 1, tooLong, 1}};
     ExpectRefused(WriteTriggersFile(named), "a set name of 260");
-    // A zero length written by hand (WriteString always counts the terminator).
+    // A zero length written by hand (WriteString always counts the terminator),
+    // with room after it for the smallest trigger.
     BinaryWriter zero;
-    for (uint32_t word : {0u, 0u, 1u, 0u})
+    for (uint32_t word : {0u, 0u, 1u, 0u, 0u, 0u, 0u, 0u})
         zero.WriteUInt32(word);
     ExpectRefused(zero.Bytes(), "a zero string length");
+    // A whole rigid mesh whose first face names a vertex it does not have.
+    TriggersFileDescription brokenMesh;
+    brokenMesh.rigid.push_back({10, MakeBoxMesh({5.0f, 10.0f, 5.0f}, figurestest::kTextureA, 10)});
+    brokenMesh.rigid[0].mesh.faces[0].a = 60000;
+    ExpectRefused(WriteTriggersFile(brokenMesh), "a rigid mesh naming a vertex it lacks");
 }
 
 TEST_F(TriggersFileBrokenTest, ANameOf259CharactersStillFits)

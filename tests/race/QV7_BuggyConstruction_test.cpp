@@ -217,6 +217,26 @@ TEST_F(BuggyConstructionTest, DefinitionsWithoutAChassisOrWithAMasslessBodyAreRe
     }
     QV7_Logger::SetConsoleEcho(nullptr);
 }
+
+// A primitive or a joint-order entry of a kind no list holds reads as an
+// empty reference; the racer is built without it.
+TEST_F(BuggyConstructionTest, ReferencesOfUnknownKindsAreLeftOut)
+{
+    PhysicsDefinitionDescription description = MakeDemoBuggyModel(2).physics;
+    description.bodies[5].primitives.push_back({4, 0});
+    description.jointOrder.insert(description.jointOrder.begin() + 1, {6, 0});
+    description.jointOrder.push_back({-1, 0});
+    const std::unique_ptr<BuggyPhysicsDefinition> definition = ReadDefinition(description);
+    ASSERT_EQ(definition->jointOrder.count, int(description.jointOrder.size()));
+    group.AddBuggy(0);
+    QV7_Buggy& racer = *group.racers.items[0];
+    QV7_Buggy::BuildFromDefinition(*definition, nullptr, racer);
+    EXPECT_EQ(racer.bodies.size(), 12u);
+    EXPECT_EQ(racer.geoms.size(), 12u) << "the unknown primitive makes no geom";
+    EXPECT_EQ(racer.joints.size(), description.jointOrder.size() - 2) << "nor the unknown joints a joint";
+    EXPECT_NE(racer.steeredJoints[0], nullptr);
+    EXPECT_NE(racer.drivenJoints[1], nullptr);
+}
 } // namespace
 
 namespace

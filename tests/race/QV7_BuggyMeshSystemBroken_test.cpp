@@ -1,7 +1,9 @@
 // Broken buggy databases: each is refused with a line saying what is wrong,
 // the broken-file line and the error details, then CDException, and leaves
 // the database empty. A parent link that loops or names nothing, an unknown
-// kind or a count beyond the file would otherwise hang or crash the game later.
+// item type or a count beyond the file would otherwise hang or crash the game
+// later. A primitive or joint-order entry of an unknown kind names nothing
+// and is only logged: the database reads on with an empty reference.
 #include "BuggyDatabaseTestSupport.h"
 
 #include "shell/QV7_Globals.h"
@@ -205,12 +207,6 @@ const BrokenCase kCases[] = {
          return bytes;
      },
      "ERROR: Buggy Physics Definition: markers count 2147483647 larger than the file", kPhysicsDetails},
-    {"primitive of unknown kind",
-     [] { return Bytes(WithPhysics([](auto& p) { p.bodies[1].primitives[0].kind = 4; })); },
-     "ERROR: Buggy Physics Definition: body 1 has a primitive of unknown kind 4", kPhysicsDetails},
-    {"primitive of kind 0",
-     [] { return Bytes(WithPhysics([](auto& p) { p.bodies[0].primitives[0].kind = 0; })); },
-     "ERROR: Buggy Physics Definition: body 0 has a primitive of unknown kind 0", kPhysicsDetails},
     {"primitive index past its list",
      [] { return Bytes(WithPhysics([](auto& p) { p.bodies[1].primitives[1].index = 1; })); },
      "ERROR: Buggy Physics Definition: body 1 names primitive 1 of kind 3, which is not there",
@@ -225,10 +221,6 @@ const BrokenCase kCases[] = {
      "ERROR: Buggy Physics Definition: a joint names body 2 of 2", kPhysicsDetails},
     {"motor body past the list", [] { return Bytes(WithPhysics([](auto& p) { p.motorJoints[0].b = 7; })); },
      "ERROR: Buggy Physics Definition: a joint names body 7 of 2", kPhysicsDetails},
-    {"joint order kind 6", [] { return Bytes(WithPhysics([](auto& p) { p.jointOrder[2].kind = 6; })); },
-     "ERROR: Buggy Physics Definition: the joint order holds a joint of unknown kind 6", kPhysicsDetails},
-    {"joint order kind -1", [] { return Bytes(WithPhysics([](auto& p) { p.jointOrder[0].kind = -1; })); },
-     "ERROR: Buggy Physics Definition: the joint order holds a joint of unknown kind -1", kPhysicsDetails},
     {"joint order index past its list",
      [] { return Bytes(WithPhysics([](auto& p) { p.jointOrder[4].index = 1; })); },
      "ERROR: Buggy Physics Definition: the joint order names joint 1 of kind 4, which is not there",
@@ -252,6 +244,58 @@ TEST_F(BuggyMeshSystemBrokenTest, EachBrokenPartIsLoggedAndRefused)
         ASSERT_FALSE(Log().empty());
         EXPECT_EQ(Log().back(), broken.details);
         EXPECT_EQ("ERROR DETAILS: " + details, broken.details);
+    }
+}
+
+// Rows read on: the empty reference is kept where the file has its entry.
+struct SkippedCase
+{
+    const char* name;
+    std::function<void(PhysicsDefinitionDescription&)> edit;
+    const char* line;
+    int body;      // the body whose primitive is empty, or -1
+    int reference; // the empty primitive or joint-order entry
+};
+
+const SkippedCase kSkipped[] = {
+    {"primitive of unknown kind", [](auto& p) { p.bodies[1].primitives[0].kind = 4; },
+     "Warning: Buggy Physics Definition: body 1 has a primitive of unknown kind 4, which gives it no shape",
+     1, 0},
+    {"primitive of kind 0", [](auto& p) { p.bodies[0].primitives[0].kind = 0; },
+     "Warning: Buggy Physics Definition: body 0 has a primitive of unknown kind 0, which gives it no shape",
+     0, 0},
+    {"joint order kind 6", [](auto& p) { p.jointOrder[2].kind = 6; },
+     "Warning: Buggy Physics Definition: the joint order holds a joint of unknown kind 6, which makes no "
+     "joint",
+     -1, 2},
+    {"joint order kind -1 naming no joint",
+     [](auto& p) {
+         p.jointOrder[0] = {-1, 99};
+     },
+     "Warning: Buggy Physics Definition: the joint order holds a joint of unknown kind -1, which makes no "
+     "joint",
+     -1, 0},
+};
+
+TEST_F(BuggyMeshSystemBrokenTest, EachUnknownKindIsLoggedAndReadAsAnEmptyReference)
+{
+    for (const SkippedCase& skipped : kSkipped)
+    {
+        SCOPED_TRACE(skipped.name);
+        Log().clear();
+        Read(WithPhysics(skipped.edit));
+        ASSERT_EQ(system.objects.count, 1);
+        EXPECT_THAT(Log(), ::testing::Contains(skipped.line));
+        const BuggyPhysicsDefinition& physics = system.objects[0]->physics;
+        EXPECT_EQ(physics.jointOrder.count, 6);
+        if (skipped.body >= 0)
+        {
+            const PrimitiveRef& empty = *physics.bodies[skipped.body]->primitives[skipped.reference];
+            EXPECT_EQ(empty.record, nullptr);
+            EXPECT_EQ(empty.Box(), nullptr);
+        }
+        else
+            EXPECT_EQ(physics.jointOrder[skipped.reference]->record, nullptr);
     }
 }
 

@@ -1,7 +1,8 @@
 // The item database built from a data folder our writers fill: which buggy
 // textures it loads (Textures2.dbs less Maps_srt_ex.qvx), the broken ID
-// lists, its log lines and loading-screen progress in order, and the lookups
-// of its texture list by the DatA.dat meshes and the maps database.
+// lists (logged, never fatal), its log lines and loading-screen progress in
+// order, and the lookups of its texture list by the DatA.dat meshes and the
+// maps database.
 #include "BuggyDatabaseTestSupport.h"
 
 #include "race/BuggyTextureIds.h"
@@ -123,6 +124,12 @@ TEST_F(ItemDatabaseTest, KeepsTheListedIdsLessTheExcludedOnes)
 {
     Bytes cut = IdFile({5001, 5002});
     cut.resize(cut.size() + 3, 0x77);
+    Bytes negative = ExclusionFile({5001});
+    negative[0] = 0xFF, negative[1] = 0xFF, negative[2] = 0xFF, negative[3] = 0xFF;
+    Bytes beyond = ExclusionFile({5001, 5002});
+    beyond.resize(beyond.size() - 1);
+    const std::string exclusions =
+        "ERROR: Buggy texture exclusion file " + dir.Path() + "Maps_srt_ex.qvx is broken: ";
     const std::vector<IdRow> rows = {
         {"plain list", IdFile({5002, 5001}), std::nullopt, {5002, 5001}, {}},
         {"empty list", Bytes{}, ExclusionFile({5001}), {}, {}},
@@ -151,6 +158,23 @@ TEST_F(ItemDatabaseTest, KeepsTheListedIdsLessTheExcludedOnes)
          {5001, 5002},
          {"Warning: Buggies Number file " + dir.Path() +
           "Textures2.dbs ends inside a texture id, its last 3 bytes are ignored"}},
+        // The exclusion list only narrows what loads: a bad count is logged,
+        // never the end of the start-up.
+        {"an exclusion count beyond the file excludes the whole IDs it holds",
+         IdFile({5001, 5002}),
+         beyond,
+         {5002},
+         {exclusions + "a count of 2 for 7 bytes; IDs excluded: 1"}},
+        {"a negative exclusion count excludes nothing",
+         IdFile({5001, 5002}),
+         negative,
+         {5001, 5002},
+         {exclusions + "a count of -1 for 4 bytes; IDs excluded: 0"}},
+        {"an exclusion list without a count excludes nothing",
+         IdFile({5001, 5002}),
+         Bytes{0x01, 0x00},
+         {5001, 5002},
+         {exclusions + "it holds no count, nothing is excluded"}},
     };
     for (const IdRow& row : rows)
     {
@@ -176,30 +200,6 @@ TEST_F(ItemDatabaseTest, KeepsTheListedIdsLessTheExcludedOnes)
         for (const std::string& line : row.lines)
             EXPECT_TRUE(enginetest::Logged(line)) << line << "\n"
                                                   << ::testing::PrintToString(enginetest::Log());
-    }
-}
-
-TEST_F(ItemDatabaseTest, RefusesAnExclusionListWhoseCountDoesNotFit)
-{
-    Save("Textures2.dbs", IdFile({5001}));
-    const std::string path = dir.Path() + "Maps_srt_ex.qvx";
-    Bytes negative = ExclusionFile({5001});
-    negative[0] = 0xFF, negative[1] = 0xFF, negative[2] = 0xFF, negative[3] = 0xFF;
-    Bytes beyond = ExclusionFile({5001, 5002});
-    beyond.resize(beyond.size() - 1);
-    const std::vector<std::pair<Bytes, std::string>> rows = {
-        {negative, "a count of -1 for 4 bytes"},
-        {beyond, "a count of 2 for 7 bytes"},
-        {Bytes{0x01, 0x00}, "it holds no count"},
-    };
-    for (const auto& [bytes, what] : rows)
-    {
-        SCOPED_TRACE(what);
-        Save("Maps_srt_ex.qvx", bytes);
-        enginetest::Log().clear();
-        EXPECT_THAT(BuildBroken(), ::testing::StartsWith("FILE .\\QV7_ItemDatabase LINE "));
-        EXPECT_TRUE(enginetest::Logged("ERROR: Buggy texture exclusion file " + path + " is broken: " + what))
-            << ::testing::PrintToString(enginetest::Log());
     }
 }
 
@@ -365,12 +365,25 @@ TEST_F(ItemDatabaseTest, TheDriverFiguresLoadLastWithTheirTexturesFromItsList)
         EXPECT_LT(at("Info: Buggy Mesh System: Mesh Loading Done"),
                   at("INFO: Start Loading Triggers System"));
     }
-    // A broken figure file ends the start-up like a broken buggy database.
+    // A figure file cut in its last trigger is logged; the start-up goes on
+    // with everything before the cut.
     std::vector<uint8_t> cut = WriteTriggersFile(figurestest::SmallFile());
     cut.resize(cut.size() - 5);
     Save("Triggers.qvx", cut);
+    enginetest::Log().clear();
+    {
+        const std::unique_ptr<QV7_ItemDatabase> database = Build();
+        EXPECT_TRUE(enginetest::Logged(
+            "ERROR: Triggers System: Triggers.qvx is cut short in trigger 4; what follows is missing"));
+        EXPECT_NE(database->figures.FindTrigger("TRIG_A_IDLE"), nullptr);
+        EXPECT_EQ(database->figures.FindTrigger("TRIG_LOST"), nullptr);
+        EXPECT_EQ(database->figures.m_Animated.m_Figures.Count(), 2);
+    }
+    // A broken one ends the start-up like a broken buggy database.
+    TriggersFileDescription named = figurestest::SmallFile();
+    named.triggers[1].name = std::string(300, 'N');
+    Save("Triggers.qvx", WriteTriggersFile(named));
     EXPECT_THAT(BuildBroken(), ::testing::StartsWith("FILE "));
-    // The last trigger's name is cut: the string reader's line.
     EXPECT_TRUE(enginetest::Logged(
         "Critical Problem, File Broken, Application will crash to avoid any additional problems."));
 }

@@ -3,6 +3,7 @@
 // loading step, the racers of each race mode, a broken island file ending the
 // load with nothing left behind, device loss during a session, the fades'
 // frame steps and the controller check.
+#include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_RenderSurface.h"
 #include "engine/QV7_ShadowMap.h"
@@ -18,9 +19,9 @@
 #include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
-#include "race/QV7_Teleporters.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
+#include "race/QV7_Teleporters.h"
 #include "race/QV7_WaypointList.h"
 #include "race/RaceRules.h"
 #include "shell/QV7_Globals.h"
@@ -34,6 +35,7 @@
 #include "world/QV7_TreeVegetation.h"
 #include "world/QV7_Water.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -420,8 +422,8 @@ TEST_F(MapSystemTest, EachLoadingCaptionIsOneFrame)
 
 TEST_F(MapSystemTest, ABrokenIslandFileEndsTheLoadWithNothingLeftAndAnotherLoadWorks)
 {
-    for (const char* name :
-         {"Map1.map", "Map1.wap", "Map1.chk", "Map1.fvf", "Map1.zph", "Map1.ssh", "Map1.sob", "MapT1.trs", "Map1.pf"})
+    for (const char* name : {"Map1.map", "Map1.wap", "Map1.chk", "Map1.fvf", "Map1.zph", "Map1.ssh",
+                             "Map1.sob", "MapT1.trs", "Map1.pf"})
     {
         SCOPED_TRACE(name);
         const std::string path = data + name;
@@ -461,6 +463,30 @@ TEST_F(MapSystemTest, TeleportersLoadWithTheIslandAndAShortFileOnlyTurnsThemOff)
     session = LoadIsland1(RACE_MODE_CHAMPIONSHIP);
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->teleporters->enabled, 0);
+    QV7_MapSystem::EndSession(session);
+    std::filesystem::rename(saved, path);
+    ExpectNothingLeft();
+}
+
+TEST_F(MapSystemTest, AShortPlacedEffectsFileLoadsTheIslandWithoutPlacedEffects)
+{
+    QV7_MapSystem* session = LoadIsland1(RACE_MODE_CHAMPIONSHIP);
+    ASSERT_NE(session, nullptr);
+    EXPECT_GT(session->liveEffects->m_PlacedEffects.Count(), 0);
+    QV7_MapSystem::EndSession(session);
+    const std::string path = data + "Map1.efm";
+    const std::string saved = path + ".saved";
+    std::filesystem::copy_file(path, saved, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+    Record() = Recorded();
+    session = LoadIsland1(RACE_MODE_CHAMPIONSHIP);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->liveEffects->m_PlacedEffects.Count(), 0);
+    EXPECT_GE(session->liveEffects->m_Instances.Count(), 96) << "the racers' slots are bound";
+    const std::vector<std::string>& log = Record().log;
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::string& line)
+                            { return line.starts_with("ERROR: Placed effects file short: "); }));
     QV7_MapSystem::EndSession(session);
     std::filesystem::rename(saved, path);
     ExpectNothingLeft();

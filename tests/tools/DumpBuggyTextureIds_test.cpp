@@ -1,5 +1,6 @@
 // qv7-dump on the item database's ID lists: the IDs each reader keeps; an
-// exclusion list whose count does not fit is refused with exit code 1.
+// exclusion list whose count does not fit gives the whole IDs it holds, the
+// bad count logged on stderr.
 #include "tests/shell/TestLog.h"
 #include "tools/writers/TextureContainerWriter.h"
 
@@ -34,13 +35,17 @@ TEST(DumpBuggyTextureIds, PrintsTheIdsEachListHolds)
     EXPECT_NE(excluded.out.find(R"({"excluded":[4101,4102]})"), std::string::npos) << excluded.out;
 }
 
-TEST(DumpBuggyTextureIds, RefusesACountBeyondTheFile)
+TEST(DumpBuggyTextureIds, ACountBeyondTheFileGivesTheIdsItHolds)
 {
     TempDir dir;
     std::vector<uint8_t> cut = BuildMapTextureList({4101, 4102}).Bytes();
     cut.resize(cut.size() - 4);
     Save(dir.Path() + "Maps_srt_ex.qvx", cut);
-    EXPECT_EQ(RunDump(dir.Path() + "Maps_srt_ex.qvx").exitCode, 1);
+    const DumpRun excluded = RunDump(dir.Path() + "Maps_srt_ex.qvx");
+    EXPECT_EQ(excluded.exitCode, 0);
+    EXPECT_NE(excluded.out.find(R"({"excluded":[4101]})"), std::string::npos) << excluded.out;
+    EXPECT_NE(excluded.err.find("a count of 2 for 4 bytes; IDs excluded: 1"), std::string::npos)
+        << excluded.err;
     EXPECT_EQ(RunDump(dir.Path() + "missing/Textures2.dbs").exitCode, 1);
 }
 } // namespace

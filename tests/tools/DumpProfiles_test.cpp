@@ -1,12 +1,15 @@
-// qv7-dump on Profiles.dtx: every stored field of every profile; a foreign
-// version, a broken or a missing file is refused with exit code 1.
+// qv7-dump on Profiles.dtx: every stored field of every profile, names as
+// UTF-8; a foreign version, a broken or a missing file is refused with exit
+// code 1.
 #include "tests/shell/TestLog.h"
 #include "tools/writers/ProfilesWriter.h"
 
 #include "tests/tools/DumpToolRun.h"
+#include "tests/tools/JsonCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +35,23 @@ TEST(DumpProfiles, PrintsEveryField)
          R"({"firstValue":8,"stats":[1000,1000,1000,996],"lastValue":4,"ownedParts":[{"item":5,)",
          R"("model":14,"parts":[{"item":4,)"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out.substr(0, 600);
+}
+
+// Profiles.dtx keeps names in Windows-1252: "Zo\xEB" is Zoë, which the dump
+// writes as UTF-8 so that its output is JSON.
+TEST(DumpProfiles, ANonAsciiNameIsWrittenAsValidUtf8Json)
+{
+    TempDir dir;
+    ASSERT_TRUE(BuildProfilesFile({SampleProfileEntry("Ann", 1), SampleProfileEntry("Zo\xEB \x80", 2)})
+                    .SaveToFile(dir.Path() + "Profiles.dtx"));
+    const DumpRun run = RunDump(dir.Path() + "Profiles.dtx");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonCheck json(run.out);
+    ASSERT_TRUE(json.Valid()) << json.Error() << "\n" << run.out.substr(0, 300);
+    const std::vector<std::string> names = json.StringsUnder("name");
+    EXPECT_NE(std::find(names.begin(), names.end(), "Zo\xC3\xAB \xE2\x82\xAC"), names.end())
+        << ::testing::PrintToString(names);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Ann"), names.end());
 }
 
 TEST(DumpProfiles, RefusesForeignBrokenAndMissingFilesWithOne)

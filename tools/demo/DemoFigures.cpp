@@ -43,7 +43,8 @@ void AddCharacter(TriggersFileDescription& file, int type)
     const uint32_t animated = kFigureAnimatedId + uint32_t(type);
     file.rigid.push_back({rigid, MakeDriverFigureRigid(look, texture, rigid)});
     const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
-    file.animated.push_back({animated, WriteXFile(MakeDriverFigure(look)), FigureMaterial(white), texture});
+    file.animated.push_back({animated, WriteXFile(MakeDriverFigure(look), XFileTemplates::Declared),
+                             FigureMaterial(white), texture});
     for (const char* animation : kDriverAnimationNames)
         file.triggers.push_back({DriverTriggerName(type, animation), animated, SetName(animation), rigid});
 }

@@ -2,6 +2,8 @@
 // seated driver in its own colours and build with its eight animated triggers
 // and a rigid substitute, and the four profile-page triggers of the two
 // player figures. Figure textures go into Textures2.qvx (ids 6000-6999).
+// The figures' .x files declare their templates ahead of their objects, as
+// files exported through D3DX do.
 #pragma once
 
 #include "tools/writers/TextureContainerWriter.h"

@@ -1,8 +1,28 @@
 // Writes JSON text; non-finite numbers become null, since JSON has no NaN.
 #include "tools/dump/JsonWriter.h"
 
+#include "platform/font/Cp1252.h"
+
 #include <cmath>
 #include <cstdio>
+
+namespace
+{
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+void PutUtf8(std::ostream& out, char32_t c)
+{
+    if (c < 0x80)
+        out << char(c);
+    else if (c < 0x800)
+        out << char(0xC0 | (c >> 6)) << char(0x80 | (c & 0x3F));
+    else
+        out << char(0xE0 | (c >> 12)) << char(0x80 | ((c >> 6) & 0x3F)) << char(0x80 | (c & 0x3F));
+}
+} // namespace
 
 void JsonWriter::BeforeValue()
 {
@@ -62,18 +82,19 @@ void JsonWriter::String(const std::string& text)
 void JsonWriter::WriteQuoted(const std::string& text)
 {
     m_Out << '"';
-    for (unsigned char c : text)
+    for (unsigned char byte : text)
     {
+        const char32_t c = font::Cp1252ToUnicode(byte);
         if (c == '"' || c == '\\')
-            m_Out << '\\' << c;
-        else if (c < 0x20)
+            m_Out << '\\' << char(c);
+        else if (IsControl(c))
         {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
             m_Out << escaped;
         }
         else
-            m_Out << c;
+            PutUtf8(m_Out, c);
     }
     m_Out << '"';
 }

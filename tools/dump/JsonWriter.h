@@ -1,6 +1,11 @@
 // A small streaming JSON writer for the dump tool: objects, arrays, keys and
 // plain values, with the commas placed by the writer so that each dump kind
-// only says what it prints.
+// only says what it prints. Every string is text as the game's data holds it,
+// Windows-1252, and is written as UTF-8, the only encoding JSON has: each of
+// the 256 bytes maps to one character, the five Windows-1252 leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) to the C1 control of the same number, as
+// Windows converts them. Control characters (C0, DEL and C1) are escaped as
+// \u00XX. The tool's own keys and words are ASCII, which reads the same.
 #pragma once
 
 #include <cstdint>

@@ -262,6 +262,65 @@ void WriteAnimation(XText& x, const XAnimation& animation)
               [](const XMatrixKey& k) { return std::vector<float>(&k.value._11, &k.value._11 + 16); });
     x.Close();
 }
+
+// The declarations of the templates our objects use, in the order exporters
+// write them, each after a comment line saying what it lays out.
+const char* const kTemplateDeclarations[] = {
+    "// Geometry",
+    "template Vector {\n <3D82AB5E-62DA-11cf-AB39-0020AF71E433>\n FLOAT x;\n FLOAT y;\n FLOAT z;\n}",
+    "template Coords2d {\n <F6F23F44-7686-11cf-8F52-0040333594A3>\n FLOAT u;\n FLOAT v;\n}",
+    "template Matrix4x4 {\n <F6F23F45-7686-11cf-8F52-0040333594A3>\n array FLOAT matrix[16];\n}",
+    "template ColorRGBA {\n <35FF44E0-6C7C-11cf-8F52-0040333594A3>\n FLOAT red;\n FLOAT green;\n"
+    " FLOAT blue;\n FLOAT alpha;\n}",
+    "template ColorRGB {\n <D3E16E81-7835-11cf-8F52-0040333594A3>\n FLOAT red;\n FLOAT green;\n"
+    " FLOAT blue;\n}",
+    "# Materials",
+    "template TextureFilename {\n <A42790E1-7810-11cf-8F52-0040333594A3>\n STRING filename;\n}",
+    "template Material {\n <3D82AB4D-62DA-11cf-AB39-0020AF71E433>\n ColorRGBA faceColor;\n FLOAT power;\n"
+    " ColorRGB specularColor;\n ColorRGB emissiveColor;\n [...]\n}",
+    "// Meshes",
+    "template MeshFace {\n <3D82AB5F-62DA-11cf-AB39-0020AF71E433>\n DWORD nFaceVertexIndices;\n"
+    " array DWORD faceVertexIndices[nFaceVertexIndices];\n}",
+    "template MeshTextureCoords {\n <F6F23F40-7686-11cf-8F52-0040333594A3>\n DWORD nTextureCoords;\n"
+    " array Coords2d textureCoords[nTextureCoords];\n}",
+    "template MeshMaterialList {\n <F6F23F42-7686-11cf-8F52-0040333594A3>\n DWORD nMaterials;\n"
+    " DWORD nFaceIndexes;\n array DWORD faceIndexes[nFaceIndexes];\n"
+    " [Material <3D82AB4D-62DA-11cf-AB39-0020AF71E433>]\n}",
+    "template MeshNormals {\n <F6F23F43-7686-11cf-8F52-0040333594A3>\n DWORD nNormals;\n"
+    " array Vector normals[nNormals];\n DWORD nFaceNormals;\n array MeshFace faceNormals[nFaceNormals];\n}",
+    "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
+    " array Vector vertices[nVertices];\n DWORD nFaces;\n array MeshFace faces[nFaces];\n [...]\n}",
+    "# Frames",
+    "template FrameTransformMatrix {\n <F6F23F41-7686-11cf-8F52-0040333594A3>\n Matrix4x4 frameMatrix;\n}",
+    "template Frame {\n <3D82AB46-62DA-11cf-AB39-0020AF71E433>\n [...]\n}",
+    "// Skinning",
+    "template XSkinMeshHeader {\n <3CF169CE-FF7C-44ab-93C0-F78F62D172E2>\n WORD nMaxSkinWeightsPerVertex;\n"
+    " WORD nMaxSkinWeightsPerFace;\n WORD nBones;\n}",
+    "# which first vertex each vertex copies",
+    "template VertexDuplicationIndices {\n <B8D65549-D7C9-4995-89CF-53A9A8B031E3>\n DWORD nIndices;\n"
+    " DWORD nOriginalVertices;\n array DWORD indices[nIndices];\n}",
+    "// one per bone",
+    "template SkinWeights {\n <6F0D123B-BAD2-4167-A0D0-80224F25FABB>\n STRING transformNodeName;\n"
+    " DWORD nWeights;\n array DWORD vertexIndices[nWeights];\n array FLOAT weights[nWeights];\n"
+    " Matrix4x4 matrixOffset;\n}",
+    "# Animation",
+    "template AnimTicksPerSecond {\n <9E415A43-7BA6-4a73-8743-B73D47E88476>\n DWORD AnimTicksPerSecond;\n}",
+    "template FloatKeys {\n <10DD46A9-775B-11cf-8F52-0040333594A3>\n DWORD nValues;\n"
+    " array FLOAT values[nValues];\n}",
+    "template TimedFloatKeys {\n <F406B180-7B3B-11cf-8F52-0040333594A3>\n DWORD time;\n FloatKeys tfkeys;\n}",
+    "template AnimationKey {\n <10DD46A8-775B-11cf-8F52-0040333594A3>\n DWORD keyType;\n DWORD nKeys;\n"
+    " array TimedFloatKeys keys[nKeys];\n}",
+    "template Animation {\n <3D82AB4F-62DA-11cf-AB39-0020AF71E433>\n [...]\n}",
+    "template AnimationSet {\n <3D82AB50-62DA-11cf-AB39-0020AF71E433>\n"
+    " [Animation <3D82AB4F-62DA-11cf-AB39-0020AF71E433>]\n}",
+};
+
+void DeclareTemplates(XText& x)
+{
+    for (const char* declaration : kTemplateDeclarations)
+        x.Out() += std::string(declaration) + "\n";
+    x.Out() += "\n";
+}
 } // namespace
 
 bool IsXFileName(const std::string& name)
@@ -290,10 +349,12 @@ std::vector<FigureMotionSet> DriverFigureMotions()
             {"MENU_MOVE", FigureMotion::Reverse, 1.5f, false}};
 }
 
-std::string WriteXFile(const XFileDescription& description)
+std::string WriteXFile(const XFileDescription& description, XFileTemplates templates)
 {
     XText x;
     x.Out() = "xof 0303txt 0032\n\n";
+    if (templates == XFileTemplates::Declared)
+        DeclareTemplates(x);
     if (description.ticksPerSecond)
     {
         x.Open("AnimTicksPerSecond");

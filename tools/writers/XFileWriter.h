@@ -16,11 +16,22 @@
 #include <string>
 #include <vector>
 
+// How a written file opens: straight with its objects, or, as D3DX and the
+// exporters built on it write .x files, with a declaration of the template
+// of every kind of object it holds (the skinning and animation templates
+// among them), comment lines in both styles between them.
+enum class XFileTemplates
+{
+    Omitted,
+    Declared
+};
+
 // Throws std::invalid_argument for a name a .x file cannot hold (frame, mesh,
 // set and referenced names are a letter or '_' followed by letters, digits,
 // '_', '-' or '.'; strings hold no '"' or line break), so every file written
 // reads back.
-std::string WriteXFile(const d3dx::XFileDescription& description);
+std::string WriteXFile(const d3dx::XFileDescription& description,
+                       XFileTemplates templates = XFileTemplates::Omitted);
 bool IsXFileName(const std::string& name);
 
 enum class FigureMotion

@@ -122,7 +122,9 @@ ArticulatedFigureDescription Figure()
 
 TEST_F(D3DXSkinTest, LoadedFigureHasItsFramesBonesAndController)
 {
-    ASSERT_EQ(Load(WriteXFile(MakeArticulatedFigure(Figure()))), D3D_OK);
+    // With its templates declared ahead, as exported files are; the other
+    // tests load figures without them.
+    ASSERT_EQ(Load(WriteXFile(MakeArticulatedFigure(Figure()), XFileTemplates::Declared)), D3D_OK);
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->Name, "Figure");
     EXPECT_EQ(allocator.frames, 6);

@@ -1,8 +1,9 @@
 // The text .x reader and writer: a written figure reads back to the same
-// description (and the same text), the parts of the format our writer does
-// not produce (templates, comments, polygons, shared normals, material
-// references, short material lists, matrix keys, meshes outside frames) read
-// as .x files mean them, and a table of broken files is refused with a reason.
+// description (and the same text), with or without the template declarations
+// exporters put ahead of the objects; the parts of the format our writer does
+// not produce (polygons, shared normals, material references, short material
+// lists, matrix keys, meshes outside frames) read as .x files mean them, and
+// a table of broken files is refused with a reason.
 #include "platform/d3dx/XFileParser.h"
 #include "tools/writers/XFileWriter.h"
 
@@ -88,6 +89,45 @@ TEST(XFileTest, WrittenFigureReadsBackToTheSameDescriptionAndText)
     EXPECT_EQ(torso.rotations[1].value, written.animationSets[1].animations[1].rotations[1].value);
     EXPECT_EQ(torso.scales.size(), 2u);
     EXPECT_EQ(torso.positions.size(), 2u);
+}
+
+// D3DX writes a declaration of each template ahead of the objects: bracketed
+// array sizes and restrictions, GUIDs, comments between them. They say
+// nothing our objects do not already, so the file reads as if they were not there.
+TEST(XFileTest, TemplateDeclarationsAheadOfTheObjectsArePassedOver)
+{
+    const XFileDescription written = MakeArticulatedFigure(Figure());
+    const std::string declared = WriteXFile(written, XFileTemplates::Declared);
+    for (const char* part :
+         {"template XSkinMeshHeader {\n <3CF169CE-FF7C-44ab-93C0-F78F62D172E2>\n",
+          "template VertexDuplicationIndices {", "\n// one per bone\ntemplate SkinWeights {",
+          " array DWORD vertexIndices[nWeights];\n", "\n# Animation\n", "template AnimTicksPerSecond {",
+          " [Material <3D82AB4D-62DA-11cf-AB39-0020AF71E433>]\n", " [...]\n"})
+        EXPECT_THAT(declared, HasSubstr(part));
+    EXPECT_LT(declared.find("template AnimTicksPerSecond"), declared.find("AnimTicksPerSecond {\n 4800;"));
+    EXPECT_EQ(WriteXFile(Parse(declared)), WriteXFile(written));
+
+    // Declarations as other tools space them, comments inside and between.
+    const std::string packed = "xof 0303txt 0032\n"
+                               "template SkinWeights{<6F0D123B-BAD2-4167-A0D0-80224F25FABB> STRING "
+                               "transformNodeName; DWORD nWeights; array DWORD vertexIndices[nWeights]; "
+                               "array FLOAT weights[ nWeights ]; Matrix4x4 matrixOffset;}\n"
+                               "# the header { of the skin\n"
+                               "template XSkinMeshHeader { <3CF169CE-FF7C-44ab-93C0-F78F62D172E2>\n"
+                               "  WORD nMaxSkinWeightsPerVertex; // at most four\n"
+                               "  WORD nMaxSkinWeightsPerFace; WORD nBones; }\n"
+                               "// ticks\n"
+                               "template AnimTicksPerSecond { <9E415A43-7BA6-4a73-8743-B73D47E88476> "
+                               "DWORD AnimTicksPerSecond; }\n"
+                               "template Open { <00000000-0000-0000-0000-000000000000> [...] }\n"
+                               "template Restricted { <00000000-0000-0000-0000-000000000001> [Open <"
+                               "00000000-0000-0000-0000-000000000000>, Frame] }\n"
+                               "AnimTicksPerSecond { 30; }\n"
+                               "Frame Root { }\n";
+    const XFileDescription file = Parse(packed);
+    EXPECT_EQ(file.ticksPerSecond, 30u);
+    ASSERT_EQ(file.frames.size(), 1u);
+    EXPECT_EQ(file.frames[0].name, "Root");
 }
 
 TEST(XFileTest, EveryFloatIsWrittenWithADecimalPoint)
@@ -242,6 +282,11 @@ TEST(XFileTest, BrokenFilesAreRefusedWithTheirReason)
          "nested deeper"},
         {"unterminated string", mesh + "SkinWeights { \"B; 1; 0; 1.0; } }", "quoted string"},
         {"stray character", "xof 0303txt 0032\nFrame A { @ }", "an object expected"},
+        {"unterminated template",
+         "xof 0303txt 0032\ntemplate T { <00000000-0000-0000-0000-000000000000> [...]", "ends inside"},
+        {"stray character in a template", "xof 0303txt 0032\ntemplate T { DWORD n; array DWORD a[n]; @ }",
+         "unreadable text"},
+        {"bracket outside a template", "xof 0303txt 0032\nFrame A { [...] }", "an object expected"},
         {"close without open", "xof 0303txt 0032\n}", "object type expected"},
     };
     for (const auto& c : cases)

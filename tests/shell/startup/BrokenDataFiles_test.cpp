@@ -10,7 +10,9 @@
 // lines: the rows below are grouped by file.
 #include "tests/shell/TestLog.h"
 #include "tests/shell/startup/ChildProcess.h"
+#include "tools/demo/DemoBuggies.h"
 #include "tools/demo/DemoData.h"
+#include "tools/demo/DemoFigures.h"
 #include "tools/demo/DemoFonts.h"
 #include "tools/demo/DemoMenus.h"
 #include "tools/writers/MenuFileWriter.h"
@@ -515,8 +517,9 @@ std::vector<Row> ProfilesRows()
     };
 }
 
-// DatA.dat: an object count, then the objects. Any damage ends the start-up;
-// a missing file leaves a game without buggies.
+// DatA.dat: an object count, then the objects. Any damage ends the start-up,
+// but a primitive or joint of a kind no list holds, which is read as an empty
+// reference; a missing file leaves a game without buggies.
 std::vector<Row> BuggyDatabaseRows()
 {
     const std::string data = "DatA.dat";
@@ -543,12 +546,62 @@ std::vector<Row> BuggyDatabaseRows()
          Missing,
          {"ERROR: Buggy Mesh System: cannot open {data}DatA.dat, no buggies"},
          Ending::Runs},
+        {"BuggyDatabaseUnknownKinds",
+         data,
+         [](Bytes& b)
+         {
+             BuggyDatabaseDescription database = MakeDemoBuggyDatabase();
+             PhysicsDefinitionDescription& physics = database.objects.at(0).physics;
+             physics.jointOrder.at(0).kind = 6;
+             physics.bodies.at(0).primitives.at(0).kind = 9;
+             b = BuildBuggyDatabase(database).Bytes();
+         },
+         {"Warning: Buggy Physics Definition: body 0 has a primitive of unknown kind 9, which gives it no "
+          "shape",
+          "Warning: Buggy Physics Definition: the joint order holds a joint of unknown kind 6, which makes "
+          "no "
+          "joint",
+          "Info: Buggy Mesh System: Mesh Loading Done"},
+         Ending::Runs},
+    };
+}
+
+// Triggers.qvx: the rigid substitutes, the skinned figures, the triggers. A
+// file that ends early keeps what was read whole before the cut, and the
+// game runs with the drivers it has; a broken string ends the start-up.
+std::vector<Row> TriggersRows()
+{
+    const std::string triggers = "Triggers.qvx";
+    TriggersFileDescription sections = MakeDemoTriggersFile();
+    sections.triggers.clear();
+    const size_t triggerSection = WriteTriggersFile(sections).size() - 4;
+    return {
+        {"TriggersCutShort",
+         triggers,
+         [](Bytes& b) { b.resize(b.size() / 2); },
+         {"INFO: Start Loading Triggers System", "ERROR: Triggers System: Triggers.qvx is cut short in *",
+          "INFO: Triggers System Closed"},
+         Ending::Runs},
+        {"TriggersHugeCount",
+         triggers,
+         [](Bytes& b) { PutInt(b, 0, 1 << 28); },
+         {"ERROR: Triggers System: Triggers.qvx rigid mesh count 268435456 is larger than the file; what "
+          "follows is missing",
+          "INFO: Triggers System Closed"},
+         Ending::Runs},
+        {"TriggersNameOfLengthZero",
+         triggers,
+         [triggerSection](Bytes& b) { PutInt(b, triggerSection + 4, 0); },
+         {"Critical Problem, File Broken, Application will crash to avoid any additional problems.",
+          "ERROR DETAILS: FILE .\\QV7_Globals LINE *"},
+         Ending::Crash},
     };
 }
 
 // Textures2.dbs: the buggy textures' IDs back to back; Maps_srt_ex.qvx: a
 // count and the IDs taken back out. Both only choose textures: a missing
-// file costs the textures, a count that does not fit ends the start-up.
+// file costs the textures, a count that does not fit is logged and excludes
+// the whole IDs the file holds (none for a negative or missing count).
 std::vector<Row> BuggyTextureIdRows()
 {
     const std::string ids = "Textures2.dbs", excluded = "Maps_srt_ex.qvx";
@@ -571,18 +624,22 @@ std::vector<Row> BuggyTextureIdRows()
          excluded,
          [](Bytes& b) { PutInt(b, 0, 1 << 28); },
          {"ERROR: Buggy texture exclusion file {data}Maps_srt_ex.qvx is broken: a count of 268435456 for *",
-          "ERROR DETAILS: FILE .\\QV7_ItemDatabase LINE *"},
-         Ending::Crash},
+          "Info: Buggy Textures Loaded"},
+         Ending::Runs},
         {"TextureExclusionsNegativeCount",
          excluded,
          [](Bytes& b) { PutInt(b, 0, -1); },
-         {"ERROR: Buggy texture exclusion file {data}Maps_srt_ex.qvx is broken: a count of -1 for *"},
-         Ending::Crash},
+         {"ERROR: Buggy texture exclusion file {data}Maps_srt_ex.qvx is broken: a count of -1 for *",
+          "Info: Buggy Textures Loaded"},
+         Ending::Runs},
         {"TextureExclusionsEmpty",
          excluded,
          [](Bytes& b) { b.clear(); },
-         {"ERROR: Buggy texture exclusion file {data}Maps_srt_ex.qvx is broken: it holds no count"},
-         Ending::Crash},
+         {"ERROR: Buggy texture exclusion file {data}Maps_srt_ex.qvx is broken: it holds no count, nothing "
+          "is "
+          "excluded",
+          "Info: Buggy Textures Loaded"},
+         Ending::Runs},
     };
 }
 
@@ -591,7 +648,7 @@ std::vector<Row> AllRows()
     std::vector<Row> rows;
     for (auto group : {MenuFileRows, LanguageMenuFileRows, MenuStringsRows, LanguageFileRows, SoundTableRows,
                        FontsFileRows, MenuTexturesRows, MapsDatabaseRows, ProfilesRows, BuggyDatabaseRows,
-                       BuggyTextureIdRows})
+                       BuggyTextureIdRows, TriggersRows})
         for (Row& row : group())
             rows.push_back(std::move(row));
     return rows;
