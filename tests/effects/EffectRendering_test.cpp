@@ -141,10 +141,31 @@ TEST_F(EffectRenderingTest, SortingPutsTheFarthestParticleFirst)
     far.position = {0.0f, 0.0f, 9.0f};
     middle.position = {0.0f, -5.0f, 0.0f};
     particles = {&near, &far, &middle};
-    SortParticlesByDepth(particles);
+    SortParticlesByDepth(particles, identity);
     EXPECT_EQ(particles, (std::vector<EffectParticle*>{&far, &middle, &near}));
-    EXPECT_LT(CompareParticleDepth(&far, &near), 0);
-    EXPECT_EQ(CompareParticleDepth(&near, &near), 0);
+    EXPECT_LT(CompareParticleDepth(&far, &near, identity), 0);
+    EXPECT_EQ(CompareParticleDepth(&near, &near, identity), 0);
+}
+
+TEST_F(EffectRenderingTest, SortingMeasuresWorldPositionsNotLocalOnes)
+{
+    // An effect placed at x 5000 seen from just in front of it: locally the
+    // particle at (0,0,-100) is farther from the eye than (100,0,0), in the
+    // world it is the nearer one and must be drawn last.
+    g_camera->SetEye(5000.0f, 0.0f, -300.0f);
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, 5000.0f, 0.0f, 0.0f);
+    EffectParticle* nearer = AddParticle({0.0f, 0.0f, -100.0f});
+    EffectParticle* farther = AddParticle({100.0f, 0.0f, 0.0f});
+    std::vector<EffectParticle*> particles = {nearer, farther};
+    SortParticlesByDepth(particles, placement);
+    EXPECT_EQ(particles, (std::vector<EffectParticle*>{farther, nearer}));
+
+    // Through the template draw: the farther quad is staged first.
+    effect->sort = 1;
+    library->RenderTemplate(effect, placement);
+    EXPECT_EQ(library->m_Staging[0].centre, D3DXVECTOR3(5100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(library->m_Staging[6].centre, D3DXVECTOR3(5000.0f, 0.0f, -100.0f));
 }
 
 TEST_F(EffectRenderingTest, DeviceLossReleasesAndRemakesTheVertexBuffer)
