@@ -31,11 +31,10 @@ void EffectInstance::Advance(float elapsedMs)
             m_TimeAccumulator += m_Age - float(duration);
         else
             m_Active = 0;
+        // Only the accumulator ends the loop: an instance that stops here
+        // still runs the rest of this call's whole ticks from age 0.
         m_Age = 0.0f;
         Reset(0);
-        // A stopped instance keeps what it shows; it does not start a new cycle.
-        if (!m_Active)
-            return;
     }
 }
 

@@ -23,10 +23,9 @@ void EffectTemplate::Advance(float elapsedMs)
             accumulator += age - float(cycle);
         else
             active = 0;
+        // Only the accumulator ends the loop, as for live instances.
         age = 0.0f;
         Reset();
-        if (!active)
-            return;
     }
 }
 

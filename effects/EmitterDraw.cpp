@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -61,19 +62,35 @@ void ApplyWords(const EmitterRenderWords& w)
 }
 } // namespace
 
-int CompareParticleDepth(const EffectParticle* a, const EffectParticle* b)
+namespace
+{
+// Particles are kept in emitter or instance space; the eye is in the world.
+float WorldDepthSq(const EffectParticle& p, const D3DXMATRIX& placement, const D3DXVECTOR3& eye)
+{
+    D3DXVECTOR3 d = Point(p.position, placement) - eye;
+    return D3DXVec3LengthSq(&d);
+}
+} // namespace
+
+int CompareParticleDepth(const EffectParticle* a, const EffectParticle* b, const D3DXMATRIX& placement)
 {
     const D3DXVECTOR3 eye = Eye();
-    D3DXVECTOR3 da = a->position - eye, db = b->position - eye;
-    const float la = D3DXVec3LengthSq(&da), lb = D3DXVec3LengthSq(&db);
+    const float la = WorldDepthSq(*a, placement, eye), lb = WorldDepthSq(*b, placement, eye);
     return la > lb ? -1 : la < lb ? 1 : 0;
 }
 
-void SortParticlesByDepth(std::vector<EffectParticle*>& particles)
+void SortParticlesByDepth(std::vector<EffectParticle*>& particles, const D3DXMATRIX& placement)
 {
-    std::stable_sort(particles.begin(), particles.end(),
-                     [](const EffectParticle* a, const EffectParticle* b)
-                     { return CompareParticleDepth(a, b) < 0; });
+    // Each depth once, not once per comparison.
+    const D3DXVECTOR3 eye = Eye();
+    std::vector<std::pair<float, EffectParticle*>> keyed;
+    keyed.reserve(particles.size());
+    for (EffectParticle* p : particles)
+        keyed.emplace_back(WorldDepthSq(*p, placement, eye), p);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        particles[i] = keyed[i].second;
 }
 
 BillboardBatch::BillboardBatch(QV7_EffectsList& library, const EmitterRenderWords& words)
@@ -148,7 +165,7 @@ void DrawBillboardEmitter(QV7_EffectsList& library, std::vector<EffectParticle*>
                           const D3DXMATRIX& placement, const BillboardDrawOptions& options)
 {
     if (sort)
-        SortParticlesByDepth(particles);
+        SortParticlesByDepth(particles, placement);
     TextureRecord* texture =
         library.m_Textures ? library.m_Textures->FindByCompileId(uint32_t(textureId)) : nullptr;
     ID3DXEffect* effect = library.m_Effect ? library.m_Effect->m_Effect : nullptr;

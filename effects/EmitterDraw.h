@@ -26,10 +26,11 @@ struct MeshDrawOptions
     bool noMip = false;
 };
 
-// Negative when a is farther from the camera eye than b.
-int CompareParticleDepth(const EffectParticle* a, const EffectParticle* b);
-// Farthest first.
-void SortParticlesByDepth(std::vector<EffectParticle*>& particles);
+// Negative when a, placed in the world by the placement, is farther from the
+// camera eye than b.
+int CompareParticleDepth(const EffectParticle* a, const EffectParticle* b, const D3DXMATRIX& placement);
+// Farthest from the eye first, in world space; equal depths keep their order.
+void SortParticlesByDepth(std::vector<EffectParticle*>& particles, const D3DXMATRIX& placement);
 
 // Quads in the staging array and their flushes: a batch holds at most 2496
 // vertices; segments 0..3 of the buffer are filled without overwrite, then

@@ -2,6 +2,8 @@
 // per-frame copy of the visible cells round the camera.
 #include "world/QV7_FadingVegetation.h"
 
+#include "world/EffectPassGuard.h"
+
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
@@ -235,6 +237,10 @@ void QV7_FadingVegetation::ReadCells(BinaryReader& file, const std::string& path
                 Broken(path, __LINE__, "a cell's byte size does not fit its vertices");
             cell.vertices.resize(bytes);
             file.ReadBytes(cell.vertices.data(), cell.vertices.size());
+            // Billboard cells are drawn as vertices / 3 triangles in a batch
+            // shared with the next cell: a stray vertex would join two cells.
+            if (!file.Failed() && layer.kind == 0 && cell.vertexCount % 3 != 0)
+                Broken(path, __LINE__, "a billboard cell does not hold whole triangles");
             if (layer.kind == 1)
             {
                 cell.indexCount = file.ReadUInt32();
@@ -368,13 +374,14 @@ void QV7_FadingVegetation::RenderLayers()
         if (!effect || !(mesh ? MeshesEnabled() : BillboardsEnabled()) || !layer.vertexBuffer)
             continue;
         g_scene->StartWorkSpace();
-        if (mesh)
-            BeginMeshLayer(*effect, layer);
-        else
-            BeginBillboardLayer(*effect, layer);
-        DrawCells(layer);
-        effect->EndPass();
-        effect->End();
+        {
+            EffectPassGuard pass(*effect);
+            if (mesh)
+                BeginMeshLayer(*effect, layer);
+            else
+                BeginBillboardLayer(*effect, layer);
+            DrawCells(layer);
+        }
         g_scene->EndWorkSpace(0);
     }
 }

@@ -55,14 +55,30 @@ D3DXVECTOR3 Ahead(const PathNode& node, float t, float step)
                            : QV7_PathFollowing::SegmentPoint(node, t + step);
 }
 
-// inverse(LookAtLH(eye, eye + direction, up)): the frame that faces along direction.
+// inverse(LookAtLH(eye, eye + direction, up)): the frame that faces along
+// direction. Move never hands it a vertical direction; were one to come, the
+// view would be singular and the frame stays a plain translation to eye.
 D3DXMATRIX FacingFrame(const D3DXVECTOR3& eye, const D3DXVECTOR3& direction)
 {
     const D3DXVECTOR3 at = eye + direction, up(0.0f, 1.0f, 0.0f);
     D3DXMATRIX view, frame;
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixInverse(&frame, nullptr, &view);
+    if (!D3DXMatrixInverse(&frame, nullptr, &view))
+        D3DXMatrixTranslation(&frame, eye.x, eye.y, eye.z);
     return frame;
+}
+
+// A direction the object can face: the look ahead unless it has no
+// horizontal part (coincident nodes, or a lift going straight up or down,
+// where the facing frame would be singular); then the last one it faced.
+D3DXVECTOR3 FacingDirection(const D3DXVECTOR3& ahead, const D3DXVECTOR3& last)
+{
+    const float horizontal = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
+    if (Length(ahead) >= 1e-4f && horizontal >= 1e-3f * Length(ahead))
+        return ahead;
+    if (std::sqrt(last.x * last.x + last.z * last.z) >= 1e-3f * Length(last) && Length(last) >= 1e-4f)
+        return last;
+    return D3DXVECTOR3(0.0f, 0.0f, 1.0f);
 }
 
 void RescaleBounds(MeshObject& mesh, float scale)
@@ -273,10 +289,7 @@ bool QV7_PathFollowing::Move(PathObject& object, float frameMs)
     else if (len != 0.0f)
         object.t += kStep * (frameMs * object.speed * 0.001f) / len;
 
-    // Two coincident nodes give no direction: keep facing the last one.
-    D3DXVECTOR3 direction = l - p;
-    if (Length(direction) < 1e-4f)
-        direction = object.lastDirection;
+    const D3DXVECTOR3 direction = FacingDirection(l - p, object.lastDirection);
     object.lastDirection = direction;
     D3DXMATRIX yaw, scaling, turned, facing = FacingFrame(p, direction);
     D3DXMatrixRotationYawPitchRoll(&yaw, object.yawOffset, 0.0f, 0.0f);

@@ -312,6 +312,10 @@ void QV7_TreeVegetation::DrawNearMeshes(TreeType& type, int& step)
         const D3DXVECTOR3 apart = tree.position - g_camera->m_Eye;
         if (apart.x * apart.x + apart.y * apart.y + apart.z * apart.z >= nearSquared)
             continue;
+        // A tree of scale 0 shows nothing, and rescaling the shared bounds to
+        // it could never be undone for the type's later trees.
+        if (tree.scale == 0.0f)
+            continue;
         step = 5;
         mesh.m_Position = tree.position, mesh.m_Rotation = tree.rotation;
         const float ratio = mesh.m_Scale != 0.0f ? tree.scale / mesh.m_Scale : 1.0f;

@@ -185,6 +185,9 @@ void QV7_ZephyrionItems::ReadItems(BinaryReader& file, const std::string& path)
         if (!std::isfinite(item->position.x) || !std::isfinite(item->position.y) ||
             !std::isfinite(item->position.z))
             Broken(path, __LINE__, "an item's position is not a number");
+        if (!std::all_of(&item->world.m[0][0], &item->world.m[0][0] + 16,
+                         [](float v) { return std::isfinite(v); }))
+            Broken(path, __LINE__, "an item's world matrix is not a number");
         m_Items.push_back(std::move(item));
     }
 }

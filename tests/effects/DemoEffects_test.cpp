@@ -4,6 +4,7 @@
 // names a template of its island's library.
 #include "tests/effects/EffectsTestSupport.h"
 
+#include "effects/EffectMesh.h"
 #include "effects/QV7_EffectsListMap.h"
 #include "tools/demo/DemoEffects.h"
 #include "tools/demo/DemoIslands.h"
@@ -21,11 +22,25 @@ bool Contains(const std::vector<int32_t>& ids, int32_t id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Billboard emitters draw their picture, mesh emitters a mesh of the library
+// with its own pictures.
 void ExpectPicturesIn(const EffectLibraryDescription& library, const std::vector<int32_t>& ids)
 {
     for (const EffectTemplateDescription& t : library.templates)
         for (const EffectEmitterDescription& e : t.emitters)
-            EXPECT_TRUE(Contains(ids, e.textureId)) << t.name << " / " << e.name;
+        {
+            if (e.meshId == -1)
+            {
+                EXPECT_TRUE(Contains(ids, e.textureId)) << t.name << " / " << e.name;
+                continue;
+            }
+            const auto mesh =
+                std::find_if(library.meshes.begin(), library.meshes.end(),
+                             [&e](const MeshObjectDescription& m) { return int32_t(m.id) == e.meshId; });
+            ASSERT_NE(mesh, library.meshes.end()) << t.name << " / " << e.name;
+            for (const MeshObjectMaterial& m : mesh->materials)
+                EXPECT_TRUE(Contains(ids, int32_t(m.texture0Id))) << t.name << " / " << e.name;
+        }
 }
 
 class DemoEffectsTest : public EffectsFixture
@@ -84,4 +99,30 @@ TEST_F(DemoEffectsTest, ShieldSlotsHoldOneParticleForAsLongAsTheyPlay)
     EXPECT_EQ(manager.m_ShieldEffect[0]->m_EmitterStates[0]->m_Particles.Count(), 1);
     EXPECT_EQ(manager.m_ChainEffect[0]->m_EmitterStates[0]->m_Particles.Count(), 1);
     manager.m_Instances.Clear();
+}
+
+TEST_F(DemoEffectsTest, TheCampFiresLogsAreMeshParticlesThatStayAndDraw)
+{
+    for (int32_t id : DemoEffectPictureIds())
+        AddTexture(uint32_t(id));
+    QV7_EffectsList& map = Load(DemoIslandEffects(1));
+    EffectTemplate* fire = map.FindTemplateByName("Camp fire");
+    ASSERT_NE(fire, nullptr);
+    fire->active = 1;
+    for (int frame = 0; frame < 100; ++frame) // three loops of the template
+        fire->Advance(33.0f);
+    int logs = 0;
+    for (EffectEmitter* e : fire->emitters)
+        if (!e->IsBillboard())
+        {
+            ASSERT_EQ(e->meshParticles.Count(), 1) << "one log each, kept over the loops";
+            ++logs;
+        }
+    EXPECT_EQ(logs, 2);
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, 0.0f, 0.0f, 500.0f);
+    gfx::null::ClearCalls();
+    map.RenderTemplate(fire, placement);
+    EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), 2u);
+    EXPECT_NE(map.FindMeshById(demo::kLogMeshId)->Texture(0), nullptr) << "the bark picture";
 }

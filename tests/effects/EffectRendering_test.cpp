@@ -7,6 +7,8 @@
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
 
+#include <functional>
+
 using namespace effectstest;
 
 namespace
@@ -141,10 +143,31 @@ TEST_F(EffectRenderingTest, SortingPutsTheFarthestParticleFirst)
     far.position = {0.0f, 0.0f, 9.0f};
     middle.position = {0.0f, -5.0f, 0.0f};
     particles = {&near, &far, &middle};
-    SortParticlesByDepth(particles);
+    SortParticlesByDepth(particles, identity);
     EXPECT_EQ(particles, (std::vector<EffectParticle*>{&far, &middle, &near}));
-    EXPECT_LT(CompareParticleDepth(&far, &near), 0);
-    EXPECT_EQ(CompareParticleDepth(&near, &near), 0);
+    EXPECT_LT(CompareParticleDepth(&far, &near, identity), 0);
+    EXPECT_EQ(CompareParticleDepth(&near, &near, identity), 0);
+}
+
+TEST_F(EffectRenderingTest, SortingMeasuresWorldPositionsNotLocalOnes)
+{
+    // An effect placed at x 5000 seen from just in front of it: locally the
+    // particle at (0,0,-100) is farther from the eye than (100,0,0), in the
+    // world it is the nearer one and must be drawn last.
+    g_camera->SetEye(5000.0f, 0.0f, -300.0f);
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, 5000.0f, 0.0f, 0.0f);
+    EffectParticle* nearer = AddParticle({0.0f, 0.0f, -100.0f});
+    EffectParticle* farther = AddParticle({100.0f, 0.0f, 0.0f});
+    std::vector<EffectParticle*> particles = {nearer, farther};
+    SortParticlesByDepth(particles, placement);
+    EXPECT_EQ(particles, (std::vector<EffectParticle*>{farther, nearer}));
+
+    // Through the template draw: the farther quad is staged first.
+    effect->sort = 1;
+    library->RenderTemplate(effect, placement);
+    EXPECT_EQ(library->m_Staging[0].centre, D3DXVECTOR3(5100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(library->m_Staging[6].centre, D3DXVECTOR3(5000.0f, 0.0f, -100.0f));
 }
 
 TEST_F(EffectRenderingTest, DeviceLossReleasesAndRemakesTheVertexBuffer)
@@ -218,10 +241,24 @@ TEST_F(ManagerRenderingTest, PassesHiddenAndMultiPositionInstances)
     both->m_SecondPass = 2;
     EffectInstance* hidden = Instance({0.0f, 0.0f, 0.0f});
     hidden->m_Hidden = 1;
+    // Told apart by their particle counts: 1, 2, 3 and 4 (two triangles each).
+    int count = 1;
+    for (EffectInstance* instance : {first, second, both, hidden})
+    {
+        QV7_Collection<InstanceParticle>& particles = instance->m_EmitterStates[0]->m_Particles;
+        particles.Clear();
+        for (int i = 0; i < count; ++i)
+            particles.Add()->size = 2.0f;
+        ++count;
+    }
     manager.Render();
-    EXPECT_EQ(Draws(), 4u);
-    std::vector<std::string> order;
-    (void)first;
+    std::vector<std::string> draws;
+    for (const std::string& call : gfx::null::Calls())
+        if (call.rfind("DrawPrimitive(", 0) == 0)
+            draws.push_back(call);
+    const std::vector<std::string> passes = {"DrawPrimitive(4,0,2)", "DrawPrimitive(4,0,6)",
+                                             "DrawPrimitive(4,0,4)", "DrawPrimitive(4,0,6)"};
+    EXPECT_EQ(draws, passes) << "first pass: 0 and 2, second pass: 1 and 2; never the hidden one";
     gfx::null::ClearCalls();
     first->m_Hidden = second->m_Hidden = both->m_Hidden = 1;
     EffectInstance* marker = Instance({0.0f, 0.0f, 0.0f});
@@ -238,4 +275,86 @@ TEST_F(ManagerRenderingTest, PassesHiddenAndMultiPositionInstances)
     EXPECT_EQ(Draws(), 3u);
     EXPECT_EQ(library->m_Staging[0].colour, colours[2]) << "the last copy drawn in its own colour";
     EXPECT_EQ(library->m_Staging[0].centre.x, 255.0f);
+}
+
+TEST_F(ManagerRenderingTest, InstanceMatricesFromScaleRotationOwnMatrixAndParent)
+{
+    // One particle at local (1, 1, 0); where its quad's centre lands.
+    EffectInstance* instance = Instance({10.0f, 0.0f, 0.0f});
+    QV7_Collection<InstanceParticle>& particles = instance->m_EmitterStates[0]->m_Particles;
+    particles.Clear();
+    particles.Add()->position = {1.0f, 1.0f, 0.0f};
+    EffectInstance* parent = manager.CreateInstance(library->m_Templates[1], 0);
+    parent->m_Hidden = 1;
+    parent->m_Position = {50.0f, 0.0f, 0.0f};
+    parent->m_Scale = 4.0f;
+    D3DXMATRIX own;
+    D3DXMatrixScaling(&own, 3.0f, 3.0f, 3.0f);
+    own._41 = 100.0f;
+    const struct
+    {
+        const char* what;
+        std::function<void(EffectInstance&)> set;
+        D3DXVECTOR3 centre;
+        size_t draws;
+    } cases[] = {
+        {"scale alone", [](EffectInstance& i) { i.m_Scale = 2.0f; }, {12, 2, 0}, 1},
+        {"separate height scale",
+         [](EffectInstance& i)
+         {
+             i.m_Scale = 2.0f;
+             i.m_SeparateHeightScale = 1;
+             i.m_HeightScale = 5.0f;
+         },
+         {12, 5, 0},
+         1},
+        // Yaw a quarter turn takes +x to -z.
+        {"rotation",
+         [](EffectInstance& i) {
+             i.m_Rotation = {D3DX_PI / 2, 0, 0};
+         },
+         {10, 1, -1},
+         1},
+        {"own matrix with the position",
+         [&own](EffectInstance& i)
+         {
+             i.m_UseMatrix = 1;
+             i.m_Matrix = own;
+         },
+         {13, 3, 0},
+         1},
+        {"own matrix followed as it is",
+         [&own](EffectInstance& i)
+         {
+             i.m_MatrixFollowsOwner = 1;
+             i.m_Matrix = own;
+         },
+         {103, 3, 0},
+         1},
+        {"parent's place and scale, drawn twice",
+         [parent](EffectInstance& i) { i.m_Parent = parent; },
+         {54, 4, 0},
+         2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EffectInstance fresh;
+        instance->m_Scale = fresh.m_Scale;
+        instance->m_SeparateHeightScale = fresh.m_SeparateHeightScale;
+        instance->m_HeightScale = fresh.m_HeightScale;
+        instance->m_Rotation = fresh.m_Rotation;
+        instance->m_UseMatrix = fresh.m_UseMatrix;
+        instance->m_MatrixFollowsOwner = fresh.m_MatrixFollowsOwner;
+        instance->m_Matrix = fresh.m_Matrix;
+        instance->m_Parent = nullptr;
+        c.set(*instance);
+        gfx::null::ClearCalls();
+        manager.Render();
+        EXPECT_EQ(Draws(), c.draws);
+        const D3DXVECTOR3 centre = library->m_Staging[0].centre;
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-4f);
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-4f);
+        EXPECT_NEAR(centre.z, c.centre.z, 1e-4f);
+    }
 }

@@ -81,15 +81,25 @@ TEST_F(EffectTickTest, ALoopOfFiveSecondsFedAtOnceRunsTwoHundredFiftyTicksAndCar
     EXPECT_EQ(t.emitters[0]->particles.Count(), 0) << "a loop without keep-on-loop starts empty";
 }
 
-TEST_F(EffectTickTest, ATemplateWithoutLoopStopsAndFreesItsParticles)
+TEST_F(EffectTickTest, ATemplateWithoutLoopStopsFreesItsParticlesAndRunsTheRestOfTheCall)
 {
     EffectTemplate& t = Play(OneEmitter({Emit(60, 100, 100000)}, 100, 0));
     t.Advance(90.0f);
     EXPECT_GT(t.emitters[0]->particles.Count(), 0);
-    t.Advance(100.0f);
+    t.Advance(10.0f + 1.0f);
     EXPECT_EQ(t.active, 0);
     EXPECT_EQ(t.age, 0.0f);
     EXPECT_EQ(t.emitters[0]->particles.Count(), 0);
+
+    // 110 ms pending at age 80: the fifth tick stops it, the four whole ticks
+    // left run again from age 0 (1.2 particles a tick: four particles).
+    EffectTemplate& u = Play(OneEmitter({Emit(60, 100, 100000)}, 100, 0));
+    u.Advance(90.0f);
+    u.Advance(100.0f);
+    EXPECT_EQ(u.active, 0);
+    EXPECT_EQ(u.age, 80.0f);
+    EXPECT_FLOAT_EQ(u.accumulator, 10.0f);
+    EXPECT_EQ(u.emitters[0]->particles.Count(), 4);
 }
 
 TEST_F(EffectTickTest, DurationsOfZeroOrLessNeverHang)

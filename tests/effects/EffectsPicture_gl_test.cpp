@@ -1,6 +1,8 @@
 // Effects on the gl back-end: chimney smoke, an explosion's sparks and fire,
 // and a racer's shield drawn through the billboard effect from the demo
-// libraries; the device's fog and alpha test still act on these shader draws.
+// libraries; the device's fog and alpha test still act on these shader draws;
+// sorted particles far from the origin blend nearest last; the camp fire's
+// logs are drawn as lit, textured meshes.
 #include "tests/effects/EffectsTestSupport.h"
 
 #include "effects/QV7_EffectsListMap.h"
@@ -181,4 +183,82 @@ TEST_F(EffectsPictureTest, ABillboardFacesTheCameraAroundItsOwnCentre)
     EXPECT_NEAR(left.z, right.z, 30.0f);
     EXPECT_LT(Mean(frame, 150, 110, 170, 130).z, 40.0f);
     EXPECT_LT(Mean(frame, 0, 0, 20, 20).z, 1.0f);
+}
+
+TEST_F(EffectsPictureTest, SortedParticlesFarFromTheOriginBlendTheNearestLast)
+{
+    // Seen from just in front of an effect placed at x 5000: locally the red
+    // particle is the farther of the two, in the world it is the nearer, and
+    // must cover the green one where they overlap.
+    AddTexture(99, 0xFFFFFFFFu);
+    EffectLibraryDescription d = OneEmitter({});
+    d.templates[0].sort = 1;
+    d.templates[0].emitters[0].textureId = 99;
+    d.templates[0].emitters[0].render = {1, 5, 6, 0, 0, 0, 0};
+    QV7_EffectsList& library = Load(d);
+    EffectTemplate& effect = *library.m_Templates[0];
+    EffectParticle* red = effect.emitters[0]->particles.Add();
+    red->position = {0, 0, -100}; // 200 from the eye, across -0.2 .. 0.2 of the depth
+    red->colour = 0xFFFF0000u;
+    red->size = 40.0f;
+    EffectParticle* green = effect.emitters[0]->particles.Add();
+    green->position = {50, 0, 0}; // 300 deep, across 0.03 .. 0.3
+    green->colour = 0xFF00FF00u;
+    green->size = 40.0f;
+    g_camera->SetEye(5000.0f, 80.0f, -300.0f);
+    g_camera->SetTarget(5000.0f, 80.0f, 0.0f);
+    g_camera->UpdateView();
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, 5000.0f, 80.0f, 0.0f);
+    g_device->BeginScene();
+    g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    library.RenderTemplate(&effect, placement);
+    g_device->EndScene();
+    g_device->Present(nullptr, nullptr, nullptr, nullptr);
+    gfx::PresentedFrame frame;
+    ASSERT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
+    gltest::SavePicture(frame, "effects_sorted_far_from_origin");
+    // Columns of the frame at a sideways slope of the view.
+    auto column = [](float slope) { return int(160.0f + 160.0f * g_camera->m_Projection._11 * slope); };
+    const D3DXVECTOR3 overlap = Mean(frame, column(0.12f) - 2, 117, column(0.12f) + 3, 123);
+    EXPECT_GT(overlap.x, 200.0f) << "red on top";
+    EXPECT_LT(overlap.y, 40.0f);
+    const D3DXVECTOR3 greenOnly = Mean(frame, column(0.25f) - 2, 117, column(0.25f) + 3, 123);
+    EXPECT_GT(greenOnly.y, 200.0f) << "the green particle is there, behind";
+}
+
+TEST_F(EffectsPictureTest, TheCampFiresLogsAreLitTexturedMeshes)
+{
+    // The camp fire's template played in place as the race plays it, seen
+    // from the side and above with a sun.
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {0.9f, 0.9f, 0.9f, 1.0f};
+    light.Direction = {0.3f, -0.8f, 0.5f};
+    g_device->SetLight(0, &light);
+    g_device->LightEnable(0, TRUE);
+    g_scene->SetRenderState(0xFF505050u, D3DRS_AMBIENT);
+    g_camera->SetEye(0.0f, 120.0f, -260.0f);
+    g_camera->SetTarget(0.0f, 10.0f, 0.0f);
+    g_camera->UpdateView();
+    PlacedEffect* placed = manager.m_PlacedEffects.Add();
+    placed->m_TemplateId = map->FindTemplateByName("Camp fire")->id;
+    placed->m_Position = {0.0f, 0.0f, 0.0f};
+    placed->m_ViewDistanceSq = 1e8f;
+    for (int frame = 0; frame < 60; ++frame)
+        manager.Update(33.0f);
+    const gfx::PresentedFrame frame = Draw(0xFF203040);
+    gltest::SavePicture(frame, "effects_camp_fire_logs");
+    // The logs lie across the middle of the frame under the flames: brown,
+    // red over green over blue, nothing like the sky.
+    int brown = 0;
+    for (int y = 100; y < 200; ++y)
+        for (int x = 60; x < 260; ++x)
+        {
+            const uint32_t c = frame.pixels[size_t(y) * frame.width + x];
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            if (r > 40 && r > g + 15 && g > b + 10 && r < 230)
+                ++brown;
+        }
+    EXPECT_GT(brown, 800) << "pixels of bark";
 }

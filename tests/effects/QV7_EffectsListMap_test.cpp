@@ -228,6 +228,22 @@ TEST_F(EffectsListMapTest, FramesRunWholeTicksAndTransientInstancesGoWhenTheySto
     EXPECT_EQ(map->m_Templates[0]->active, 1) << "the map's templates always play";
 }
 
+TEST_F(EffectsListMapTest, AnInstanceThatStopsRunsTheRestOfTheCallsTicksFromAgeZero)
+{
+    // 100 ms without loop, one particle a tick: the fifth tick of a 190 ms
+    // call stops it, the four whole ticks left run from age 0 and leave four
+    // particles; the stopped instance then stands still.
+    QV7_EffectsList& once = Load(Named({"Once"}, 1, 100, 0));
+    EffectInstance* instance = manager.CreateInstance(once.m_Templates[0], 0);
+    instance->Advance(190.0f);
+    EXPECT_EQ(instance->m_Active, 0);
+    EXPECT_EQ(instance->m_Age, 80.0f);
+    EXPECT_FLOAT_EQ(instance->m_TimeAccumulator, 10.0f);
+    EXPECT_EQ(instance->m_EmitterStates[0]->m_Particles.Count(), 4);
+    instance->Advance(100.0f);
+    EXPECT_EQ(instance->m_Age, 80.0f);
+}
+
 TEST_F(EffectsListMapTest, ALoopCarriesItsAccumulator)
 {
     EffectInstance* loop = manager.CreateInstanceByName("Sparks", 1);

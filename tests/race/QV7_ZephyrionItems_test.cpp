@@ -179,6 +179,8 @@ TEST_F(ItemsTest, BrokenFilesAreRefused)
         {"reference to cell 256", patched(references + 4, 256)},
         {"reference past its cell's billboards", patched(references + 8, 6000)},
         {"list count beyond the file", patched(cells, 1000)},
+        {"NaN in the world matrix", patched(first + 20 + 5 * 4, 0x7FC00000u)},
+        {"infinite world translation", patched(first + 20 + 12 * 4, 0x7F800000u)},
     };
     for (const auto& c : cases)
     {

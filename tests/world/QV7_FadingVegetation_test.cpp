@@ -2,6 +2,7 @@
 // refused, the detail switches, the cell walk round the camera, batching,
 // the wind phase, the fog techniques and the render's own error handling.
 #include "WorldTestSupport.h"
+#include "engine/QV7_Shaders.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
 #include "tools/writers/FadingVegetationWriter.h"
@@ -161,6 +162,12 @@ TEST_F(VegetationTest, BrokenFilesAreRefused)
     }
     std::vector<VegetationLayerRecord> indexCount = SampleLayers();
     indexCount[1].cells[32 * 64 + 32].indexCount = 13;
+    std::vector<VegetationLayerRecord> strayVertex = SampleLayers();
+    {
+        VegetationCellRecord& cell = strayVertex[0].cells[32 * 64 + 32];
+        cell.vertices.resize(cell.vertices.size() - 2 * 36);
+        cell.vertexCount -= 2; // four vertices: a triangle and one left over
+    }
     std::vector<VegetationLayerRecord> noName = SampleLayers();
     const std::vector<uint8_t> good = built(SampleLayers());
     std::vector<uint8_t> countTooLarge = good;
@@ -179,6 +186,7 @@ TEST_F(VegetationTest, BrokenFilesAreRefused)
         {"template outside the instance", built(outsideTemplate)},
         {"partial instance", built(partial)},
         {"index count not instances x 3T", built(indexCount)},
+        {"billboard cell not whole triangles", built(strayVertex)},
         {"layer count beyond the file", countTooLarge},
         {"name length", nameLength},
     };
@@ -250,8 +258,6 @@ TEST_F(VegetationTest, AFullCellIsDrawnAlone)
         AddPlantBillboard(grass, 32768.0f + 500.0f, 0.0f, 32768.0f + 500.0f, 5, 5, 0xFFFFFFFF, 0, 1);
     AddPlantBillboard(grass, 32768.0f + 1500.0f, 0.0f, 32768.0f + 500.0f, 5, 5, 0xFFFFFFFF, 0, 1);
     AddPlantBillboard(grass, 32768.0f + 1600.0f, 0.0f, 32768.0f + 500.0f, 5, 5, 0xFFFFFFFF, 0, 1);
-    grass.cells[32 * 64 + 32].vertices.resize(8000 * 36);
-    grass.cells[32 * 64 + 32].vertexCount = 8000;
     Save(path, BuildFadingVegetationFile(layers).Bytes());
     vegetation->Load(path, nullptr);
     Frame();
@@ -281,5 +287,23 @@ TEST_F(VegetationTest, AnIndexOverflowEndsTheFrameCleanly)
     EXPECT_TRUE(enginetest::Logged("ERROR: Small Vegetation"));
     EXPECT_TRUE(enginetest::Logged("OUTPUT: Error in 'ACTIVE' rendering environment"));
     EXPECT_EQ(g_scene->m_Open, 0);
+
+    // The mesh effect was ended with its pass: it begins again, and the
+    // states its pass wrote are off the device, as the cache says.
+    ID3DXEffect* effect = vegetation->m_MeshShader->m_Effect;
+    UINT passes = 0;
+    EXPECT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(effect->End(), D3D_OK);
+    for (D3DRENDERSTATETYPE state : {D3DRS_ZWRITEENABLE, D3DRS_CULLMODE, D3DRS_ALPHABLENDENABLE})
+    {
+        DWORD onDevice = 0;
+        g_device->GetRenderState(state, &onDevice);
+        EXPECT_EQ(onDevice, g_scene->GetRenderState(state)) << state;
+    }
+    vegetation->m_Layers[1]->indexCapacity = 12;
+    enginetest::Log().clear();
+    Frame();
+    EXPECT_FALSE(enginetest::Logged("ERROR: Small Vegetation")) << "the next frame draws again";
+    EXPECT_GE(gfx::null::FindCall("DrawIndexedPrimitive(4,0,0,8,0,4)"), 0);
 }
 } // namespace

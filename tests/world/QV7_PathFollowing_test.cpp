@@ -6,6 +6,7 @@
 #include "shell/QV7_Globals.h"
 #include "world/QV7_PathFollowing.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -194,6 +195,40 @@ TEST_F(PathFollowingTest, StandsStillWithoutSpeedOrOnCoincidentNodes)
     EXPECT_FLOAT_EQ(paths.m_Objects[0]->t, 0.0f);
     EXPECT_FLOAT_EQ(paths.m_Objects[1]->t, 0.0f);
     EXPECT_TRUE(std::isfinite(paths.m_Objects[1]->mesh.m_World._11));
+}
+
+TEST_F(PathFollowingTest, ALiftOnAVerticalPathHasDefinedMatricesForItselfItsGeomsAndItsLoad)
+{
+    PathObjectDescription lift = Ferry(500.0f);
+    lift.nodes = MakePathLoop({{1000, 0, 1000}, {1000, 1000, 1000}});
+    Load({lift});
+    PathObject& o = First();
+    auto finite = [](const float* m, int n)
+    { return std::all_of(m, m + n, [](float v) { return std::isfinite(v); }); };
+    g_recorded.hasRacer = true;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        g_recorded.racer = o.mesh.m_Position + D3DXVECTOR3(0, 60, 0); // standing on it
+        paths.UpdateFrame(100.0f);
+        ASSERT_TRUE(finite(&o.mesh.m_World.m[0][0], 16)) << frame;
+        ASSERT_TRUE(finite(&o.previousRotation.m[0][0], 16)) << frame;
+        const dReal* r = dGeomGetRotation(geoms[0]);
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(std::isfinite(r[i])) << frame;
+    }
+    EXPECT_GT(o.mesh.m_Position.y, 200.0f) << "it went up";
+    EXPECT_FLOAT_EQ(o.mesh.m_Position.x, 1000.0f);
+    // Going straight up it keeps facing +z, upright: the plain scale.
+    EXPECT_NEAR(o.mesh.m_World._33, 1.0f, 1e-5f);
+    EXPECT_NEAR(o.mesh.m_World._22, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(o.mesh.m_World._42, o.mesh.m_Position.y);
+    // The load goes up with it, unturned.
+    ASSERT_GE(g_recorded.carries, 1);
+    const PathCarry& c = g_recorded.last;
+    ASSERT_TRUE(finite(&c.rotation.m[0][0], 16));
+    ASSERT_TRUE(finite(&c.inversePrevious.m[0][0], 16));
+    const D3DXVECTOR3 moved = c.Point(c.previousPosition + D3DXVECTOR3(0, 60, 0));
+    EXPECT_LT(Distance(moved, c.position + D3DXVECTOR3(0, 60, 0)), 1e-2f);
 }
 
 TEST_F(PathFollowingTest, CarryCubeReachesAHundredUnitsAboveTheBox)

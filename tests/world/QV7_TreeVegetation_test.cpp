@@ -151,6 +151,27 @@ TEST_F(TreesTest, NearTreesDrawAsMeshesAndEveryTreeAsABillboard)
     EXPECT_EQ(gfx::null::Calls().size(), 0u);
 }
 
+TEST_F(TreesTest, ATreeOfScaleZeroLeavesItsTypesCullingBoundsAlone)
+{
+    Make(0);
+    TreeTypeDescription pine = Pine(44);
+    pine.trees = {{{0, 0, 300}, 0.0f, {0, 0, 0}}, {{0, 0, 500}, 1.0f, {0, 0, 0}}};
+    Load({pine});
+    worldtest::PlaceCamera({0, 0, 0}, {0, 0, 1});
+    g_camera->UpdateProjection();
+    g_camera->UpdateFrustum();
+    const MeshObject& mesh = trees->m_Types[0]->mesh;
+    const float radius = mesh.m_SphereRadius / (mesh.m_Scale != 0.0f ? mesh.m_Scale : 1.0f);
+    ASSERT_GT(radius, 0.0f);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        gfx::null::ClearCalls();
+        trees->Render(0);
+        EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), 1u) << "the scale-0 tree draws nothing";
+        EXPECT_FLOAT_EQ(mesh.m_SphereRadius, radius) << "the bounds of the tree of scale 1";
+    }
+}
+
 TEST_F(TreesTest, WithoutBillboardsOnlyNearMeshesDraw)
 {
     Make(0);

@@ -3,6 +3,7 @@
 #include "tools/demo/DemoHeightfields.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/writers/ImageWriters.h"
+#include "tools/writers/MeshObjectWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,22 @@ std::vector<uint8_t> Drop()
         });
 }
 
+// Opaque bark: brown with dark grain along the log (x), for the camp fire's
+// logs, which are meshes and take no colour from the keys.
+std::vector<uint8_t> Bark()
+{
+    ImagePixels image = Blank();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float grain = 0.55f + 0.45f * SmoothNoise(x / 8, y * 3, 2);
+            const uint32_t r = uint32_t(120.0f * grain), g = uint32_t(78.0f * grain),
+                           b = uint32_t(40.0f * grain);
+            image.argb[size_t(y) * 64 + x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    return WritePng(image, true);
+}
+
 // ---- key records -----------------------------------------------------------
 
 constexpr int32_t kForever = 1000000;
@@ -195,6 +212,16 @@ EffectRecordDescription RandomOrigin(float x, float y, float z)
     return EffectRecord(18, 0, kForever).V(-x, -y, -z).V(x, y, z).U(0).V(-x, -y, -z).V(x, y, z);
 }
 
+EffectRecordDescription Rotation(float yaw, float pitch, float roll)
+{
+    return EffectRecord(8, 0, kForever).V(yaw, pitch, roll).U(0).V(0, 0, 0);
+}
+
+EffectRecordDescription Origin(float x, float y, float z)
+{
+    return EffectRecord(17, 0, kForever).V(x, y, z).U(0).V(0, 0, 0);
+}
+
 EffectRecordDescription Size(float size)
 {
     return EffectRecord(9, 0, kForever).F(size).U(0).F(size);
@@ -219,6 +246,21 @@ EffectEmitterDescription Emitter(const char* name, int32_t picture, Blend blend,
                                         : std::array<uint32_t, 7>{1, 5, 6, 0, 1, 4, 4};
     for (const EffectRecordDescription& r : records)
         e.Key(r);
+    return e;
+}
+
+// One log lying across the fire, turned by yaw: a single endless mesh
+// particle that the loop keeps, opaque and written to the depth buffer.
+EffectEmitterDescription Log(float yaw, float height)
+{
+    EffectEmitterDescription e;
+    e.name = "log";
+    e.meshId = kLogMeshId;
+    e.keepOnLoop = 1;
+    e.render = {0, 5, 6, 1, 1, 112, 0};
+    e.Key(Origin(0, height, 0));
+    e.Key(Emit(60, 1, -1));
+    e.Key(Rotation(yaw, 0, 0));
     return e;
 }
 
@@ -282,7 +324,7 @@ std::vector<TextureContainerRecord> DemoEffectPictures()
 {
     return {{kSmokePictureId, Smoke()}, {kSparkPictureId, Spark()}, {kStarPictureId, Star()},
             {kFlamePictureId, Flame()}, {kRingPictureId, Ring()},   {kDustPictureId, Dust()},
-            {kDropPictureId, Drop()}};
+            {kDropPictureId, Drop()},   {kBarkPictureId, Bark()}};
 }
 
 std::vector<int32_t> DemoEffectPictureIds()
@@ -402,10 +444,11 @@ EffectLibraryDescription DemoIslandEffects(int island)
                  {Emitter("glints", kStarPictureId, Blend::Additive,
                           {Emit(25, 80, 1000), RandomOrigin(800, 0, 800), LifeSize(4, 40, 500),
                            LifeColour(0xFFFFFFFFu, 0xFFA0E0FFu, 1000), LifeAlpha(0, 255, 500)})}));
+    d.meshes.push_back(MakeBoxMesh(D3DXVECTOR3(70.0f, 7.0f, 7.0f), uint32_t(kBarkPictureId), kLogMeshId));
     d.templates.push_back(
         Template("Camp fire", 5, 1000, 1,
                  {Jet("flames", kFlamePictureId, 0xFFFFE080u, 0xFFFF3000u, 0.0f, 40.0f, 700),
-                  SmokePlume(0xFF505050u, 20.0f, 2.0f, 8, 3000)}));
+                  SmokePlume(0xFF505050u, 20.0f, 2.0f, 8, 3000), Log(0.6f, 7.0f), Log(-0.6f, 21.0f)}));
     // The flames rise rather than shoot forwards.
     d.templates.back().emitters[0].keys[1] = {2, {Velocity(0, 3.0f, 0)}};
     return d;

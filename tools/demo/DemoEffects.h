@@ -1,8 +1,8 @@
 // The demo's effect libraries: particle pictures (in Textures2.qvx, listed
 // for the buggies and for every island), Map-1.efx with every template the
 // race code looks up by name, and per island a Map%d.efx with its wheel dust
-// and scenery effects and a Map%d.efm placing chimney smoke, a camp fire and
-// sparkles over the water.
+// and scenery effects and a Map%d.efm placing chimney smoke, a camp fire (its
+// logs are effect meshes, drawn by mesh emitters) and sparkles over the water.
 #pragma once
 
 #include "tools/writers/EffectLibraryWriter.h"
@@ -22,6 +22,9 @@ constexpr int32_t kFlamePictureId = 7104;
 constexpr int32_t kRingPictureId = 7105;
 constexpr int32_t kDustPictureId = 7106;
 constexpr int32_t kDropPictureId = 7107;
+constexpr int32_t kBarkPictureId = 7108; // opaque, the logs' own colour
+// The effect mesh of a log, in every island's library.
+constexpr int32_t kLogMeshId = 1;
 } // namespace demo
 
 std::vector<TextureContainerRecord> DemoEffectPictures();
