@@ -12,6 +12,7 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
+#include "engine/QV7_DebugConsole.h"
 #include "shell/QV7_Logger.h"
 #include "world/LandscapeHelpers.h"
 #include "world/MeshObject.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 
 QV7_Checkpoint* g_checkpoints = nullptr;
-void (*QV7_Checkpoint::s_ConsolePrint)(const char* text) = nullptr;
 
 namespace
 {
@@ -270,11 +270,11 @@ bool QV7_Checkpoint::FindLoadedStartPose(StartGridPose* pose)
 
 void QV7_Checkpoint::Print(const char* format, int a, int b) const
 {
-    if (!debug || !s_ConsolePrint)
+    if (!debug || !g_debugConsole)
         return;
     char text[128];
     std::snprintf(text, sizeof text, format, a, b);
-    s_ConsolePrint(text);
+    g_debugConsole->PrintText(text);
 }
 
 void QV7_Checkpoint::TestPassing(QV7_Collection<QV7_Buggy>& racers)

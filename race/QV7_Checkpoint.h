@@ -69,9 +69,6 @@ class QV7_Checkpoint
     const std::vector<CheckpointEffectCopy>& EffectCopies() const { return markerEffectCopies; }
     int IndexOf(const CheckpointRecord* record) const { return checkpoints.IndexOf(record); }
 
-    // Where the passing test's debug lines go; nothing is printed without it.
-    static void (*s_ConsolePrint)(const char* text);
-
     uint32_t vertexFormat = kVertexFormat;
     QV7_Collection<CheckpointRecord> checkpoints;
     float passRadius = 0.0f;

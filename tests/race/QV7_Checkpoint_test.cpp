@@ -6,6 +6,7 @@
 #include "race/QV7_Checkpoint.h"
 
 #include "engine/QV7_Camera.h"
+#include "engine/QV7_DebugConsole.h"
 #include "platform/io/BinaryReader.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
@@ -412,18 +413,28 @@ TEST_F(PassingTest, EachVisibleMarkerDrawsBothSubsetsAndTheFinishItsOwnMesh)
 
 TEST_F(PassingTest, TheDebugViewPrintsPassesAndDrawsAGateBoxPerMarker)
 {
-    static std::vector<std::string> printed;
-    printed.clear();
-    QV7_Checkpoint::s_ConsolePrint = [](const char* text) { printed.emplace_back(text); };
+    QV7_DebugConsole console;
+    console.Init();
+    g_debugConsole = &console;
     system.debug = 1;
     At(1, 2000, 20, 0);
     At(1, 0, 10, 0);
+    g_debugConsole = nullptr;
+    // The last three lines above the console's prompt.
+    std::vector<std::string> printed;
+    for (int line = QV7_DebugConsole::kInputLine - 3; line < QV7_DebugConsole::kInputLine; ++line)
+        printed.emplace_back(console.m_Lines[line]);
     EXPECT_EQ(printed, std::vector<std::string>({"INFO: A.I.: Buggy 1 Checkpoint 1 Passed",
                                                  "INFO: A.I.: Buggy 1 Checkpoint 0 Passed",
                                                  "INFO: Wrong Checkpoint"}));
-    QV7_Checkpoint::s_ConsolePrint = nullptr;
+    // The debug view draws over what the plain view draws.
+    system.debug = 0;
     gfx::null::ClearCalls();
     system.Render(0.0f);
-    EXPECT_GE(gfx::null::Calls().size(), 1u);
+    const size_t plain = gfx::null::Calls().size();
+    system.debug = 1;
+    gfx::null::ClearCalls();
+    system.Render(0.0f);
+    EXPECT_GT(gfx::null::Calls().size(), plain);
 }
 } // namespace

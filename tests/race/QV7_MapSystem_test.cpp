@@ -4,14 +4,15 @@
 // load with nothing left behind, device loss during a session, the fades'
 // frame steps and the controller check.
 #include "effects/QV7_EffectsListMap.h"
+#include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_RenderSurface.h"
 #include "engine/QV7_ShadowMap.h"
-#include "engine/QV7_Camera.h"
+#include "figures/DriverAnimation.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_Joysticks.h"
-#include "platform/input/null/NullInput.h"
 #include "media/QV7_SoundSystem.h"
+#include "platform/input/null/NullInput.h"
 #include "platform/sound/null/NullSound.h"
 #include "platform/win/Ini.h"
 #include "race/QV7_AIController.h"
@@ -22,8 +23,10 @@
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
 #include "race/QV7_Teleporters.h"
+#include "race/QV7_Tutorial.h"
 #include "race/QV7_WaypointList.h"
 #include "race/RaceRules.h"
+#include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "tests/world/LandscapeTestSupport.h"
@@ -703,4 +706,37 @@ TEST_F(MapSystemTest, ADataErrorInARaceFrameIsLoggedAndReturnsToTheMenus)
     EXPECT_TRUE(logged("ERROR: ERROR CODE: ING47"));
     QV7_MapSystem::EndSession(session);
     ExpectNothingLeft();
+}
+
+// Racers that join a race are dressed as the ones at the start: the
+// equipment lesson's opponent, added when the fight starts, gets its driver
+// figure and its row of effects; a quick race's one opponent the figure of
+// the opponent it is, whatever its place in the group.
+TEST_F(MapSystemTest, RacersAddedToARaceGetTheirFigureAndEffects)
+{
+    QV7_ItemDatabase items(data, g_device);
+    QV7_Profiles profiles;
+    profiles.currentProfile = profiles.AddProfile();
+    QV7_MapSystem::s_Hooks.attachPlayerController = nullptr;
+    QV7_MapSystem::s_Hooks.attachAIController = nullptr;
+    RaceWiring::Install();
+
+    QV7_MapSystem* lesson = LoadIsland1(RACE_MODE_TUTORIAL, 2);
+    ASSERT_NE(lesson, nullptr);
+    lesson->SetUpTutorial();
+    ASSERT_NE(lesson->tutorial, nullptr);
+    lesson->tutorial->AddOpponent();
+    QV7_PhysicsGroup& group = *lesson->physicsGroup;
+    ASSERT_EQ(group.racers.Count(), 2);
+    QV7_Buggy& opponent = *group.racers[1];
+    EXPECT_NE(opponent.driverAnimation.figure, nullptr);
+    EXPECT_EQ(opponent.driverAnimation.driverType, DriverAnimation::DriverTypeOf(QV7_Tutorial::kOpponentIndex, 1));
+    EXPECT_NE(lesson->liveEffects->m_RacerEffectsB[1][0], nullptr); // turbo flames
+    QV7_MapSystem::EndSession(lesson);
+
+    QV7_MapSystem* quick = LoadIsland1(RACE_MODE_QUICK_RACE);
+    ASSERT_NE(quick, nullptr);
+    QV7_Buggy& rival = *quick->physicsGroup->racers[1];
+    EXPECT_EQ(rival.driverAnimation.driverType, DriverAnimation::DriverTypeOf(rival.indexInGroup, 1));
+    QV7_MapSystem::EndSession(quick);
 }
