@@ -92,7 +92,7 @@ const char* ShowSelected(WeaponsState& state, ProfileRecord& profile, const QV7_
     g_weaponPreview[2] = Shown(state, profile, db, s + 1);
     for (const char* page : {kBuyPage, kOwnedPage})
         if (auto* description = OnPage<QV7_Menu_List>(page, "IDDESCRIPTION"))
-            description->AddText(ItemDescription(weapon));
+            FillDescriptionList(*description, {{ItemDescription(weapon), 0}});
     std::snprintf(text, sizeof text, "%d ZR", profile.money);
     WriteBoth("IDZEPHYRIONS", text);
     return owned ? kOwnedPage : kBuyPage;
