@@ -281,25 +281,39 @@ TEST_F(CareerPages, ANewPilotsChampionshipListShowsTheFirstRaceCurrentThenLocked
 
 TEST_F(CareerPages, TheShopGreysWhatItCannotDoInEachMode)
 {
+    // Nothing on sale fits these models; one engine (no higher level) is mounted.
     ProfileRecord& profile = OwnThreeBuggies();
     profile.currentBuggy->parts.Clear();
+    profile.currentBuggy->parts.Add()->item = 3;
     std::map<std::string, int> greyed;
+    std::vector<std::map<std::string, int>> byFrame;
     h.SetFrameObserver(
         [&]
         {
+            Observe();
             MenuPage* page = g_menuManager->CurrentPage();
             if (!page || std::string(page->m_Id) != "ID_IETEMS")
                 return;
             for (const char* id : {"IDBUY", "IDUPGRADE", "IDSELL"})
                 greyed[id] = static_cast<QV7_Menu_Button*>(menus->FindControl(id, kMenuButton))->m_Highlight;
+            byFrame.push_back(greyed);
         });
     Idle(60);
+    Click("ID_IETEMS", "IDINVENTORY");
+    Idle(5);
     h.CloseAfterScript();
     RunShopPage();
-    // Nothing on sale fits these models and nothing is mounted.
+    ASSERT_GT(byFrame.size(), 50u);
+    // Shop mode with an empty shop list: nothing to buy, and selling and
+    // upgrading belong to the inventory.
+    const std::map<std::string, int> shop = byFrame[40];
+    EXPECT_EQ(shop.at("IDBUY"), 1);
+    EXPECT_EQ(shop.at("IDUPGRADE"), 1);
+    EXPECT_EQ(shop.at("IDSELL"), 1);
+    // Inventory mode: the engine can be sold but has no level above it.
     EXPECT_EQ(greyed["IDBUY"], 1);
     EXPECT_EQ(greyed["IDUPGRADE"], 1);
-    EXPECT_EQ(greyed["IDSELL"], 1);
+    EXPECT_EQ(greyed["IDSELL"], 0);
 }
 
 // The race pages on a small maps database: three championship islands and
