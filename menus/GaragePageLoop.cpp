@@ -2,6 +2,7 @@
 
 #include "gui/QV7_Menu_Button.h"
 #include "gui/QV7_Menu_ListBox.h"
+#include "menus/GarageTextWrap.h"
 #include "menus/MenuControls.h"
 #include "menus/PopupPages.h"
 #include "menus/QV7_PageLoop.h"
@@ -79,15 +80,9 @@ void FillDescriptionList(QV7_Menu_List& list, const std::vector<DescriptionBlock
             AppendRow(list, "", block.colour);
             continue;
         }
-        // The list wraps a text to its own width; a scratch list of the same
-        // font and size does the wrapping for each block.
-        QV7_Menu_List wrapped;
-        wrapped.m_Font = list.m_Font;
-        wrapped.m_Left = list.m_Left, wrapped.m_Right = list.m_Right;
-        wrapped.m_Top = list.m_Top, wrapped.m_Bottom = list.m_Bottom;
-        wrapped.AddText(block.text.c_str());
-        for (int i = 0; i < wrapped.m_Rows.Count(); ++i)
-            AppendRow(list, wrapped.m_Rows[i]->m_Text, block.colour);
+        const MenuFont* font = list.m_Font ? list.m_Font->m_Font : nullptr;
+        for (const std::string& line : WrapGarageText(font, list.m_Right - list.m_Left, block.text))
+            AppendRow(list, line.c_str(), block.colour);
     }
 }
 

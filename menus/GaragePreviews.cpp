@@ -10,7 +10,6 @@
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_Profiles.h"
 #include "race/RenderBuggyConfiguration.h"
-#include "world/MeshObjectBlock.h"
 
 #include <cstring>
 
@@ -73,14 +72,28 @@ void Place(const Placement& placement, PreviewLight light)
     SetPreviewLight(light);
 }
 
-// One database object's own mesh (no parts).
-void DrawItemMesh(const QV7_DataBase_MeshObject* item, const D3DXMATRIX& world)
+// One database object's own mesh (no parts), through the item's own drawing
+// and its crash guard: a fault in one preview costs that picture only.
+// silhouette: all black; tint: r, g, b replacing the materials, or null.
+void DrawItemMesh(const QV7_DataBase_MeshObject* item, const D3DXMATRIX& world, int silhouette = 0,
+                  const float* tint = nullptr)
 {
     if (!item || !item->mesh || !g_device)
         return;
-    item->mesh->m_World = world;
-    item->mesh->Draw(g_device, MESH_OBJECT_FVF);
+    item->Render(world, silhouette, tint, 0);
 }
+
+// Weapons only the full game sells, and those no owned buggy can carry,
+// show as black shapes.
+int WeaponSilhouette(const QV7_DataBase_MeshObject& weapon)
+{
+    if (weapon.type == 4 || weapon.type == 5 || weapon.type == 12)
+        return 1;
+    return weapon.FitsModel(g_bestOwnedModel) == 1 ? 0 : 1;
+}
+
+// The red of a model the player already owns.
+const float kOwnedTint[3] = {1.0f, 0.0f, 0.0f};
 
 bool DrawnAlone(const QV7_DataBase_MeshObject* item)
 {
@@ -194,7 +207,7 @@ void DrawWeaponModel(const char* id, QV7_Menu_Picture*)
     if (!weapon || !weapon->mesh || !WeaponPlacement(weapon->type, placement))
         return;
     Place(placement, slot == 0 ? PreviewLight::Normal : PreviewLight::Dim);
-    DrawItemMesh(weapon, PreviewWorld(g_garageYaw, 1.0f, placement.at));
+    DrawItemMesh(weapon, PreviewWorld(g_garageYaw, 1.0f, placement.at), WeaponSilhouette(*weapon));
 }
 
 void DrawAmmoModel(const char*, QV7_Menu_Picture*)
@@ -211,8 +224,13 @@ void DrawNewBuggyModel(const char* id, QV7_Menu_Picture*)
     const int side = Named(id, "ID3DMODELLEFT") ? 0 : Named(id, "ID3DMODELRIGHT") ? 1 : -1;
     if (side < 0 || !g_newBuggyPreview[side].model)
         return;
+    const NewBuggyPreview& preview = g_newBuggyPreview[side];
     Place(kBuggyPlacement, PreviewLight::Normal);
-    DrawItemMesh(g_newBuggyPreview[side].model, PreviewWorld(g_garageYaw, 1.0f, kBuggyPlacement.at));
+    const D3DXMATRIX world = PreviewWorld(g_garageYaw, 1.0f, kBuggyPlacement.at);
+    if (preview.owned)
+        DrawItemMesh(preview.model, world, 0, kOwnedTint);
+    else
+        DrawItemMesh(preview.model, world, preview.locked ? 1 : 0);
 }
 
 void DrawHubBuggy(const char* id, QV7_Menu_Picture*)

@@ -29,7 +29,7 @@ const char* const kBackdropPage = "ID_MM_BACKGROUND";
 
 void WriteVersionText()
 {
-    if (!g_menuManager)
+    if (!g_menuManager || !g_windowsData)
         return;
     char text[32];
     const GameSettings& settings = g_windowsData->m_Settings;

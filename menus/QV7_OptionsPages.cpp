@@ -23,11 +23,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
 const char* const kMainPage = "ID_MAIN_MENU";
 const char* const kBackdropPage = "ID_MM_BACKGROUND";
+// The [Controller] Device the settings and the race read as the keyboard.
+const char* const kKeyboardDevice = "0";
 const char* const kTabPages[4] = {"ID_OPTIONS_GRAPHICS", "ID_OPTIONS_GRAPHICS_CUSTOM",
                                   "ID_OPTIONS_SOUND_MUSIC", "ID_OPTIONS_CONTROLLERS"};
 
@@ -250,20 +254,23 @@ int StopValue(const char* textId)
     return caption ? std::atoi(caption->m_Text) : 0; // "Off" reads as 0
 }
 
+// The nine check boxes, FSAA and FSAF, in one save.
 void StoreCustomFlags()
 {
     GameSettings* settings = Settings();
     if (!settings)
         return;
+    std::vector<win::IniEntry> entries;
     for (const CustomFlag& flag : kCustomFlags)
     {
         settings->*flag.flag = MenuChecked(flag.id) ? 1 : 0;
-        WriteSetting("Custom", flag.key, settings->*flag.flag);
+        entries.push_back({"Custom", flag.key, std::to_string(settings->*flag.flag)});
     }
     settings->FSAA = StopValue("IDSLITEXT1");
     settings->FSAF = StopValue("IDSLITEXT2");
-    WriteSetting("Custom", "FSAA", settings->FSAA);
-    WriteSetting("Custom", "FSAF", settings->FSAF);
+    entries.push_back({"Custom", "FSAA", std::to_string(settings->FSAA)});
+    entries.push_back({"Custom", "FSAF", std::to_string(settings->FSAF)});
+    SaveSettingsEntries(entries);
 }
 
 void RunCapture(OptionsScreen& screen, QV7_Menu_List* list)
@@ -310,7 +317,14 @@ void FollowControllerChoice(OptionsScreen& screen, QV7_Menu_List* list)
             g_joysticks->Select(NO_JOYSTICK_SELECTED);
         ResetKeyBindings();
         FillControlsList(list);
-        SaveKeyBindings();
+        // The keyboard is Device "0": left on the joystick's name, the next
+        // race would select that joystick again and undo the choice.
+        std::vector<win::IniEntry> entries = KeyBindingEntries();
+        entries.push_back({"Controller", "Device", kKeyboardDevice});
+        if (GameSettings* settings = Settings())
+            std::snprintf(settings->ControllerDevice, sizeof settings->ControllerDevice, "%s",
+                          kKeyboardDevice);
+        SaveSettingsEntries(entries);
     }
     screen.controllerSelection = selected;
 }
@@ -503,12 +517,14 @@ std::string StopText(int stop)
 void SaveCustomGraphicsSettings()
 {
     GameSettings* settings = Settings();
+    std::vector<win::IniEntry> entries;
     for (const CustomFlag& flag : kCustomFlags)
     {
         if (settings)
             settings->*flag.flag = 0;
-        WriteSetting("Custom", flag.key, 0);
+        entries.push_back({"Custom", flag.key, "0"});
     }
+    SaveSettingsEntries(entries);
 }
 
 const char* RunGraphicsOptionsPage(float fade)

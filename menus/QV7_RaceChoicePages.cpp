@@ -191,9 +191,11 @@ void RunChampionshipRace(ProfileRecord& profile, int race)
 bool RaceSelectedChampionshipRow(ProfileRecord& profile)
 {
     const int race = SelectedRow("IDLISTCHAMPIONSHIP");
-    if (race < 0 || race >= PROFILE_RACE_COUNT)
+    if (race < 0)
         return false;
-    if (profile.raceUnlocked[race] != 1)
+    // The list can hold more rows than a profile has races (the last
+    // placeholders): those are as locked as any other placeholder.
+    if (race >= PROFILE_RACE_COUNT || profile.raceUnlocked[race] != 1)
     {
         if (race > 1)
             ShowDemoAdvertPage(kChampionshipPage);
@@ -247,7 +249,8 @@ bool RunTutorial(ProfileRecord& profile, int tutorial)
 // One drawn frame of a page fading in (its texts written first by writeTexts);
 // the clicked id or null, quit set on a quit.
 const char* ListPageFrame(const char* page, float& fade, ClickGuard& guard,
-                          const std::function<void()>& writeTexts, bool& quit)
+                          const std::function<void()>& writeTexts, bool& quit,
+                          const char* backdrop = kBackdropPage)
 {
     for (;;)
     {
@@ -260,7 +263,7 @@ const char* ListPageFrame(const char* page, float& fade, ClickGuard& guard,
         if (gate == FRAME_SKIP)
             continue;
         writeTexts();
-        const char* clicked = guard.Filter(DrawPageFrame(MenuCover::PageBackdrop(kBackdropPage, fade)));
+        const char* clicked = guard.Filter(DrawPageFrame(MenuCover::PageBackdrop(backdrop, fade)));
         fade = std::min(255.0f, fade + 0.8f * MenuFrameMs());
         return clicked;
     }
@@ -404,7 +407,9 @@ int RunChampionshipPage()
     };
     while (!quit)
     {
-        const char* clicked = ListPageFrame(kChampionshipPage, fade, guard, writeTexts, quit);
+        // The championship list fades in over its own backdrop.
+        const char* clicked =
+            ListPageFrame(kChampionshipPage, fade, guard, writeTexts, quit, kChampionshipPage);
         if (!clicked)
             continue;
         if (Is(clicked, "IDPROFILE"))

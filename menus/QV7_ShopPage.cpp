@@ -154,10 +154,12 @@ void BuySelected(ShopState& state, ProfileRecord& profile, const QV7_BuggyMeshSy
 void SellSelected(ShopState& state, ProfileRecord& profile, const QV7_BuggyMeshSystem& db)
 {
     const int row = state.inventory ? state.inventory->m_SelectedRow : -1;
+    if (!profile.currentBuggy || row < 0 || row >= profile.currentBuggy->parts.Count())
+        return;
     const QV7_DataBase_MeshObject* base = SellPart(profile, db, row);
+    state.inventory->m_Rows.DeleteAt(row);
     if (!base)
         return;
-    state.inventory->m_Rows.DeleteAt(row);
     state.offers.push_back(const_cast<QV7_DataBase_MeshObject*>(base));
     AddRow(state.shop, ItemName(base));
 }
@@ -234,13 +236,15 @@ const QV7_DataBase_MeshObject* SellPart(ProfileRecord& profile, const QV7_BuggyM
     BuggyConfiguration* config = profile.currentBuggy;
     if (!config || index < 0 || index >= config->parts.Count())
         return nullptr;
+    // The part goes even when its item is unknown, so that the inventory's
+    // rows keep matching the parts; such a part pays nothing and brings no
+    // shop row back.
     const QV7_DataBase_MeshObject* item = db.Item(config->parts[index]->item);
     config->parts.DeleteAt(index);
-    if (!item)
-        return nullptr;
-    profile.money += int(item->value2);
+    if (item)
+        profile.money += int(item->value2);
     BuggyConfiguration::MountParts(config);
-    return item->ChainBase();
+    return item ? item->ChainBase() : nullptr;
 }
 
 bool UpgradePart(ProfileRecord& profile, const QV7_BuggyMeshSystem& db, MountedPart& part)

@@ -86,13 +86,13 @@ const char* ShowSelected(WeaponsState& state, ProfileRecord& profile, const QV7_
     WriteBoth("IDPRICE", text);
     WriteBoth("IDWEAPONNAME", ItemName(level ? level : weapon));
     if (auto* ammo = OnPage<QV7_Menu_Button>(kOwnedPage, "IDAMMO"))
-        ammo->m_Highlight = owned && s > 3 ? 1 : 0;
+        ammo->m_Highlight = AmmunitionKindOf(weapon) < 0 ? 1 : 0;
     g_weaponPreview[0] = Shown(state, profile, db, s);
     g_weaponPreview[1] = Shown(state, profile, db, s - 1);
     g_weaponPreview[2] = Shown(state, profile, db, s + 1);
     for (const char* page : {kBuyPage, kOwnedPage})
         if (auto* description = OnPage<QV7_Menu_List>(page, "IDDESCRIPTION"))
-            description->AddText(ItemDescription(weapon));
+            FillDescriptionList(*description, {{ItemDescription(weapon), 0}});
     std::snprintf(text, sizeof text, "%d ZR", profile.money);
     WriteBoth("IDZEPHYRIONS", text);
     return owned ? kOwnedPage : kBuyPage;
@@ -133,9 +133,10 @@ bool ActOnWeaponsClick(const char* clicked, WeaponsState& state, ProfileRecord& 
         state.selected = std::max(0, state.selected - 1);
     else if (Is(clicked, "IDBRIGHT") || Is(clicked, "ID3DMODELR"))
         state.selected = std::min(last, state.selected + 1);
-    else if (Is(clicked, "IDAMMO") && state.selected < kAmmunitionKinds)
+    else if (Is(clicked, "IDAMMO") && AmmunitionKindOf(state.list[size_t(state.selected)]) >= 0)
     {
-        RunAmmoPage(state.selected, OnPage<QV7_Menu_Caption>(kOwnedPage, "IDZEPHYRIONS"));
+        RunAmmoPage(AmmunitionKindOf(state.list[size_t(state.selected)]),
+                    OnPage<QV7_Menu_Caption>(kOwnedPage, "IDZEPHYRIONS"));
         BuggyConfiguration::MountParts(profile.currentBuggy);
     }
     else if (Is(clicked, "IDBACK"))
@@ -194,6 +195,16 @@ MountedPart* OwnedWeapon(ProfileRecord& profile, const QV7_BuggyMeshSystem& db,
             return profile.ownedItems[i];
     }
     return nullptr;
+}
+
+int AmmunitionKindOf(const QV7_DataBase_MeshObject* weapon)
+{
+    // Flamer, ice cannon, chain gun and cannon fire the four kinds in type
+    // order; the list's order is no guide, as it holds the levels of each
+    // chain and puts the weapons the best buggy cannot take last.
+    if (!weapon || weapon->type < ITEM_FLAMER || weapon->type > ITEM_CANNON)
+        return -1;
+    return weapon->type - ITEM_FLAMER;
 }
 
 bool BuyAmmunition(ProfileRecord& profile, const QV7_BuggyMeshSystem& db, int kind, int packs)

@@ -32,5 +32,7 @@ std::vector<QV7_DataBase_MeshObject*> WeaponList(const QV7_BuggyMeshSystem& db, 
 // item); null when not owned.
 MountedPart* OwnedWeapon(ProfileRecord& profile, const QV7_BuggyMeshSystem& db,
                          const QV7_DataBase_MeshObject* base);
+// The ammunition kind a weapon fires (0 to 3); -1 for a weapon that needs none.
+int AmmunitionKindOf(const QV7_DataBase_MeshObject* weapon);
 // Buys packs of one ammunition kind (1 or 10); false when the money is short.
 bool BuyAmmunition(ProfileRecord& profile, const QV7_BuggyMeshSystem& db, int kind, int packs);

@@ -299,10 +299,40 @@ size_t GetPrivateProfileStringA(const char* section, const char* key, const char
     return count;
 }
 
+static FileSystemCalls* g_iniFileCalls = nullptr;
+
+FileSystemCalls& IniFileCalls()
+{
+    return g_iniFileCalls ? *g_iniFileCalls : FileSystemCalls::System();
+}
+
+void UseIniFileCalls(FileSystemCalls* calls)
+{
+    g_iniFileCalls = calls;
+}
+
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const std::string& path)
 {
-    return WritePrivateProfileStringA(section, key, value, path, FileSystemCalls::System());
+    return WritePrivateProfileStringA(section, key, value, path, IniFileCalls());
+}
+
+bool WritePrivateProfileEntries(const std::vector<IniEntry>& entries, const std::string& path)
+{
+    for (const IniEntry& entry : entries)
+        if (!Writable(entry.section.c_str(), entry.key.c_str(), entry.value.c_str()))
+            return false;
+    IniText text;
+    bool exists;
+    if (!ReadIni(path, text, exists))
+        return false;
+    bool changed = false;
+    for (const IniEntry& entry : entries)
+        changed |= Apply(text, entry.section.c_str(), entry.key.c_str(), entry.value.c_str());
+    if (!changed)
+        return true;
+    const std::string content = Serialise(text);
+    return SaveFileSafely(path, std::vector<uint8_t>(content.begin(), content.end()), IniFileCalls());
 }
 
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class FileSystemCalls;
 
@@ -47,4 +48,23 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
 // The same through the given system calls, for tests that break a write anywhere.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const std::string& path, FileSystemCalls& calls);
+
+// One key's new value, for writing several in one go.
+struct IniEntry
+{
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Sets every entry as WritePrivateProfileStringA does, in order, and replaces
+// the file once: a page that stores many keys for one action costs one safe
+// save, not one per key. False, with the file untouched, when any entry is
+// refused or the file cannot be written.
+bool WritePrivateProfileEntries(const std::vector<IniEntry>& entries, const std::string& path);
+
+// The system calls every write of this file goes through: the running
+// system's unless a test installs its own (null puts the system's back).
+FileSystemCalls& IniFileCalls();
+void UseIniFileCalls(FileSystemCalls* calls);
 } // namespace win

@@ -3,6 +3,7 @@
 #include "media/KeyBindings.h"
 #include "media/KeyNames.h"
 
+#include "platform/input/KeyCodes.h"
 #include "platform/win/Ini.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
@@ -20,23 +21,31 @@ namespace
 {
 namespace fs = std::filesystem;
 
-TEST(KeyNames, TableNamesEveryKeyboardAndControllerCodeOnce)
+TEST(KeyNames, TableNamesEveryKeyboardAndControllerCodeOnceInTheGamesOrder)
 {
     std::set<InputCode> codes;
     int keyboard = 0;
-    InputCode previous = -1;
     for (const KeyNameEntry& entry : kKeyNames)
     {
         ASSERT_NE(entry.name, nullptr);
         EXPECT_LT(std::strlen(entry.name), 260u);
         EXPECT_TRUE(codes.insert(entry.code).second) << entry.code;
-        EXPECT_GT(entry.code, previous);
-        previous = entry.code;
         keyboard += entry.code < 256;
     }
     EXPECT_EQ(keyboard, 144);
+    // Every key the input layer can report has a name, and no other.
+#define QV7_EXPECT_NAMED(name, code) EXPECT_EQ(codes.count(code), 1u) << #name;
+    QV7_KEY_CODE_LIST(QV7_EXPECT_NAMED)
+#undef QV7_EXPECT_NAMED
     for (InputCode code = 500; code <= 561; ++code)
         EXPECT_EQ(codes.count(code), (code == 512 || code == 513) ? 0u : 1u) << code;
+    // The keyboard rows keep the game's order, not the codes'; the
+    // controller rows follow them.
+    EXPECT_STREQ(kKeyNames[0].name, "BACKSPACE");
+    EXPECT_STREQ(kKeyNames[1].name, "TAB");
+    EXPECT_STREQ(kKeyNames[2].name, "KANA");
+    EXPECT_STREQ(kKeyNames[143].name, "APOSTROPHE");
+    EXPECT_EQ(kKeyNames[144].code, 500);
 }
 
 TEST(KeyNames, LookupGivesTheNamesThePagesShow)
@@ -47,11 +56,35 @@ TEST(KeyNames, LookupGivesTheNamesThePagesShow)
         const char* name;
     };
     const Case cases[] = {
-        {1, "ESCAPE"},           {28, "RETURN"},    {2, "1"},
-        {57, "SPACE"},           {200, "UP"},       {157, "RCONTROL"},
-        {156, "NUMPADENTER"},    {87, "F11"},       {500, "POSITION_X_NEG"},
-        {511, "ROTATION_Z_POS"}, {514, "POV0_UP"},  {529, "POV3_LEFT"},
-        {530, "BUTTON1 "},       {538, "BUTTON9 "}, {539, "BUTTON10"},
+        {1, "ESCAPE"},
+        {28, "RETURN"},
+        {2, "KEY 1"},
+        {11, "KEY 0"},
+        {30, "KEY A"},
+        {14, "BACKSPACE"},
+        {57, "SPACE BAR"},
+        {200, "UP"},
+        {201, "PAGE UP"},
+        {209, "PAGE DOWN"},
+        {29, "LEFT CONTROL"},
+        {157, "RIGHT CONTROL"},
+        {42, "LEFT SHIFT"},
+        {184, "RIGHT ALT"},
+        {156, "ENTER (On numpad)"},
+        {72, "KEY 8 (On numpad)"},
+        {74, "SUBSTRACT"},
+        {41, "ACCENT GRAVE"},
+        {86, "OEM"},
+        {219, "LEFT WINDOWS KEY"},
+        {221, "APPLICATION MENU"},
+        {87, "F11"},
+        {500, "POSITION_X_NEG"},
+        {511, "ROTATION_Z_POS"},
+        {514, "POV0_UP"},
+        {529, "POV3_LEFT"},
+        {530, "BUTTON1 "},
+        {538, "BUTTON9 "},
+        {539, "BUTTON10"},
         {561, "BUTTON32"},
     };
     for (const Case& c : cases)

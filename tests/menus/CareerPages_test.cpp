@@ -12,9 +12,11 @@
 #include "menus/QV7_RaceChoicePages.h"
 #include "menus/QV7_ShopPage.h"
 #include "platform/input/null/NullInput.h"
+#include "platform/win/Window.h"
 #include "race/ProfileItemCatalog.h"
 #include "race/QV7_BuggyMeshSystem.h"
 #include "race/QV7_Profiles.h"
+#include "shell/QV7_Windows.h"
 #include "tests/menus/DemoMenuScreens.h"
 #include "tests/race/BuggyDatabaseTestSupport.h"
 #include "tools/demo/DemoFrontEndPages.h"
@@ -26,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace screentest;
 
@@ -277,56 +281,256 @@ TEST_F(CareerPages, ANewPilotsChampionshipListShowsTheFirstRaceCurrentThenLocked
 
 TEST_F(CareerPages, TheShopGreysWhatItCannotDoInEachMode)
 {
+    // Nothing on sale fits these models; one engine (no higher level) is mounted.
     ProfileRecord& profile = OwnThreeBuggies();
     profile.currentBuggy->parts.Clear();
+    profile.currentBuggy->parts.Add()->item = 3;
     std::map<std::string, int> greyed;
+    std::vector<std::map<std::string, int>> byFrame;
     h.SetFrameObserver(
         [&]
         {
+            Observe();
             MenuPage* page = g_menuManager->CurrentPage();
             if (!page || std::string(page->m_Id) != "ID_IETEMS")
                 return;
             for (const char* id : {"IDBUY", "IDUPGRADE", "IDSELL"})
                 greyed[id] = static_cast<QV7_Menu_Button*>(menus->FindControl(id, kMenuButton))->m_Highlight;
+            byFrame.push_back(greyed);
         });
     Idle(60);
+    Click("ID_IETEMS", "IDINVENTORY");
+    Idle(5);
     h.CloseAfterScript();
     RunShopPage();
-    // Nothing on sale fits these models and nothing is mounted.
+    ASSERT_GT(byFrame.size(), 50u);
+    // Shop mode with an empty shop list: nothing to buy, and selling and
+    // upgrading belong to the inventory.
+    const std::map<std::string, int> shop = byFrame[40];
+    EXPECT_EQ(shop.at("IDBUY"), 1);
+    EXPECT_EQ(shop.at("IDUPGRADE"), 1);
+    EXPECT_EQ(shop.at("IDSELL"), 1);
+    // Inventory mode: the engine can be sold but has no level above it.
     EXPECT_EQ(greyed["IDBUY"], 1);
     EXPECT_EQ(greyed["IDUPGRADE"], 1);
-    EXPECT_EQ(greyed["IDSELL"], 1);
+    EXPECT_EQ(greyed["IDSELL"], 0);
 }
 
-struct WinCase
+// The race pages on a small maps database: three championship islands and
+// five tutorials, as the demo has them.
+class RacePages : public CareerPages
 {
-    int race;
-    bool unlocksNext;
-    bool finishesDemo;
+  protected:
+    void SetUp() override
+    {
+        CareerPages::SetUp();
+        MapsDatabaseFileRecord maps;
+        for (int i = 0; i < 3; ++i)
+            maps.maps.push_back(MakeMapRecord("Island " + std::to_string(i), 0, i + 1, uint32_t(i + 1)));
+        for (int i = 0; i < 5; ++i)
+            maps.maps.push_back(MakeMapRecord("Lesson " + std::to_string(i), 1, i + 1, uint32_t(10 + i)));
+        ASSERT_TRUE(WriteMapsDatabase(h.DataDir() + "Maps_srt.qvx", maps));
+        sort = std::make_unique<QV7_MapsSort>(h.DataDir());
+        profile = &OwnThreeBuggies();
+    }
+    void TearDown() override
+    {
+        sort.reset();
+        CareerPages::TearDown();
+    }
+    // Once the page shows, the named list's selection moves to row.
+    void SelectOnPage(const std::string& page, const char* list, int row)
+    {
+        h.SetFrameObserver(
+            [this, page, list, row, done = false]() mutable
+            {
+                Observe();
+                if (done || pages.back() != page)
+                    return;
+                done = true;
+                static_cast<QV7_Menu_List*>(menus->FindControl(list, kMenuList))->m_SelectedRow = row;
+            });
+    }
+    // A page loop run anew after the window was closed at the end of the last script.
+    void NextRun()
+    {
+        input::null::State().frames.clear(); // what the last run left unread
+        win::ClearMessageQueue();
+        h.Windows().m_Quit = 0;
+        pages.clear();
+    }
+    // The advert fades in slowly from black, holds for a second, takes a
+    // click, then fades out and back to the page it was called from.
+    void PastTheAdvert()
+    {
+        Idle(190);
+        h.Queue(ClickAt(400, 300));
+        Idle(180);
+    }
+
+    std::unique_ptr<QV7_MapsSort> sort;
+    ProfileRecord* profile = nullptr;
 };
 
+TEST_F(RacePages, TheRaceTypePageOffersTheTutorialsOnceWhateverTheAnswer)
+{
+    for (const char* answer : {"IDNO", "IDYES"})
+    {
+        SCOPED_TRACE(answer);
+        profile->tutorialOfferPending = 1;
+        NextRun();
+        Idle(40);
+        Click("ID_POP_TUT", answer);
+        Idle(40);
+        if (std::string(answer) == "IDYES")
+        {
+            Click("ID_INGAME_RACE_SIMULATOR", "IDBACK");
+            Idle(40);
+        }
+        Click("ID_INGAME_RACE", "IDBACK");
+        Idle(40);
+        h.CloseAfterScript();
+        RunRaceTypePage();
+        EXPECT_TRUE(Shown("ID_POP_TUT"));
+        EXPECT_EQ(Shown("ID_INGAME_RACE_SIMULATOR"), std::string(answer) == "IDYES");
+        EXPECT_EQ(profile->tutorialOfferPending, 0);
+
+        // The next visit goes straight to the race types.
+        NextRun();
+        Idle(40);
+        Click("ID_INGAME_RACE", "IDBACK");
+        Idle(40);
+        h.CloseAfterScript();
+        RunRaceTypePage();
+        EXPECT_FALSE(Shown("ID_POP_TUT"));
+        EXPECT_TRUE(Shown("ID_INGAME_RACE"));
+    }
+}
+
+// IDRACE on a locked row: the second race asks to win the first, every later
+// row (the placeholders up to the last, row 20) shows the advert, and none
+// starts a race.
+TEST_F(RacePages, RaceOnALockedChampionshipRowShowsThePopUpOrTheAdvert)
+{
+    struct Case
+    {
+        int row;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {1, "ID_POP_UNLOCK_RACE"}, {2, "ID_DEMO_MENUSP"}, {3, "ID_DEMO_MENUSP"}, {20, "ID_DEMO_MENUSP"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        NextRun();
+        Idle(40);
+        SelectOnPage("ID_INGAME_RACE_CHAMPIONSHIP", "IDLISTCHAMPIONSHIP", c.row);
+        Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDRACE");
+        if (c.row == 1)
+        {
+            Idle(3);
+            Click("ID_POP_UNLOCK_RACE", "IDOK");
+            Idle(3);
+        }
+        else
+            PastTheAdvert();
+        Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDBACK");
+        Idle(40);
+        h.CloseAfterScript();
+        EXPECT_EQ(RunChampionshipPage(), 0);
+        EXPECT_TRUE(Shown(c.shows));
+        EXPECT_EQ(profile->raceWon[0], 0);
+    }
+}
+
+TEST_F(RacePages, TheTutorialListMarksTheNextLessonAndLocksTheRest)
+{
+    profile->tutorialUnlocked[1] = 1;
+    QV7_Menu_List list;
+    FillTutorialList(list, *profile);
+    ASSERT_EQ(list.m_Rows.Count(), 5);
+    EXPECT_EQ(list.m_SelectedRow, 1);
+    const unsigned colours[5][2] = {{0, kRaceRowSecondColour},
+                                    {kRaceRowCurrentColour, kRaceRowSecondColour},
+                                    {kRaceRowLockedColour, kRaceRowLockedSecondColour},
+                                    {kRaceRowLockedColour, kRaceRowLockedSecondColour},
+                                    {0, 0}}; // past the lessons the page knows: plain
+    for (int row = 0; row < 5; ++row)
+    {
+        EXPECT_EQ(list.m_Rows[row]->m_Colour, colours[row][0]) << row;
+        EXPECT_EQ(list.m_Rows[row]->m_SelectedColour, colours[row][1]) << row;
+    }
+}
+
+TEST_F(RacePages, TheSimulatorRefusesALockedLessonAndBackReturnsNoRace)
+{
+    Idle(40);
+    SelectOnPage("ID_INGAME_RACE_SIMULATOR", "IDLISTTUTORIALS", 2);
+    Click("ID_INGAME_RACE_SIMULATOR", "IDRACE");
+    Idle(3);
+    Click("ID_POP_UNLOCK_TUT", "IDOK");
+    Idle(3);
+    Click("ID_INGAME_RACE_SIMULATOR", "IDBACK");
+    Idle(40);
+    h.CloseAfterScript();
+    EXPECT_EQ(RunSimulatorPage(), 0);
+    EXPECT_TRUE(Shown("ID_POP_UNLOCK_TUT"));
+    EXPECT_EQ(profile->tutorialUnlocked[2], 0);
+}
+
+// A win marks its race won and unlocks the next one only; the last race has
+// none after it. Whole arrays are compared, so a write past the end or to
+// the wrong race shows.
 TEST(CareerRaceLists, WinningARaceUnlocksTheNextAndTheSecondFinishesTheDemo)
 {
-    const WinCase cases[] = {{0, true, false}, {1, true, true}, {5, true, false}, {19, false, false}};
+    struct WinCase
+    {
+        int race;
+        bool finishesDemo;
+    };
+    const WinCase cases[] = {{0, false},  {1, true},   {5, false}, {18, false},
+                             {19, false}, {20, false}, {-1, false}};
     for (const WinCase& c : cases)
     {
         SCOPED_TRACE(c.race);
         g_profileItemCatalog = nullptr;
         ProfileRecord profile;
+        std::vector<int32_t> unlocked(std::begin(profile.raceUnlocked), std::end(profile.raceUnlocked));
+        std::vector<int32_t> won(std::begin(profile.raceWon), std::end(profile.raceWon));
+        const bool inList = c.race >= 0 && c.race < PROFILE_RACE_COUNT;
+        if (inList)
+            won[size_t(c.race)] = 1;
+        if (inList && c.race + 1 < PROFILE_RACE_COUNT)
+            unlocked[size_t(c.race + 1)] = 1;
         g_demoFinished = false;
         RecordChampionshipWin(profile, c.race);
-        EXPECT_EQ(profile.raceWon[c.race], 1);
-        if (c.race + 1 < PROFILE_RACE_COUNT)
-        {
-            EXPECT_EQ(profile.raceUnlocked[c.race + 1], c.unlocksNext ? 1 : 0);
-        }
+        EXPECT_EQ(std::vector<int32_t>(std::begin(profile.raceUnlocked), std::end(profile.raceUnlocked)),
+                  unlocked);
+        EXPECT_EQ(std::vector<int32_t>(std::begin(profile.raceWon), std::end(profile.raceWon)), won);
         EXPECT_EQ(g_demoFinished, c.finishesDemo);
     }
     g_demoFinished = false;
-    ProfileRecord profile;
-    RecordTutorialWin(profile, 2);
-    EXPECT_EQ(profile.tutorialUnlocked[3], 1);
-    RecordTutorialWin(profile, 4); // the last: nothing further to unlock
+}
+
+TEST(CareerRaceLists, FinishingATutorialUnlocksTheNextOneOnly)
+{
+    for (int tutorial = -1; tutorial <= PROFILE_TUTORIAL_COUNT; ++tutorial)
+    {
+        SCOPED_TRACE(tutorial);
+        ProfileRecord profile;
+        std::vector<int32_t> expected(std::begin(profile.tutorialUnlocked),
+                                      std::end(profile.tutorialUnlocked));
+        if (tutorial >= 0 && tutorial + 1 < PROFILE_TUTORIAL_COUNT)
+            expected[size_t(tutorial + 1)] = 1;
+        RecordTutorialWin(profile, tutorial);
+        EXPECT_EQ(
+            std::vector<int32_t>(std::begin(profile.tutorialUnlocked), std::end(profile.tutorialUnlocked)),
+            expected);
+    }
+}
+
+TEST(CareerProfileList, RowsListTheNewestPilotFirst)
+{
     EXPECT_EQ(ProfileIndexOfRow(0, 3), 2);
     EXPECT_EQ(ProfileIndexOfRow(2, 3), 0);
     EXPECT_EQ(ProfileIndexOfRow(3, 3), -1);

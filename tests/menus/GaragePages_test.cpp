@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 using buggytest::Object;
@@ -26,7 +28,8 @@ BuggyObjectDescription Fitting(BuggyObjectDescription object, std::initializer_l
 }
 
 // Objects: 0-5 models; 6-8 an engine chain fitting model 0 (prices 100, 300,
-// 600; resale 50, 150, 300); 9 a type-9 part; 10 a part not on offer; 11 a
+// 600; resale 50, 150, 300; the levels above the base flagged, as only an
+// upgrade reaches them); 9 a type-9 part; 10 a part not on offer; 11 a
 // part no model takes; 12 a flamer fitting model 2; 13 a type-4 weapon; 14 a
 // chain gun fitting model 0; 15-18 ammunition.
 BuggyDatabaseDescription GarageDatabase()
@@ -42,7 +45,7 @@ BuggyDatabaseDescription GarageDatabase()
                       [](int level)
                       {
                           BuggyObjectDescription engine =
-                              Fitting(Object(7, "Engine " + std::to_string(level)), {0});
+                              Fitting(Object(7, "Engine " + std::to_string(level), level > 1 ? 2 : 0), {0});
                           engine.value1 = uint32_t(level == 1 ? 100 : level == 2 ? 300 : 600);
                           engine.value2 = engine.value1 / 2;
                           return engine;
@@ -99,16 +102,23 @@ class GaragePages : public buggytest::BuggyDatabaseFixture
     std::unique_ptr<ProfileRecord> profile;
 };
 
-TEST_F(GaragePages, TheShopOffersFittingPartsWhoseChainIsNotMountedAndSellingBringsBackTheBase)
+TEST_F(GaragePages, TheShopOffersTheBaseOfChainsNotMountedAndSellingBringsTheBaseBack)
 {
-    EXPECT_EQ(OfferNames(), (std::vector<std::string>{"Engine 1", "Engine 2", "Engine 3"}));
+    EXPECT_EQ(OfferNames(), (std::vector<std::string>{"Engine 1"}));
     profile->currentBuggy->parts.Add()->item = 7; // Engine 2 mounted
-    EXPECT_EQ(OfferNames(), (std::vector<std::string>{"Engine 3"}));
+    EXPECT_TRUE(OfferNames().empty()) << "a second engine, or a level above the mounted one";
 
     EXPECT_EQ(SellPart(*profile, system, 0), Item(6));
     EXPECT_EQ(profile->money, 1000 + 150);
     EXPECT_EQ(profile->currentBuggy->parts.Count(), 0);
+    EXPECT_EQ(OfferNames(), (std::vector<std::string>{"Engine 1"}));
     EXPECT_EQ(SellPart(*profile, system, 0), nullptr);
+
+    // A part whose item the database does not know is still taken off the
+    // buggy, so the inventory rows keep matching the parts.
+    profile->currentBuggy->parts.Add()->item = 999;
+    EXPECT_EQ(SellPart(*profile, system, 0), nullptr);
+    EXPECT_EQ(profile->currentBuggy->parts.Count(), 0);
 
     // Another model takes none of them.
     profile->currentBuggy->model = 1;
@@ -154,8 +164,8 @@ TEST_F(GaragePages, WeaponsTheBestModelTakesComeFirstAndAChainLevelCountsAsOwned
     EXPECT_EQ(OwnedWeapon(*profile, system, Item(14)), nullptr);
     profile->ownedItems.Add()->item = 14;
     EXPECT_EQ(OwnedWeapon(*profile, system, Item(14)), profile->ownedItems[0]);
-    // An equipment list may offer a chain's higher levels too: with level 1
-    // owned, level 3 is owned as well and is not sold a second time.
+    // Any level of a chain counts: with level 1 owned, level 3 is owned as
+    // well and is not sold a second time.
     EXPECT_EQ(OwnedWeapon(*profile, system, Item(8)), nullptr);
     profile->ownedItems.Add()->item = 6;
     EXPECT_EQ(OwnedWeapon(*profile, system, Item(8)), profile->ownedItems[1]);
@@ -201,6 +211,45 @@ TEST_F(GaragePages, NewBuggiesOnOfferFollowTheHighestModelAndBuyingRaisesIt)
 class DemoGarage : public buggytest::ConfigurationFixture
 {
 };
+
+// A new pilot's buggy comes with an engine, a repair kit, a power cell and an
+// alternator: the shop must offer none of those chains again, only the bases
+// of the others, and each of them once.
+TEST_F(DemoGarage, ANewPilotsShopOffersOnlyTheBasesOfChainsNotMounted)
+{
+    Publish(MakeDemoBuggyDatabase());
+    ProfileRecord& profile = CurrentProfile();
+    std::set<int32_t> mountedTypes;
+    for (int i = 0; i < profile.currentBuggy->parts.Count(); ++i)
+        mountedTypes.insert(system.Item(profile.currentBuggy->parts[i]->item)->type);
+    ASSERT_TRUE(mountedTypes.count(ITEM_ENGINE) && mountedTypes.count(ITEM_REPAIR));
+    std::set<int32_t> offeredTypes;
+    for (const QV7_DataBase_MeshObject* item : ShopOffers(system, *profile.currentBuggy))
+    {
+        EXPECT_EQ(item->child, nullptr) << item->names[0]->name;
+        EXPECT_EQ(mountedTypes.count(item->type), 0u) << item->names[0]->name;
+        EXPECT_TRUE(offeredTypes.insert(item->type).second) << item->names[0]->name;
+    }
+    EXPECT_FALSE(offeredTypes.empty());
+
+    // Every weapon once, each at its base; the ammunition each one fires
+    // follows its type, wherever the list puts it.
+    const std::vector<QV7_DataBase_MeshObject*> weapons = WeaponList(system, 2);
+    std::set<int32_t> weaponTypes;
+    for (const QV7_DataBase_MeshObject* weapon : weapons)
+    {
+        EXPECT_EQ(weapon->child, nullptr) << weapon->names[0]->name;
+        EXPECT_TRUE(weaponTypes.insert(weapon->type).second) << weapon->names[0]->name;
+        const int kind = AmmunitionKindOf(weapon);
+        if (weapon->type >= ITEM_FLAMER && weapon->type <= ITEM_CANNON)
+            EXPECT_EQ(system.extras[size_t(kind)]->type, 16 + weapon->type - ITEM_FLAMER);
+        else
+            EXPECT_EQ(kind, -1) << weapon->names[0]->name;
+    }
+    EXPECT_EQ(weaponTypes, (std::set<int32_t>{1, 2, 3, 4, 5, 9, 12}));
+    // Levels above the base fire the same kind as it.
+    EXPECT_EQ(AmmunitionKindOf(weapons[1]->parent), AmmunitionKindOf(weapons[1]));
+}
 
 TEST_F(DemoGarage, EachOwnedModelPutsTheNextOnSale)
 {

@@ -3,14 +3,22 @@
 // one on Escape, and the helpers behind the sliders, the screen-size list and
 // the key names.
 #include "gui/KeyBindingList.h"
+#include "gui/QV7_Menu_ComboBox.h"
 #include "gui/QV7_Menu_ListBox.h"
+#include "media/QV7_Input.h"
+#include "media/QV7_Joysticks.h"
 #include "menus/QV7_OptionsPages.h"
+#include "platform/io/SafeFileSave.h"
 #include "platform/win/Ini.h"
+#include "race/QV7_MapSystem.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
 #include "tests/menus/DemoMenuScreens.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace
 {
@@ -21,6 +29,18 @@ int Written(const char* section, const char* key)
     return win::GetPrivateProfileIntA(section, key, -999, g_programDir + "Settings.ini");
 }
 
+// Counts the whole-file replacements of Settings.ini: one rename each.
+class CountedSaves : public FileSystemCalls
+{
+  public:
+    int Rename(const std::string& from, const std::string& to) override
+    {
+        ++renames;
+        return FileSystemCalls::Rename(from, to);
+    }
+    int renames = 0;
+};
+
 class OptionsPages : public DemoMenuScreens
 {
   protected:
@@ -28,8 +48,55 @@ class OptionsPages : public DemoMenuScreens
     {
         DemoMenuScreens::SetUp();
         h.Windows().LoadSettings(); // the controls list's actions
+        win::UseIniFileCalls(&saves);
+    }
+    void TearDown() override
+    {
+        win::UseIniFileCalls(nullptr);
+        DemoMenuScreens::TearDown();
     }
     GameSettings& Settings() { return g_windowsData->m_Settings; }
+    // A pad attached and found, as at start-up; the page opens on it.
+    input::null::NullJoystick& AttachPad()
+    {
+        input::null::NullJoystick& pad = input::null::State().AddJoystick("Pad");
+        g_input->m_Joysticks->Enumerate(*g_input->m_DirectInput, nullptr);
+        std::snprintf(Settings().ControllerDevice, sizeof Settings().ControllerDevice, "Pad");
+        return pad;
+    }
+    QV7_Menu_List* ControlsList()
+    {
+        menus->m_CurrentPage = menus->FindPageIndex("ID_OPTIONS_CONTROLLERS");
+        return static_cast<QV7_Menu_List*>(menus->FindControl("IDCONTROLS", kMenuList));
+    }
+    // A press held over a key cell (column 1 or 2) of a list row, then let go.
+    void ClickCell(int row, int column)
+    {
+        QV7_Menu_List* list = ControlsList();
+        ASSERT_NE(list, nullptr);
+        const float x = float(list->m_Left + (column == 1 ? 200 : 350));
+        const float y = float(list->m_Top + row * list->RowHeight() + list->RowHeight() / 2);
+        // The list takes the cell under a press that lasts beyond its first frame.
+        screentest::ScriptedFrame press;
+        press.x = x, press.y = y, press.left = true;
+        h.Queue(press);
+        h.Queue(screentest::ClickAt(x, y));
+    }
+    // Runs fn once after the frame in which the page first shows the controllers tab.
+    void OnControllersTab(std::function<void()> fn)
+    {
+        h.SetFrameObserver(
+            [this, fn, done = false]() mutable
+            {
+                Observe();
+                if (!done && pages.back() == "ID_OPTIONS_CONTROLLERS")
+                {
+                    done = true;
+                    fn();
+                }
+            });
+    }
+    CountedSaves saves;
 };
 
 TEST_F(OptionsPages, TheBestPresetWritesDetailAntiAliasingAndClearsEveryForcedFlag)
@@ -61,30 +128,17 @@ TEST_F(OptionsPages, OpeningTheCustomTabAloneSwitchesDetailToCustom)
     EXPECT_TRUE(Shown("ID_OPTIONS_GRAPHICS_CUSTOM"));
 }
 
-TEST_F(OptionsPages, ACapturedKeyCellTakesTheNextKeyAndEscapeKeepsTheOldOne)
+TEST_F(OptionsPages, ACapturedKeyCellTakesTheNextKeyInOneSaveAndEscapeKeepsTheOldOne)
 {
     const InputCode before = Settings().Keys[KEY_Accelerate][0];
-    // Rows 1 and 2 of the list are Accelerate and Reverse; the first key column starts 180 pixels in.
-    const auto clickCell = [&](int row, int column)
-    {
-        menus->m_CurrentPage = menus->FindPageIndex("ID_OPTIONS_CONTROLLERS");
-        auto* list = static_cast<QV7_Menu_List*>(menus->FindControl("IDCONTROLS", kMenuList));
-        ASSERT_NE(list, nullptr);
-        const float x = float(list->m_Left + (column == 1 ? 200 : 350));
-        const float y = float(list->m_Top + row * list->RowHeight() + list->RowHeight() / 2);
-        // The list takes the cell under a press that lasts beyond its first frame.
-        screentest::ScriptedFrame press;
-        press.x = x, press.y = y, press.left = true;
-        h.Queue(press);
-        h.Queue(screentest::ClickAt(x, y));
-    };
     Idle(40);
     Click("ID_OPTIONS_GRAPHICS", "IDCONTROLLERS");
     Idle(3);
-    clickCell(1, 1);
+    // Rows 1 and 2 of the list are Accelerate and Reverse.
+    ClickCell(1, 1);
     Idle(2, {kKeyQ});
     Idle(3);
-    clickCell(2, 1);
+    ClickCell(2, 1);
     Idle(2, {kEscape});
     Idle(3);
     h.CloseAfterScript();
@@ -93,6 +147,90 @@ TEST_F(OptionsPages, ACapturedKeyCellTakesTheNextKeyAndEscapeKeepsTheOldOne)
     EXPECT_EQ(Settings().Keys[KEY_Accelerate][0], kKeyQ);
     EXPECT_EQ(Written("Keys", "Key1_Accelerate"), kKeyQ);
     EXPECT_EQ(Settings().Keys[KEY_Reverse][0], kKeyActions[KEY_Reverse].key1);
+    // All 52 keys went to the file in one safe save; Escape wrote nothing.
+    EXPECT_EQ(saves.renames, 1);
+    EXPECT_EQ(Written("Keys", "Key2_PreviousWeapon"), -1);
+}
+
+TEST_F(OptionsPages, AClickOnTheCustomTabStoresItsElevenKeysInOneSave)
+{
+    Idle(40);
+    Click("ID_OPTIONS_GRAPHICS", "IDCUSTOM");
+    Idle(3);
+    h.SetFrameObserver(
+        [this, counted = false]() mutable
+        {
+            Observe();
+            if (!counted && pages.back() == "ID_OPTIONS_GRAPHICS_CUSTOM")
+                counted = true, saves.renames = 0; // Detail's own write is behind
+        });
+    Click("ID_OPTIONS_GRAPHICS_CUSTOM", "IDCHECK4L");
+    Idle(3);
+    h.CloseAfterScript();
+    RunOptionsPage(255.0f);
+    EXPECT_EQ(saves.renames, 1);
+    EXPECT_EQ(Written("Custom", "force_Shadow"), Settings().force_Shadow);
+    EXPECT_NE(Written("Custom", "FSAF"), -999);
+}
+
+// A throttle rests far from its centre: on a row that does not drive, a
+// button still binds; on a driving row the axis does.
+TEST_F(OptionsPages, AJoystickButtonBindsBesideAnAxisRestingOffCentre)
+{
+    input::null::NullJoystick& pad = AttachPad();
+    pad.state.axes[input::AXIS_Z] = 1000;
+    Idle(40);
+    Click("ID_OPTIONS_GRAPHICS", "IDCONTROLLERS");
+    Idle(3);
+    ClickCell(6, 1); // Shoot
+    Idle(3);
+    ClickCell(1, 1); // Accelerate
+    Idle(3);
+    OnControllersTab([&] { pad.state.buttons[2] = 0x80; }); // BUTTON3 held once the tab shows
+    h.CloseAfterScript();
+    RunOptionsPage(255.0f);
+    ASSERT_NE(g_joysticks->GetSelected(), nullptr);
+    EXPECT_EQ(Settings().Keys[KEY_Shoot][0], 532);
+    EXPECT_EQ(Written("Keys", "Key1_Shoot"), 532);
+    // On a driving row a pressed button is taken before any axis.
+    EXPECT_EQ(Settings().Keys[KEY_Accelerate][0], 532);
+    EXPECT_STREQ(ControlsList()->m_Rows[6]->m_Columns[1]->m_Text, "BUTTON3 ");
+}
+
+// Back on the keyboard, the defaults return and the choice lasts: the next
+// race does not pick the joystick up again by its name.
+TEST_F(OptionsPages, ChoosingTheKeyboardLastsIntoTheNextRace)
+{
+    AttachPad();
+    Settings().Keys[KEY_Shoot][0] = 532;
+    Idle(40);
+    Click("ID_OPTIONS_GRAPHICS", "IDCONTROLLERS");
+    Idle(5);
+    OnControllersTab(
+        [&]
+        {
+            auto* combo = static_cast<QV7_Menu_Combo*>(menus->FindControl("IDCOMBOBOX", kMenuAnyType));
+            ASSERT_NE(combo, nullptr);
+            ASSERT_EQ(combo->m_SelectedItem, 1); // opened on the pad
+            combo->m_SelectedItem = 0;
+            saves.renames = 0;
+        });
+    h.CloseAfterScript();
+    RunOptionsPage(255.0f);
+    EXPECT_EQ(g_joysticks->GetSelected(), nullptr);
+    EXPECT_EQ(Settings().Keys[KEY_Shoot][0], kKeyActions[KEY_Shoot].key1);
+    EXPECT_EQ(Written("Keys", "Key1_Shoot"), kKeyActions[KEY_Shoot].key1);
+    char device[32] = {};
+    win::GetPrivateProfileStringA("Controller", "Device", "absent", device, sizeof device,
+                                  g_programDir + "Settings.ini");
+    EXPECT_STREQ(device, "0");
+    EXPECT_STREQ(Settings().ControllerDevice, "0");
+    EXPECT_EQ(saves.renames, 1) << "the bindings and the device together";
+
+    Settings().Keys[KEY_Shoot][0] = 47; // a binding made since
+    QV7_MapSystem::CheckController(Settings(), *g_joysticks, g_programDir + "Settings.ini");
+    EXPECT_EQ(g_joysticks->m_Selected, NO_JOYSTICK_SELECTED);
+    EXPECT_EQ(Settings().Keys[KEY_Shoot][0], 47);
 }
 
 TEST_F(OptionsPages, TheControlsListNamesEveryCodeAndShowsEmptyForNone)

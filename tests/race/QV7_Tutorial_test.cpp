@@ -401,7 +401,7 @@ TEST_F(TutorialTest, InstructionTextsCarryTheFirstBindingsNames)
     EXPECT_EQ(tutorial.text, "Entry 0: UP LEFT RIGHT DOWN");
     tutorial.session.lesson = 2;
     tutorial.step = 1;
-    EXPECT_EQ(tutorial.InstructionText(), "Entry 12: J ? ? ?");
+    EXPECT_EQ(tutorial.InstructionText(), "Entry 12: KEY J ? ? ?");
     tutorial.session.lesson = 3;
     tutorial.step = 2;
     g_textOverride = "No keys here %s";

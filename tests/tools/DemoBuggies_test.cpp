@@ -170,7 +170,8 @@ TEST_F(DemoBuggiesTest, WeaponsFitEveryModelAimAlongTheNoseAndHaveMuzzles)
         EXPECT_EQ(ChainLength(weapon), 3);
         for (const QV7_DataBase_MeshObject* level = weapon->ChainBase(); level; level = level->parent)
         {
-            EXPECT_EQ(level->flag, 0u);
+            // Only the base is for sale; the levels above come by upgrading.
+            EXPECT_EQ(level->flag, level->child ? 2u : 0u);
             ASSERT_NE(level->mesh, nullptr);
             EXPECT_GE(level->physics.markers.count, type == 4 ? 2 : 1);
             for (int m = 0; m < 5; ++m)
@@ -204,13 +205,17 @@ TEST_F(DemoBuggiesTest, EquipmentExtrasAndTheDefaultAndOpponentPicks)
     EXPECT_THAT(extras, ::testing::ElementsAre(16, 17, 18, 19));
     // The opponents' weapons and shield, the default parts' chains.
     for (int32_t type : {1, 2, 3, 9})
-        EXPECT_EQ(LastOfType(type)->flag, 0u) << type;
+        EXPECT_EQ(LastOfType(type)->ChainBase()->flag, 0u) << type;
+    // One entry per weapon: the weapons page shows each chain once.
+    for (const QV7_DataBase_MeshObject* item : system.equipment)
+        EXPECT_EQ(item->child, nullptr) << item->names[0]->name;
     const std::map<int32_t, int> levelsNeeded = {{7, 3}, {8, 3}, {10, 2}, {11, 2}, {6, 3}, {12, 3}, {13, 1}};
     for (const auto& [type, levels] : levelsNeeded)
     {
         ASSERT_NE(LastOfType(type), nullptr) << type;
         EXPECT_GE(ChainLength(LastOfType(type)), levels) << type;
-        EXPECT_EQ(LastOfType(type)->flag, 0u) << type;
+        EXPECT_EQ(LastOfType(type)->ChainBase()->flag, 0u) << type;
+        EXPECT_EQ(LastOfType(type)->flag, LastOfType(type)->child ? 2u : 0u) << type;
     }
     const QV7_DataBase_MeshObject* exhaust = LastOfType(13);
     EXPECT_GE(exhaust->physics.markers.count, 1);

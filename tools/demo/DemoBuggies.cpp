@@ -65,6 +65,16 @@ BuggyObjectDescription Item(int32_t type, const std::string& name, const std::st
     return object;
 }
 
+// The levels above a chain's base are reached only by upgrading: a flag other
+// than 0 keeps them out of the shop and the equipment list, and other than 1
+// keeps them apart from the tutorials' own flagged items.
+constexpr uint32_t kUpgradeLevelFlag = 2;
+
+uint32_t SaleFlag(int level)
+{
+    return level > 1 ? kUpgradeLevelFlag : 0;
+}
+
 const char* const kLevelNames[5] = {"I", "II", "III", "IV", "V"};
 
 std::string Leveled(const char* name, int level)
@@ -102,6 +112,7 @@ BuggyObjectDescription Weapon(const WeaponKind& kind, int level, uint32_t meshId
 {
     BuggyObjectDescription weapon =
         Item(kind.type, Leveled(kind.name, level), kind.description, kind.price * uint32_t(level));
+    weapon.flag = SaleFlag(level);
     weapon.mesh = MakeDemoWeaponMesh(kind.type, level, meshId);
     int muzzle = 0;
     for (const D3DXVECTOR3& point : DemoWeaponMuzzles(kind.type, level))
@@ -111,7 +122,8 @@ BuggyObjectDescription Weapon(const WeaponKind& kind, int level, uint32_t meshId
     return weapon;
 }
 
-// A chain of plain parts: levels x (name level, price x level), fitting every model.
+// A chain of plain parts: levels x (name level, price x level), fitting every
+// model; flag 0 makes a chain for sale, 1 a tutorial-only chain.
 void AddPartChain(BuggyDatabaseDescription& database, int32_t type, const char* name, const char* description,
                   uint32_t price, int levels, uint32_t flag)
 {
@@ -120,7 +132,7 @@ void AddPartChain(BuggyDatabaseDescription& database, int32_t type, const char* 
                       {
                           BuggyObjectDescription part =
                               Item(type, Leveled(name, level), description, price * uint32_t(level));
-                          part.flag = flag;
+                          part.flag = flag == 0 ? SaleFlag(level) : flag;
                           // The parts hidden inside the buggy still show in the shop.
                           if (type == 6 || type == 8 || type == 10)
                               part.mesh = MakeDemoPartMesh(type, level, uint32_t(300 + type * 10 + level));
@@ -138,6 +150,7 @@ void AddVisiblePartChain(BuggyDatabaseDescription& database, int32_t type, const
                       {
                           BuggyObjectDescription part =
                               Item(type, Leveled(name, level), description, price * uint32_t(level));
+                          part.flag = SaleFlag(level);
                           part.mesh = MakeDemoPartMesh(type, level, uint32_t(300 + type * 10 + level));
                           FitEveryModel(part, offset);
                           return part;
@@ -183,6 +196,7 @@ void AddExhausts(BuggyDatabaseDescription& database)
                           BuggyObjectDescription exhaust =
                               Item(13, Leveled("Exhaust", level), "Freer breathing, more acceleration.",
                                    900u * uint32_t(level));
+                          exhaust.flag = SaleFlag(level);
                           exhaust.mesh = MakeDemoPartMesh(13, level, uint32_t(430 + level));
                           int end = 0;
                           for (const D3DXVECTOR3& point : DemoExhaustEnds(level))

@@ -276,6 +276,25 @@ TEST_F(IniTest, FailedWriteChangesNothing)
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Settings.ini"});
     }
 }
+
+TEST_F(IniTest, SeveralEntriesGoInOneSaveOrNotAtAll)
+{
+    Write("; kept\r\n[Keys]\r\nKey1_Respawn=28\r\n");
+    const std::vector<win::IniEntry> entries = {
+        {"Keys", "Key1_Respawn", "19"}, {"Keys", "Key2_Respawn", "-1"}, {"Controller", "Device", "0"}};
+    ASSERT_TRUE(win::WritePrivateProfileEntries(entries, m_path));
+    EXPECT_EQ(Read(),
+              "; kept\r\n[Keys]\r\nKey1_Respawn=19\r\nKey2_Respawn=-1\r\n\r\n[Controller]\r\nDevice=0\r\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Settings.ini"});
+
+    // One refused entry refuses them all.
+    const std::string before = Read();
+    EXPECT_FALSE(
+        win::WritePrivateProfileEntries({{"Keys", "Key1_Respawn", "2"}, {"Keys", "Bad=Key", "1"}}, m_path));
+    EXPECT_EQ(Read(), before);
+    EXPECT_TRUE(win::WritePrivateProfileEntries({}, m_path));
+    EXPECT_EQ(Read(), before);
+}
 } // namespace
 
 namespace
