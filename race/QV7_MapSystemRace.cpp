@@ -17,6 +17,7 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
 #include "race/RaceHud.h"
+#include "race/RacePassClock.h"
 #include "race/RaceLoopHooks.h"
 #include "race/RaceRules.h"
 #include "race/StandInDriving.h"
@@ -156,25 +157,33 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
     step = 19;
     if (session.skyDome)
         session.skyDome->Render(0);
+    RacePassClock::Charge(RacePass::Sky);
     step = 20;
     if (firstPass)
         Call(Hooks().updateEffects);
+    RacePassClock::Charge(RacePass::Effects);
     Call(Hooks().renderStaticObjects, 0);
     step = 21;
     Call(Hooks().renderCheckpoints);
+    RacePassClock::Charge(RacePass::StaticObjects);
     step = 22;
     if (g_landscape)
         g_landscape->Render(0);
+    RacePassClock::Charge(RacePass::Landscape);
     step = 23;
     Call(Hooks().renderMovingScenery);
+    RacePassClock::Charge(RacePass::MovingScenery);
     step = 24;
     Call(Hooks().renderTrees, 0);
+    RacePassClock::Charge(RacePass::Trees);
     step = 25;
     Call(Hooks().renderTrackItems);
     step = 26;
     Call(Hooks().renderBlendedStaticObjects);
+    RacePassClock::Charge(RacePass::StaticObjects);
     step = 27;
     session.physicsGroup->DoRender(0, 0);
+    RacePassClock::Charge(RacePass::Buggies);
     if (session.water && ReflectionsOn())
     {
         step = 31;
@@ -185,16 +194,23 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
         step = 32;
         session.water->RenderSimple();
     }
+    RacePassClock::Charge(RacePass::Water);
     Call(Hooks().renderShorelines);
+    RacePassClock::Charge(RacePass::Shorelines);
     step = 33;
     Call(Hooks().renderVegetation);
+    RacePassClock::Charge(RacePass::Vegetation);
     Call(Hooks().renderEffects);
     Call(Hooks().updatePathFollowing);
+    RacePassClock::Charge(RacePass::Effects);
     session.physicsGroup->DoRenderLast();
+    RacePassClock::Charge(RacePass::Buggies);
     session.physicsGroup->Step();
+    RacePassClock::Charge(RacePass::Physics);
     if (Hooks().placeWeaponEffects)
         for (QV7_Buggy* racer : session.physicsGroup->racers)
             Hooks().placeWeaponEffects(*racer);
+    RacePassClock::Charge(RacePass::Effects);
 }
 
 // The clocks of a released race run every frame, with or without the HUD.
@@ -378,9 +394,13 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
         return FrameEnd::CONTINUE;
     if (g_input)
         g_input->Poll();
+    RacePassClock::Start();
     RaceLogic(session, loop.step);
+    RacePassClock::Charge(RacePass::Logic);
     ShadowPass(session, loop.step);
+    RacePassClock::Charge(RacePass::Shadow);
     ReflectionPass(session, loop.step);
+    RacePassClock::Charge(RacePass::Reflection);
     loop.step = 17;
     g_frameManager->BeginFrame();
     loop.step = 18;
@@ -402,7 +422,9 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
             Call(Hooks().tutorialUpdate);
         g_screen2D->End2D();
     }
+    RacePassClock::Charge(RacePass::Hud);
     g_frameManager->EndFrame();
+    RacePassClock::Charge(RacePass::Present);
     loop.step = 47;
     if (session.mode == RACE_MODE_TUTORIAL)
     {
