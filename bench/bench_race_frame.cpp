@@ -10,7 +10,9 @@
 //
 //   bench_race_frame                 every preset on both back-ends
 //   bench_race_frame gl 4 [frames]   one run; prints its figures
-//   QV7_BENCH_PICTURE=file.png       one run also saves its 200th race frame
+//   QV7_BENCH_PICTURE=file.png       one run also saves its 200th driven frame
+//   QV7_BENCH_PICTURE_FRAME=N        ... or its Nth
+//   QV7_BENCH_TRACE=1                every frame's passes on stderr
 //
 // A plain program: every run is a child process of its own, as the game
 // makes its device once per process.
@@ -53,10 +55,8 @@
 
 namespace
 {
-constexpr uint8_t kEnter = 28;
 constexpr int kFrameMs = 33;
 constexpr int kPassFrames = 60;
-constexpr int kPictureFrame = 200;
 
 double WallMs()
 {
@@ -90,8 +90,16 @@ struct Run
     int passFrames = 0;
     RacePassClock::Totals passes{};
     bool finished = false;
-    int afterFinish = 0;
     std::string picture;
+    int pictureFrame = 200;
+    // QV7_BENCH_TRACE: every frame's passes on stderr, the clock on from the first frame.
+    bool trace = false;
+    int traced = 0;
+    bool gl = false;
+    int detail = 0;
+    double loadMs = 0.0;
+    double loadedWall = 0.0;
+    std::string folder; // the scratch folder, removed at the end
 };
 Run* s_run = nullptr;
 
@@ -112,6 +120,20 @@ void SavePicture()
                                            false));
 }
 
+void WaitForDrawing();
+
+void TraceFrame(Run& run, double wall)
+{
+    if (!RacePassClock::On())
+        RacePassClock::Enable(true, &WaitForDrawing);
+    const RacePassClock::Totals totals = RacePassClock::TakeTotals();
+    std::fprintf(stderr, "frame %d %.1f ms:", run.traced++, wall - run.lastWall);
+    for (size_t i = 0; i < totals.size(); ++i)
+        if (totals[i] >= 1.0)
+            std::fprintf(stderr, " %s %.1f", RacePassClock::Name(RacePass(i)), totals[i]);
+    std::fprintf(stderr, "\n");
+}
+
 // Called once a frame, as the frame's input is read: the time since the
 // previous call is the previous frame's.
 void TimeFrame(QV7_MapSystem& race)
@@ -119,6 +141,8 @@ void TimeFrame(QV7_MapSystem& race)
     Run& run = *s_run;
     const double wall = WallMs();
     const double cpu = CpuMs();
+    if (run.trace)
+        TraceFrame(run, wall);
     if (run.started)
     {
         const Frame frame{wall - run.lastWall, cpu - run.lastCpu};
@@ -146,10 +170,50 @@ void TimeFrame(QV7_MapSystem& race)
         run.started = true;
         run.firstFrameWall = wall;
     }
-    if (!run.picture.empty() && int(run.driving.size()) == kPictureFrame && run.passFrames == 0)
+    if (!run.picture.empty() && int(run.driving.size()) == run.pictureFrame && run.passFrames == 0)
         SavePicture();
     run.lastWall = WallMs();
     run.lastCpu = CpuMs();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Worst(const std::vector<Frame>& frames, double Frame::*field)
+{
+    double worst = 0.0;
+    for (const Frame& frame : frames)
+        worst = std::max(worst, frame.*field);
+    return worst;
+}
+
+std::vector<double> Field(const std::vector<Frame>& frames, double Frame::*field)
+{
+    std::vector<double> values;
+    for (const Frame& frame : frames)
+        values.push_back(frame.*field);
+    return values;
+}
+
+// The run's figures: a "result" line the parent reads, then the pass breakdown.
+void Report(const Run& run)
+{
+    std::printf("result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
+                "cpu_worst %.1f\n",
+                run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
+                Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
+                Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
+                Worst(run.driving, &Frame::cpu));
+    std::printf("passes %s %d", run.gl ? "gl" : "null", run.detail);
+    for (size_t i = 0; i < run.passes.size(); ++i)
+        std::printf(" %.2f", run.passFrames ? run.passes[i] / run.passFrames : 0.0);
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 bool DriveFrame(input::script::ScriptFrame& frame)
@@ -160,18 +224,17 @@ bool DriveFrame(input::script::ScriptFrame& frame)
     TimeFrame(race);
     QV7_Buggy& player = *race.playerRacer;
     const int finish = race::FinishLap(race.mode);
-    if (s_run->finished && player.lapCounter < finish)
+    if (s_run->finished)
     {
-        RacePassClock::Enable(false);
-        player.lapCounter = finish;
+        // What follows (the results, the tear-down) is not measured: the
+        // figures go out and the process ends here.
+        Report(*s_run);
+        std::error_code ignored;
+        std::filesystem::remove_all(s_run->folder, ignored);
+        std::_Exit(0);
     }
     if (player.lapCounter >= finish)
-    {
-        // The results close as a player closes them.
-        if (++s_run->afterFinish % 2 == 0)
-            frame.keys.push_back(kEnter);
         return true;
-    }
     s_run->driver.Drive(race, float(frame.ms), frame.keys);
     return true;
 }
@@ -225,6 +288,9 @@ class Stage
         engine->m_FullScreen = 0;
         if (!engine->Initialize(0))
             throw std::runtime_error("no device");
+        // From the splash window to the game's window, as the start-up does.
+        windows->m_Window->Move(0, 0, 800, 600);
+        engine->Initialize(1);
         sound = std::make_unique<QV7_SoundSystem>();
         sound->InitDevice(windows->m_Window.get());
         sound->LoadMenuSounds();
@@ -266,43 +332,27 @@ class Stage
     std::unique_ptr<QV7_QualitySettings> quality;
     std::unique_ptr<QV7_MenuManager> menus;
 
+    const std::string& Folder() const { return m_Folder; }
+
   private:
     std::string m_Folder;
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Worst(const std::vector<Frame>& frames, double Frame::*field)
-{
-    double worst = 0.0;
-    for (const Frame& frame : frames)
-        worst = std::max(worst, frame.*field);
-    return worst;
-}
-
-std::vector<double> Field(const std::vector<Frame>& frames, double Frame::*field)
-{
-    std::vector<double> values;
-    for (const Frame& frame : frames)
-        values.push_back(frame.*field);
-    return values;
-}
-
-// One run: prints a "result" line the parent reads, then the pass breakdown.
+// One run, to the frame hook's report.
 int RunOne(bool gl, int detail, int frames)
 {
     Run run;
     run.drivingFrames = frames;
     if (const char* picture = std::getenv("QV7_BENCH_PICTURE"))
         run.picture = picture;
+    if (const char* frame = std::getenv("QV7_BENCH_PICTURE_FRAME"))
+        run.pictureFrame = std::atoi(frame);
+    run.trace = std::getenv("QV7_BENCH_TRACE") != nullptr;
+    run.gl = gl;
+    run.detail = detail;
     s_run = &run;
     Stage stage(gl, detail);
+    run.folder = stage.Folder();
     const double loadStart = WallMs();
     QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 0, IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
     if (!session)
@@ -310,27 +360,14 @@ int RunOne(bool gl, int detail, int frames)
         std::fprintf(stderr, "bench_race_frame: the race did not load\n");
         return 1;
     }
-    const double loaded = WallMs();
+    run.loadedWall = WallMs();
+    run.loadMs = run.loadedWall - loadStart;
+    // The frame hook reports and ends the process once the frames are taken.
     QV7_MapSystem::RunRace(*session);
     QV7_MapSystem::EndSession(session);
     s_run = nullptr;
-    if (int(run.driving.size()) < frames)
-    {
-        std::fprintf(stderr, "bench_race_frame: the race ended after %zu frames\n", run.driving.size());
-        return 1;
-    }
-    std::printf("result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
-                "cpu_worst %.1f\n",
-                gl ? "gl" : "null", detail, loaded - loadStart, run.firstFrameWall - loaded,
-                Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
-                Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
-                Worst(run.driving, &Frame::cpu));
-    std::printf("passes %s %d", gl ? "gl" : "null", detail);
-    for (size_t i = 0; i < run.passes.size(); ++i)
-        std::printf(" %.2f", run.passFrames ? run.passes[i] / run.passFrames : 0.0);
-    std::printf("\n");
-    std::fflush(stdout);
-    return 0;
+    std::fprintf(stderr, "bench_race_frame: the race ended after %zu driven frames\n", run.driving.size());
+    return 1;
 }
 
 // Runs every preset on both back-ends, each in a child of its own.
