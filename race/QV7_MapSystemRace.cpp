@@ -317,6 +317,11 @@ void WarmUpFrame(QV7_MapSystem& session)
         g_camera->UpdateProjection();
     if (g_input)
         g_input->Poll();
+    // The shadow and reflection passes too, into their own targets, so that
+    // their programs are built behind the loading page, not in the countdown.
+    int step = 0;
+    ShadowPass(session, step);
+    ReflectionPass(session, step);
     ApplyViewedCamera(session);
     g_frameManager->BeginFrame();
     if (session.skyDome)
