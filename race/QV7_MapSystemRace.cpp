@@ -22,6 +22,7 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
 #include "race/RaceHud.h"
+#include "race/RacePassClock.h"
 #include "race/RaceRules.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
@@ -172,27 +173,35 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
     step = 19;
     if (session.skyDome)
         session.skyDome->Render(0);
+    RacePassClock::Charge(RacePass::Sky);
     step = 20;
     if (firstPass && session.liveEffects)
         session.liveEffects->Update();
+    RacePassClock::Charge(RacePass::Effects);
     RenderStaticObjects(session, 0);
     step = 21;
     RenderCheckpoints(session);
+    RacePassClock::Charge(RacePass::StaticObjects);
     step = 22;
     if (g_landscape)
         g_landscape->Render(0);
+    RacePassClock::Charge(RacePass::Landscape);
     step = 23;
     RenderMovingScenery(session);
+    RacePassClock::Charge(RacePass::MovingScenery);
     step = 24;
     RenderTrees(session, 0);
+    RacePassClock::Charge(RacePass::Trees);
     step = 25;
     if (session.items)
         session.items->Render();
     step = 26;
     if (session.staticObjects)
         session.staticObjects->RenderBlended();
+    RacePassClock::Charge(RacePass::StaticObjects);
     step = 27;
     session.physicsGroup->DoRender(0, 0);
+    RacePassClock::Charge(RacePass::Buggies);
     if (session.water && ReflectionsOn())
     {
         step = 31;
@@ -203,18 +212,25 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
         step = 32;
         session.water->RenderSimple();
     }
+    RacePassClock::Charge(RacePass::Water);
     if (session.shoreLines)
         session.shoreLines->Render();
+    RacePassClock::Charge(RacePass::Shorelines);
     step = 33;
     RenderVegetation(session);
+    RacePassClock::Charge(RacePass::Vegetation);
     if (session.liveEffects)
         session.liveEffects->Render();
     if (session.pathFollowing)
         session.pathFollowing->Update();
+    RacePassClock::Charge(RacePass::Effects);
     session.physicsGroup->DoRenderLast();
+    RacePassClock::Charge(RacePass::Buggies);
     session.physicsGroup->Step();
+    RacePassClock::Charge(RacePass::Physics);
     for (QV7_Buggy* racer : session.physicsGroup->racers)
         racer->weapons.PlaceEffects();
+    RacePassClock::Charge(RacePass::Effects);
 }
 
 // The clocks of a released race run every frame, with or without the HUD.
@@ -317,6 +333,11 @@ void WarmUpFrame(QV7_MapSystem& session)
         g_camera->UpdateProjection();
     if (g_input)
         g_input->Poll();
+    // The shadow and reflection passes too, into their own targets, so that
+    // their programs are built behind the loading page, not in the countdown.
+    int step = 0;
+    ShadowPass(session, step);
+    ReflectionPass(session, step);
     session.ApplyViewedCamera();
     g_frameManager->BeginFrame();
     if (session.skyDome)
@@ -394,9 +415,13 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
         return FrameEnd::CONTINUE;
     if (g_input)
         g_input->Poll();
+    RacePassClock::Start();
     RaceLogic(session, loop.step);
+    RacePassClock::Charge(RacePass::Logic);
     ShadowPass(session, loop.step);
+    RacePassClock::Charge(RacePass::Shadow);
     ReflectionPass(session, loop.step);
+    RacePassClock::Charge(RacePass::Reflection);
     loop.step = 17;
     g_frameManager->BeginFrame();
     loop.step = 18;
@@ -418,7 +443,9 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
             session.tutorial->Update(frameMs);
         g_screen2D->End2D();
     }
+    RacePassClock::Charge(RacePass::Hud);
     g_frameManager->EndFrame();
+    RacePassClock::Charge(RacePass::Present);
     loop.step = 47;
     if (session.mode == RACE_MODE_TUTORIAL && session.tutorial)
     {

@@ -17,6 +17,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 int main(int argc, char** argv)
 {
     setenv("QV7_BACKEND", "null", 0);
+    // Unit tests read the null device's call record; a game run keeps none.
+    setenv("QV7_GFX_CALL_RECORD", "1", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);

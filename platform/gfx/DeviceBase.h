@@ -140,6 +140,9 @@ class DeviceBase : public RefCounted<IDirect3DDevice9>
 
     // Layer extensions.
     virtual bool ReadPresentedFrame(PresentedFrame& frame) = 0;
+    // Waits until every call so far has drawn its pixels (a back-end that
+    // draws on other threads); for measuring, never needed for a picture.
+    virtual void FinishDrawing() {}
     void ForceLoss(DeviceLoss loss);
 
     // Shader programs of the effects (Programs.h); the null back-end keeps

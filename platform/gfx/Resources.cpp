@@ -267,6 +267,54 @@ void ImageMemory::FillDepthStencil(const RECT* rect, DWORD flags, float z, DWORD
     ++version;
 }
 
+// ---- put-off clears ----
+
+bool PutOffClear::Covers(const ImageMemory& image, const RECT* rect)
+{
+    const UINT bpp = BytesPerPixel(image.format);
+    if (bpp == 0 || bpp > 4 || image.bytes.size() != size_t(image.pitch) * image.height)
+        return false;
+    return !rect || (rect->left <= 0 && rect->top <= 0 && rect->right >= LONG(image.width) &&
+                     rect->bottom >= LONG(image.height));
+}
+
+bool PutOffClear::Fill(ImageMemory& image, const RECT* rect, D3DCOLOR color)
+{
+    if (!Covers(image, rect))
+        return false;
+    std::memset(pixel, 0, sizeof pixel);
+    ImageMemory::Encode(image.format, color, pixel);
+    uniform = stale = true;
+    ++image.version;
+    return true;
+}
+
+bool PutOffClear::FillDepthStencil(ImageMemory& image, const RECT* rect, DWORD flags, float z, DWORD stencil)
+{
+    // Clearing only depth or only stencil keeps the other: possible without
+    // the pixels only while they all hold the same value.
+    const bool both = image.format == D3DFMT_D16 || image.format == D3DFMT_D16_LOCKABLE ||
+                      (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    if (!Covers(image, rect) || (!both && !uniform))
+        return false;
+    ImageMemory::ApplyDepthStencil(image.format, flags, z, stencil, pixel);
+    uniform = stale = true;
+    ++image.version;
+    return true;
+}
+
+bool PutOffClear::Uniform(const ImageMemory& image, uint32_t& argb) const
+{
+    const UINT bpp = BytesPerPixel(image.format);
+    if (!uniform || bpp == 0 || bpp > 4)
+        return false;
+    ImageMemory one;
+    one.Allocate(image.format, 1, 1);
+    std::memcpy(one.bytes.data(), pixel, BytesPerPixel(image.format));
+    argb = one.ReadArgb(0, 0);
+    return true;
+}
+
 ResourceCore::ResourceCore(DeviceBase* device, const char* kind, D3DPOOL pool, DWORD usage, bool counted)
     : m_Device(device), m_Pool(pool), m_Usage(usage), m_Counted(counted), m_Name(device->NextName(kind))
 {
@@ -316,71 +364,35 @@ ImageMemory& MemorySurface::Image()
 {
     if (m_Texture)
         return m_Texture->Level(m_Level);
-    Materialise();
+    m_OwnClear.Materialise(m_Own);
     return m_Own;
 }
 
-UINT MemorySurface::Width() const { return m_Texture ? m_Texture->Level(m_Level).width : m_Own.width; }
-UINT MemorySurface::Height() const { return m_Texture ? m_Texture->Level(m_Level).height : m_Own.height; }
-D3DFORMAT MemorySurface::Format() const { return m_Texture ? m_Texture->Level(m_Level).format : m_Own.format; }
-
-bool MemorySurface::Covers(const RECT* rect) const
-{
-    const UINT bpp = BytesPerPixel(m_Own.format);
-    if (m_Texture || bpp == 0 || bpp > 4 || m_Own.bytes.size() != size_t(m_Own.pitch) * m_Own.height)
-        return false;
-    return !rect || (rect->left <= 0 && rect->top <= 0 && rect->right >= LONG(m_Own.width) &&
-                     rect->bottom >= LONG(m_Own.height));
-}
-
-void MemorySurface::Materialise()
-{
-    if (!m_Deferred)
-        return;
-    m_Deferred = false;
-    m_Own.FillPixels(nullptr, m_Pixel);
-}
+UINT MemorySurface::Width() const { return m_Texture ? m_Texture->LevelShape(m_Level).width : m_Own.width; }
+UINT MemorySurface::Height() const { return m_Texture ? m_Texture->LevelShape(m_Level).height : m_Own.height; }
+D3DFORMAT MemorySurface::Format() const { return m_Texture ? m_Texture->LevelShape(m_Level).format : m_Own.format; }
 
 void MemorySurface::Fill(const RECT* rect, D3DCOLOR color)
 {
-    if (!Covers(rect))
-    {
+    if (m_Texture)
+        m_Texture->FillLevel(m_Level, rect, color);
+    else if (!m_OwnClear.Fill(m_Own, rect, color))
         Image().Fill(rect, color);
-        return;
-    }
-    std::memset(m_Pixel, 0, sizeof m_Pixel);
-    ImageMemory::Encode(m_Own.format, color, m_Pixel);
-    m_Deferred = true;
-    ++m_Own.version;
 }
 
 void MemorySurface::FillDepthStencil(const RECT* rect, DWORD flags, float z, DWORD stencil)
 {
-    // Clearing only depth or only stencil keeps the other: possible without
-    // the pixels only while they all hold the same value.
-    const bool both = m_Own.format == D3DFMT_D16 || m_Own.format == D3DFMT_D16_LOCKABLE ||
-                      (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-    if (!Covers(rect) || (!both && !m_Deferred))
-    {
+    if (m_Texture)
+        m_Texture->FillLevelDepthStencil(m_Level, rect, flags, z, stencil);
+    else if (!m_OwnClear.FillDepthStencil(m_Own, rect, flags, z, stencil))
         Image().FillDepthStencil(rect, flags, z, stencil);
-        return;
-    }
-    if (!m_Deferred)
-        std::memset(m_Pixel, 0, sizeof m_Pixel);
-    ImageMemory::ApplyDepthStencil(m_Own.format, flags, z, stencil, m_Pixel);
-    m_Deferred = true;
-    ++m_Own.version;
 }
 
 bool MemorySurface::UniformColour(uint32_t& argb) const
 {
-    if (!m_Deferred)
-        return false;
-    ImageMemory one;
-    one.Allocate(m_Own.format, 1, 1);
-    std::memcpy(one.bytes.data(), m_Pixel, BytesPerPixel(m_Own.format));
-    argb = one.ReadArgb(0, 0);
-    return true;
+    if (m_Texture)
+        return m_Texture->UniformLevelColour(m_Level, argb);
+    return m_OwnClear.Uniform(m_Own, argb);
 }
 
 std::mutex& MemorySurface::Mutex() { return m_Texture ? m_Texture->Mutex() : m_OwnMutex; }
@@ -415,7 +427,7 @@ HRESULT MemorySurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD 
         m_Role == SurfaceRole::AutoDepthStencil || m_MultiSample != D3DMULTISAMPLE_NONE)
         return D3DERR_INVALIDCALL;
     m_OwnMutex.lock();
-    Materialise();
+    m_OwnClear.Materialise(m_Own);
     m_Locked = true;
     const UINT bpp = BytesPerPixel(m_Own.format);
     size_t offset = 0;
@@ -451,6 +463,7 @@ MemoryTexture::MemoryTexture(DeviceBase* device, UINT width, UINT height, UINT l
         ++fullChain;
     const UINT count = (levels == 0 || levels > fullChain) ? fullChain : levels;
     m_Levels.resize(count);
+    m_LevelClears.resize(count);
     m_Locked.assign(count, false);
     for (UINT i = 0; i < count; ++i)
         m_Levels[i].Allocate(format, std::max(1u, width >> i), std::max(1u, height >> i));
@@ -497,7 +510,7 @@ HRESULT MemoryTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* 
         return D3DERR_INVALIDCALL;
     m_Mutex.lock();
     m_Locked[level] = true;
-    ImageMemory& image = m_Levels[level];
+    ImageMemory& image = Level(level);
     size_t offset = 0;
     if (rect)
     {
@@ -522,6 +535,23 @@ HRESULT MemoryTexture::UnlockRect(UINT level)
     ++m_Levels[level].version;
     m_Mutex.unlock();
     return D3D_OK;
+}
+
+void MemoryTexture::FillLevel(UINT level, const RECT* rect, D3DCOLOR color)
+{
+    if (level < m_Levels.size() && !m_LevelClears[level].Fill(m_Levels[level], rect, color))
+        Level(level).Fill(rect, color);
+}
+
+void MemoryTexture::FillLevelDepthStencil(UINT level, const RECT* rect, DWORD flags, float z, DWORD stencil)
+{
+    if (level < m_Levels.size() && !m_LevelClears[level].FillDepthStencil(m_Levels[level], rect, flags, z, stencil))
+        Level(level).FillDepthStencil(rect, flags, z, stencil);
+}
+
+bool MemoryTexture::UniformLevelColour(UINT level, uint32_t& argb) const
+{
+    return level < m_Levels.size() && m_LevelClears[level].Uniform(m_Levels[level], argb);
 }
 
 // ---- buffers ----

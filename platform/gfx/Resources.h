@@ -61,6 +61,39 @@ struct ImageMemory
     void FillPixels(const RECT* rect, const uint8_t* pixel);
 };
 
+// A clear that covers all of an image is put off: the image only remembers
+// the one pixel value all its pixels have, and writes them when something
+// reads the pixels. Frames cleared and presented with nothing reading them
+// back (the null device's shadow map and depth buffers) then cost nothing.
+struct PutOffClear
+{
+    // Every pixel is `pixel`; a new image is all zero bytes.
+    bool uniform = true;
+    // The pixels in memory do not hold `pixel` yet.
+    bool stale = false;
+    uint8_t pixel[4] = {};
+
+    // Each returns false when the clear cannot be put off (a part of the
+    // image, a format without whole pixels, or one of depth and stencil
+    // while the pixels differ); the caller then clears the pixels.
+    bool Fill(ImageMemory& image, const RECT* rect, D3DCOLOR color);
+    bool FillDepthStencil(ImageMemory& image, const RECT* rect, DWORD flags, float z, DWORD stencil);
+    // Before the pixels are handed out to be read or written: writes the
+    // put-off clear into them; they may differ from then on.
+    void Materialise(ImageMemory& image)
+    {
+        if (stale)
+            image.FillPixels(nullptr, pixel);
+        stale = false;
+        uniform = false;
+    }
+    // The colour of every pixel while a clear is put off.
+    bool Uniform(const ImageMemory& image, uint32_t& argb) const;
+
+  private:
+    static bool Covers(const ImageMemory& image, const RECT* rect);
+};
+
 // Bookkeeping every resource shares: its device, pool, usage and a short name
 // ("tex3") used in the null device's call record.
 class ResourceCore
@@ -114,10 +147,8 @@ class MemorySurface : public RefCounted<IDirect3DSurface9>
     UINT Width() const;
     UINT Height() const;
     D3DFORMAT Format() const;
-    // Clears that cover all of a surface's own memory are put off: the surface
-    // only remembers the one pixel value all its pixels have, and writes them
-    // when something reads the pixels (Image, LockRect). Frames cleared and
-    // presented with nothing reading them back then cost nothing.
+    // Clears that cover all of the surface are put off (PutOffClear) until
+    // something reads the pixels (Image, LockRect).
     void Fill(const RECT* rect, D3DCOLOR color);
     void FillDepthStencil(const RECT* rect, DWORD flags, float z, DWORD stencil);
     // The colour of every pixel when a clear is still put off.
@@ -138,11 +169,7 @@ class MemorySurface : public RefCounted<IDirect3DSurface9>
     D3DMULTISAMPLE_TYPE m_MultiSample = D3DMULTISAMPLE_NONE;
     bool m_Lockable = true;
     bool m_Locked = false;
-    // A put-off clear: every pixel of m_Own is m_Pixel.
-    bool m_Deferred = false;
-    uint8_t m_Pixel[4] = {};
-    bool Covers(const RECT* rect) const;
-    void Materialise();
+    PutOffClear m_OwnClear;
 };
 
 class MemoryTexture : public RefCounted<IDirect3DTexture9>
@@ -164,7 +191,18 @@ class MemoryTexture : public RefCounted<IDirect3DTexture9>
     D3DFORMAT Format() const { return m_Format; }
     DWORD Usage() const { return m_Core.m_Usage; }
     D3DPOOL Pool() const { return m_Core.m_Pool; }
-    ImageMemory& Level(UINT level) { return m_Levels[level]; }
+    // A level's pixels, brought up to date when a clear was put off.
+    ImageMemory& Level(UINT level)
+    {
+        m_LevelClears[level].Materialise(m_Levels[level]);
+        return m_Levels[level];
+    }
+    // A level's size, format and version, without touching its pixels.
+    const ImageMemory& LevelShape(UINT level) const { return m_Levels[level]; }
+    // Clears of a level, put off when they cover all of it.
+    void FillLevel(UINT level, const RECT* rect, D3DCOLOR color);
+    void FillLevelDepthStencil(UINT level, const RECT* rect, DWORD flags, float z, DWORD stencil);
+    bool UniformLevelColour(UINT level, uint32_t& argb) const;
     // Guards the level memory against a lock from another thread (the movie).
     std::mutex& Mutex() { return m_Mutex; }
 
@@ -173,6 +211,7 @@ class MemoryTexture : public RefCounted<IDirect3DTexture9>
     ResourceCore m_Core;
     D3DFORMAT m_Format;
     std::vector<ImageMemory> m_Levels;
+    std::vector<PutOffClear> m_LevelClears;
     std::vector<bool> m_Locked;
     std::mutex m_Mutex;
 };

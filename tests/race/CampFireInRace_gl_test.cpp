@@ -9,7 +9,6 @@
 #include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_Profiles.h"
-#include "race/RaceLoopHooks.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/world/LandscapeTestSupport.h"
@@ -50,7 +49,6 @@ class CampFireInRaceGlTest : public landscapetest::LandscapeFixture
     {
         QV7_MapSystem::EndSession(g_mapSystem);
         QV7_MapSystem::s_Hooks = MapSystemHooks();
-        g_raceLoopHooks = RaceLoopHooks();
         profiles.reset();
         items.reset();
         g_dataDir = savedData;

@@ -241,6 +241,13 @@ void GlDevice::ReadFramebuffer(unsigned framebuffer, int width, int height, std:
     glBindFramebuffer(GL_FRAMEBUFFER, m_BackFbo);
 }
 
+void GlDevice::FinishDrawing()
+{
+    DrawHeld();
+    if (MakeCurrent())
+        glFinish();
+}
+
 bool GlDevice::ReadPresentedFrame(PresentedFrame& frame)
 {
     DrawHeld();

@@ -45,6 +45,7 @@ class GlDevice : public DeviceBase
                             const D3DCAPS9& caps, D3DPRESENT_PARAMETERS& presentParameters);
 
     bool ReadPresentedFrame(PresentedFrame& frame) override;
+    void FinishDrawing() override;
 
   protected:
     HRESULT ClearBackBuffer(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,

@@ -16,6 +16,13 @@ namespace gfx::gl
 {
 namespace
 {
+// A tester's switch (NAME=1) turning on what software rasterisers are not offered.
+bool Forced(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && std::strcmp(value, "1") == 0;
+}
+
 D3DFORMAT FormatOf(Uint32 sdlFormat)
 {
     const int bits = SDL_BITSPERPIXEL(sdlFormat);
@@ -97,12 +104,18 @@ const GlDirect3D::Probe& GlDirect3D::Driver()
         // llvmpipe, so multisampling is not offered there (the game falls back
         // to none); hardware drivers offer what they report. Testers force it
         // on to keep the resolving present tested on such machines.
-        const char* force = std::getenv("QV7_GL_SOFTWARE_MULTISAMPLE");
-        const bool forced = force && std::strcmp(force, "1") == 0;
-        for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-            if (!forced && m_Probe.renderer.find(software) != std::string::npos)
-                m_Probe.maxSamples = 0;
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46)
+        bool software = false;
+        for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            software = software || m_Probe.renderer.find(name) != std::string::npos;
+        if (software && !Forced("QV7_GL_SOFTWARE_MULTISAMPLE"))
+            m_Probe.maxSamples = 0;
+        // Nor is anisotropic filtering: llvmpipe filters a footprint along
+        // every texel under it, and where a tiled texture meets the horizon
+        // (the landscape's detail map at the default Detail, which asks for
+        // anisotropy 2) that is thousands of texels a pixel, whole seconds a
+        // frame. The game then filters trilinearly, as on a card without it.
+        if ((epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_gl_version() >= 46) &&
+            (!software || Forced("QV7_GL_SOFTWARE_ANISOTROPY")))
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_Probe.maxAnisotropy);
         SDL_GL_DeleteContext(context);
     }

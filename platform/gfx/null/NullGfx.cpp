@@ -8,19 +8,25 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace gfx::null
 {
 namespace
 {
-Config s_config;
+// Built on first use, after main has set the environment its defaults read.
+Config& TheConfig()
+{
+    static Config config;
+    return config;
+}
 std::vector<std::string> s_calls;
 std::vector<UserDraw> s_userDraws;
 
 bool Refused(D3DFORMAT format)
 {
-    for (D3DFORMAT refused : s_config.refusedFormats)
+    for (D3DFORMAT refused : TheConfig().refusedFormats)
         if (refused == format)
             return true;
     return false;
@@ -59,7 +65,7 @@ class NullDevice : public DeviceBase
 
     HRESULT SetViewport(const D3DVIEWPORT9* viewport) override
     {
-        if (s_config.failSetViewport)
+        if (TheConfig().failSetViewport)
         {
             Record("SetViewport(failed)");
             return D3DERR_INVALIDCALL;
@@ -70,7 +76,7 @@ class NullDevice : public DeviceBase
   protected:
     HRESULT Draw(const DrawCall& call) override
     {
-        if (!s_config.keepUserDraws || !call.userVertices || call.indexed)
+        if (!TheConfig().keepUserDraws || !call.userVertices || call.indexed)
             return D3D_OK;
         UserDraw draw;
         draw.call = s_calls.empty() ? 0 : s_calls.size() - 1;
@@ -117,9 +123,9 @@ class NullDevice : public DeviceBase
 
     HRESULT ResetBackBuffer(D3DPRESENT_PARAMETERS& presentParameters) override
     {
-        if (s_config.failReset)
+        if (TheConfig().failReset)
             return D3DERR_INVALIDCALL;
-        if (s_config.resetNeedsDefaultPoolReleased && LiveDefaultPool() > 0)
+        if (TheConfig().resetNeedsDefaultPoolReleased && LiveDefaultPool() > 0)
         {
             Record("Reset refused: " + std::to_string(LiveDefaultPool()) + " default-pool resources alive");
             return D3DERR_INVALIDCALL;
@@ -190,11 +196,17 @@ Adapter MakeAdapter(const AdapterOptions& options)
     return adapter;
 }
 
-Config& Settings() { return s_config; }
+bool CallRecordAsked()
+{
+    const char* asked = std::getenv("QV7_GFX_CALL_RECORD");
+    return asked && std::strcmp(asked, "1") == 0;
+}
+
+Config& Settings() { return TheConfig(); }
 
 void ResetSettings()
 {
-    s_config = Config{};
+    TheConfig() = Config{};
     s_calls.clear();
     s_userDraws.clear();
 }
@@ -238,21 +250,21 @@ std::string Line(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (s_config.recordCalls)
+    if (TheConfig().recordCalls)
         s_calls.push_back(text);
     return text;
 }
 
 const Adapter* FindAdapter(UINT adapter)
 {
-    return adapter < s_config.adapters.size() ? &s_config.adapters[adapter] : nullptr;
+    return adapter < TheConfig().adapters.size() ? &TheConfig().adapters[adapter] : nullptr;
 }
 } // namespace
 
 UINT NullDirect3D::GetAdapterCount()
 {
     Line("GetAdapterCount()");
-    return UINT(s_config.adapters.size());
+    return UINT(TheConfig().adapters.size());
 }
 
 HRESULT NullDirect3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier)
@@ -296,7 +308,7 @@ HRESULT NullDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displa
 {
     Line("GetAdapterDisplayMode(%u)", adapter);
     const Adapter* a = FindAdapter(adapter);
-    if (!a || !displayMode || s_config.failDisplayMode)
+    if (!a || !displayMode || TheConfig().failDisplayMode)
         return D3DERR_INVALIDCALL;
     *displayMode = a->desktop;
     return D3D_OK;
@@ -370,7 +382,7 @@ HRESULT NullDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
     if (!device)
         return D3DERR_INVALIDCALL;
     *device = nullptr;
-    if (!a || !presentParameters || s_config.failCreateDevice)
+    if (!a || !presentParameters || TheConfig().failCreateDevice)
         return D3DERR_NOTAVAILABLE;
     // Pure and hardware processing need hardware transform and lighting, as on Direct3D.
     if ((behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE)) &&
@@ -381,7 +393,7 @@ HRESULT NullDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
     caps.AdapterOrdinal = adapter;
     CompletePresentParameters(*presentParameters, focusWindow, a->desktop);
     auto* created = new NullDevice(this, {adapter, type, focusWindow, behaviorFlags}, caps,
-                                   s_config.recordCalls ? &s_calls : nullptr);
+                                   TheConfig().recordCalls ? &s_calls : nullptr);
     created->SetUpBuffers(*presentParameters);
     if (HWND window = presentParameters->hDeviceWindow ? presentParameters->hDeviceWindow : focusWindow)
         window->SetDesktopFullScreen(!presentParameters->Windowed);
@@ -391,7 +403,7 @@ HRESULT NullDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
 
 IDirect3D9* CreateNullDirect3D()
 {
-    if (s_config.failDirect3DCreate)
+    if (TheConfig().failDirect3DCreate)
         return nullptr;
     return new NullDirect3D();
 }

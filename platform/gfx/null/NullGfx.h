@@ -46,6 +46,12 @@ struct Adapter
 
 Adapter MakeAdapter(const AdapterOptions& options = {});
 
+// Whether the record is kept unless a test says otherwise: only when the
+// environment asks for it (QV7_GFX_CALL_RECORD=1, which the test executables
+// set). A plain game run on the null back-end reads no record, and formatting
+// each call's line would cost more than the call.
+bool CallRecordAsked();
+
 struct Config
 {
     std::vector<Adapter> adapters{MakeAdapter()};
@@ -61,10 +67,8 @@ struct Config
     // Keep a copy of every draw from user memory (UserDraws), so that a test
     // can read what a 2D pass drew: its vertex colours and its texture.
     bool keepUserDraws = false;
-    // Record every call (Calls()), the Direct3D object's and its devices'. A
-    // long run that reads no record (the soak) turns it off: formatting each
-    // call's line costs more than the call, and the record would only grow.
-    bool recordCalls = true;
+    // Record every call (Calls()), the Direct3D object's and its devices'.
+    bool recordCalls = CallRecordAsked();
 };
 
 // A non-indexed draw from user memory (DrawPrimitiveUP), as it was drawn.

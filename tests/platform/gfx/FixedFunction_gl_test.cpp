@@ -708,10 +708,12 @@ TEST_F(FixedFunctionTest, AnisotropicFilteringOfScreenSpriteAtOneScaleIsTrilinea
     const std::vector<uint32_t> trilinear = draw(D3DTEXF_LINEAR, 12.6f);
     EXPECT_EQ(draw(D3DTEXF_ANISOTROPIC, 12.6f), trilinear);
     EXPECT_EQ(anisotropy, 1.0f);
-    // Squeezed to 10 x 4 it covers more texels down than across: filtered anisotropically where offered.
-    D3DCAPS9 caps{};
-    device->GetDeviceCaps(&caps);
-    if (caps.MaxAnisotropy >= 4 && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC))
+    // Squeezed to 10 x 4 it covers more texels down than across: filtered
+    // anisotropically where the driver can. (A software rasteriser leaves it
+    // out of the caps, for its cost, but a sampler asking for it still gets it.)
+    GLfloat most = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    if (most >= 4.0f)
     {
         draw(D3DTEXF_ANISOTROPIC, 6.6f);
         EXPECT_EQ(anisotropy, 4.0f);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -115,6 +116,33 @@ TEST_F(GlDeviceTest, ResetChangesTheBackBufferSize)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC0FFEE, 1.0f, 0);
     device->Present(nullptr, nullptr, nullptr, nullptr);
     ExpectFrame(80, 20, 0xFFC0FFEE);
+}
+
+// A software rasteriser offers no anisotropic filtering (the game then
+// filters trilinearly) unless a tester asks for it.
+TEST_F(GlDeviceTest, SoftwareRasteriserOffersAnisotropyOnlyWhenAsked)
+{
+    auto caps = [](bool asked, D3DADAPTER_IDENTIFIER9& identifier)
+    {
+        if (asked)
+            setenv("QV7_GL_SOFTWARE_ANISOTROPY", "1", 1);
+        IDirect3D9* fresh = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DCAPS9 result{};
+        fresh->GetDeviceCaps(0, D3DDEVTYPE_HAL, &result);
+        fresh->GetAdapterIdentifier(0, 0, &identifier);
+        fresh->Release();
+        unsetenv("QV7_GL_SOFTWARE_ANISOTROPY");
+        return result;
+    };
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    const D3DCAPS9 plain = caps(false, identifier);
+    if (!std::strstr(identifier.Description, "llvmpipe"))
+        GTEST_SKIP() << "not llvmpipe: " << identifier.Description;
+    EXPECT_EQ(plain.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC, 0u);
+    EXPECT_LE(plain.MaxAnisotropy, 1u);
+    const D3DCAPS9 asked = caps(true, identifier);
+    EXPECT_NE(asked.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC, 0u);
+    EXPECT_GT(asked.MaxAnisotropy, 1u);
 }
 
 TEST_F(GlDeviceTest, MultisampledBackBufferResolvesOnPresent)

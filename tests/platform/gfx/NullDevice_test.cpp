@@ -177,6 +177,35 @@ TEST_F(NullDeviceTest, TextureLevelsLockAndShareMemoryWithTheirSurfaces)
     target->Release();
 }
 
+// A fill of a whole texture level is put off until its pixels are read: a
+// lock then sees the fill, over what was written before, and a later fill
+// of part of the level lands on top of it.
+TEST_F(NullDeviceTest, FillsOfTextureLevelsAreSeenWhenTheLevelIsRead)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<uint32_t*>(locked.pBits)[5] = 0x12345678;
+    texture->UnlockRect(0);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(device->ColorFill(level, nullptr, 0xFF00FF00), D3D_OK);
+    const RECT corner{2, 2, 4, 4};
+    ASSERT_EQ(device->ColorFill(level, &corner, 0xFFFF0000), D3D_OK);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint32_t pixel =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+            EXPECT_EQ(pixel, x >= 2 && y >= 2 ? 0xFFFF0000u : 0xFF00FF00u) << x << "," << y;
+        }
+    texture->UnlockRect(0);
+    level->Release();
+    texture->Release();
+}
+
 TEST_F(NullDeviceTest, BuffersLockWithinTheirSize)
 {
     IDirect3DVertexBuffer9* vertices = nullptr;

@@ -1,0 +1,434 @@
+// The race frame, measured as a player meets it: the game's own load of the
+// first championship race on island 1 of the demo data, the countdown, then
+// the player driving (the stand-in driver's keys through the input script)
+// for a number of frames, at 800 x 600 in a window. For each Detail preset
+// and back-end (offscreen gl on llvmpipe, null) it prints the load time, the
+// worst countdown frame, the median and worst race frame in wall and process
+// CPU time, and the race frame broken down by pass (measured over further
+// frames, each pass waiting for its pixels, so the breakdown does not slow
+// the figures above).
+//
+//   bench_race_frame                 every preset on both back-ends
+//   bench_race_frame gl 4 [frames]   one run; prints its figures
+//   QV7_BENCH_PICTURE=file.png       one run also saves its 200th driven frame
+//   QV7_BENCH_PICTURE_FRAME=N        ... or its Nth
+//   QV7_BENCH_TRACE=1                every frame's passes on stderr
+//
+// A plain program: every run is a child process of its own, as the game
+// makes its device once per process.
+#include "engine/QV7_Engine.h"
+#include "gui/QV7_MenuManager.h"
+#include "media/QV7_SoundSystem.h"
+#include "platform/gfx/DeviceBase.h"
+#include "platform/input/script/ScriptedInput.h"
+#include "platform/win/Backend.h"
+#include "race/QV7_Buggy.h"
+#include "race/QV7_DebugCommands.h"
+#include "race/QV7_ItemDatabase.h"
+#include "race/QV7_MapSystem.h"
+#include "race/QV7_Profiles.h"
+#include "race/RacePassClock.h"
+#include "race/RaceRules.h"
+#include "race/RaceWiring.h"
+#include "shell/QV7_Globals.h"
+#include "shell/QV7_Logger.h"
+#include "shell/QV7_Windows.h"
+#include "shell/startup/QV7_QualitySettings.h"
+#include "tools/demo/DemoData.h"
+#include "tools/standin/StandInDriver.h"
+#include "tools/writers/ImageWriters.h"
+#include "world/MapRecord.h"
+#include "world/QV7_MapsSort.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kFrameMs = 33;
+constexpr int kPassFrames = 60;
+
+double WallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+struct Frame
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// What the frame hook sees and keeps: one race, frame by frame.
+struct Run
+{
+    int drivingFrames = 300;
+    StandInDriver driver;
+    double lastWall = 0.0;
+    double lastCpu = 0.0;
+    bool started = false;
+    double firstFrameWall = 0.0; // wall clock of the first race frame
+    std::vector<Frame> countdown;
+    std::vector<Frame> driving;
+    int passFrames = 0;
+    RacePassClock::Totals passes{};
+    bool finished = false;
+    std::string picture;
+    int pictureFrame = 200;
+    // QV7_BENCH_TRACE: every frame's passes on stderr, the clock on from the first frame.
+    bool trace = false;
+    int traced = 0;
+    bool gl = false;
+    int detail = 0;
+    double loadMs = 0.0;
+    double loadedWall = 0.0;
+    std::string folder; // the scratch folder, removed at the end
+};
+Run* s_run = nullptr;
+
+void WaitForDrawing()
+{
+    if (auto* device = dynamic_cast<gfx::DeviceBase*>(g_device))
+        device->FinishDrawing();
+}
+
+void SavePicture()
+{
+    gfx::PresentedFrame frame;
+    if (!gfx::ReadPresentedFrame(g_device, frame))
+        return;
+    for (uint32_t& pixel : frame.pixels)
+        pixel |= 0xFF000000u;
+    SaveImageFile(s_run->picture, WritePng(ImagePixels{uint32_t(frame.width), uint32_t(frame.height), frame.pixels},
+                                           false));
+}
+
+void WaitForDrawing();
+
+void TraceFrame(Run& run, double wall)
+{
+    if (!RacePassClock::On())
+        RacePassClock::Enable(true, &WaitForDrawing);
+    const RacePassClock::Totals totals = RacePassClock::TakeTotals();
+    std::fprintf(stderr, "frame %d %.1f ms:", run.traced++, wall - run.lastWall);
+    for (size_t i = 0; i < totals.size(); ++i)
+        if (totals[i] >= 1.0)
+            std::fprintf(stderr, " %s %.1f", RacePassClock::Name(RacePass(i)), totals[i]);
+    std::fprintf(stderr, "\n");
+}
+
+// Called once a frame, as the frame's input is read: the time since the
+// previous call is the previous frame's.
+void TimeFrame(QV7_MapSystem& race)
+{
+    Run& run = *s_run;
+    const double wall = WallMs();
+    const double cpu = CpuMs();
+    if (run.trace)
+        TraceFrame(run, wall);
+    if (run.started)
+    {
+        const Frame frame{wall - run.lastWall, cpu - run.lastCpu};
+        if (race.releaseFlags[0] != 0 || run.countdown.empty())
+            run.countdown.push_back(frame);
+        else if (int(run.driving.size()) < run.drivingFrames)
+            run.driving.push_back(frame);
+        else if (run.passFrames < kPassFrames)
+        {
+            if (!RacePassClock::On())
+                RacePassClock::Enable(true, &WaitForDrawing);
+            else
+            {
+                const RacePassClock::Totals totals = RacePassClock::TakeTotals();
+                for (size_t i = 0; i < totals.size(); ++i)
+                    run.passes[i] += totals[i];
+                ++run.passFrames;
+            }
+        }
+        else
+            run.finished = true;
+    }
+    else
+    {
+        run.started = true;
+        run.firstFrameWall = wall;
+    }
+    if (!run.picture.empty() && int(run.driving.size()) == run.pictureFrame && run.passFrames == 0)
+        SavePicture();
+    run.lastWall = WallMs();
+    run.lastCpu = CpuMs();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Worst(const std::vector<Frame>& frames, double Frame::*field)
+{
+    double worst = 0.0;
+    for (const Frame& frame : frames)
+        worst = std::max(worst, frame.*field);
+    return worst;
+}
+
+std::vector<double> Field(const std::vector<Frame>& frames, double Frame::*field)
+{
+    std::vector<double> values;
+    for (const Frame& frame : frames)
+        values.push_back(frame.*field);
+    return values;
+}
+
+// The run's figures: a "result" line the parent reads, then the pass breakdown.
+void Report(const Run& run)
+{
+    std::printf("result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
+                "cpu_worst %.1f\n",
+                run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
+                Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
+                Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
+                Worst(run.driving, &Frame::cpu));
+    std::printf("passes %s %d", run.gl ? "gl" : "null", run.detail);
+    for (size_t i = 0; i < run.passes.size(); ++i)
+        std::printf(" %.2f", run.passFrames ? run.passes[i] / run.passFrames : 0.0);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+bool DriveFrame(input::script::ScriptFrame& frame)
+{
+    if (!s_run || !g_mapSystem || !g_mapSystem->playerRacer || !g_mapSystem->loaded)
+        return true;
+    QV7_MapSystem& race = *g_mapSystem;
+    TimeFrame(race);
+    QV7_Buggy& player = *race.playerRacer;
+    const int finish = race::FinishLap(race.mode);
+    if (s_run->finished)
+    {
+        // What follows (the results, the tear-down) is not measured: the
+        // figures go out and the process ends here.
+        Report(*s_run);
+        std::error_code ignored;
+        std::filesystem::remove_all(s_run->folder, ignored);
+        std::_Exit(0);
+    }
+    if (player.lapCounter >= finish)
+        return true;
+    s_run->driver.Drive(race, float(frame.ms), frame.keys);
+    return true;
+}
+
+MapRecord* IslandRecord(int island)
+{
+    for (int i = 0; g_mapsSort && i < g_mapsSort->MapCount(); ++i)
+        if (MapRecord* map = g_mapsSort->Map(i); map && int(map->mapNumber) == island)
+            return map;
+    return nullptr;
+}
+
+// The game as its start-up builds it, on the chosen back-end and the demo data.
+class Stage
+{
+  public:
+    Stage(bool gl, int detail)
+    {
+        setenv("QV7_BACKEND", gl ? "real" : "null", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("QV7_NO_BROWSER", "1", 1);
+        win::SetBackend(gl ? win::Backend::Real : win::Backend::Null);
+        char pattern[] = "/tmp/qv7-bench-race-XXXXXX";
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("no scratch folder");
+        m_Folder = std::string(pattern) + "/";
+        g_programDir = m_Folder;
+        g_dataDir = m_Folder + "Data/";
+        if (!WriteDemoData(g_dataDir))
+            throw std::runtime_error("the demo data could not be written");
+        // Every frame lasts kFrameMs of the game's time, whatever the machine.
+        std::string script = "ms " + std::to_string(kFrameMs) + "\n";
+        for (int i = 0; i < 2000; ++i)
+            script += "wait 1000000\n";
+        input::script::StartText(script);
+        input::script::SetFrameHook(&DriveFrame);
+
+        g_logger = new QV7_Logger();
+        windows = std::make_unique<QV7_Windows>();
+        windows->LoadSettings();
+        windows->m_Settings.Windowed = 1;
+        windows->m_Settings.ScreenWidth = 800;
+        windows->m_Settings.ScreenHeight = 600;
+        windows->m_Settings.Detail = detail;
+        if (!windows->CreateGameWindow())
+            throw std::runtime_error("no window");
+        engine = std::make_unique<QV7_Engine>();
+        engine->m_Window = windows->m_Window.get();
+        engine->m_FullScreen = 0;
+        if (!engine->Initialize(0))
+            throw std::runtime_error("no device");
+        // From the splash window to the game's window, as the start-up does.
+        windows->m_Window->Move(0, 0, 800, 600);
+        engine->Initialize(1);
+        sound = std::make_unique<QV7_SoundSystem>();
+        sound->InitDevice(windows->m_Window.get());
+        sound->LoadMenuSounds();
+        items = std::make_unique<QV7_ItemDatabase>();
+        mapsSort = std::make_unique<QV7_MapsSort>();
+        profiles = std::make_unique<QV7_Profiles>();
+        profiles->currentProfile = profiles->AddProfile();
+        quality = std::make_unique<QV7_QualitySettings>();
+        QV7_DebugCommands::Install();
+        RaceWiring::Install();
+        menus = std::make_unique<QV7_MenuManager>();
+        menus->m_ItemTextureIds = items->TextureIdArray();
+        menus->m_ItemTextureIdCount = items->TextureIdCount();
+    }
+    ~Stage()
+    {
+        input::script::SetFrameHook(nullptr);
+        quality.reset();
+        menus.reset();
+        items.reset();
+        mapsSort.reset();
+        profiles.reset();
+        engine.reset();
+        windows.reset();
+        sound.reset();
+        delete g_logger;
+        g_logger = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+    std::unique_ptr<QV7_Windows> windows;
+    std::unique_ptr<QV7_Engine> engine;
+    std::unique_ptr<QV7_SoundSystem> sound;
+    std::unique_ptr<QV7_ItemDatabase> items;
+    std::unique_ptr<QV7_MapsSort> mapsSort;
+    std::unique_ptr<QV7_Profiles> profiles;
+    std::unique_ptr<QV7_QualitySettings> quality;
+    std::unique_ptr<QV7_MenuManager> menus;
+
+    const std::string& Folder() const { return m_Folder; }
+
+  private:
+    std::string m_Folder;
+};
+
+// One run, to the frame hook's report.
+int RunOne(bool gl, int detail, int frames)
+{
+    Run run;
+    run.drivingFrames = frames;
+    if (const char* picture = std::getenv("QV7_BENCH_PICTURE"))
+        run.picture = picture;
+    if (const char* frame = std::getenv("QV7_BENCH_PICTURE_FRAME"))
+        run.pictureFrame = std::atoi(frame);
+    run.trace = std::getenv("QV7_BENCH_TRACE") != nullptr;
+    run.gl = gl;
+    run.detail = detail;
+    s_run = &run;
+    Stage stage(gl, detail);
+    run.folder = stage.Folder();
+    const double loadStart = WallMs();
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 0, IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
+    if (!session)
+    {
+        std::fprintf(stderr, "bench_race_frame: the race did not load\n");
+        return 1;
+    }
+    run.loadedWall = WallMs();
+    run.loadMs = run.loadedWall - loadStart;
+    // The frame hook reports and ends the process once the frames are taken.
+    QV7_MapSystem::RunRace(*session);
+    QV7_MapSystem::EndSession(session);
+    s_run = nullptr;
+    std::fprintf(stderr, "bench_race_frame: the race ended after %zu driven frames\n", run.driving.size());
+    return 1;
+}
+
+// Runs every preset on both back-ends, each in a child of its own.
+int RunAll(const char* self, int frames)
+{
+    std::printf("Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
+                "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame)\n\n",
+                frames);
+    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s\n", "back", "detail", "load", "first", "countdown", "median",
+                "worst", "cpu med", "cpu wrst");
+    std::vector<std::string> passLines;
+    for (const char* backend : {"null", "gl"})
+        for (int detail = 0; detail <= 5; ++detail)
+        {
+            const std::string command = std::string(self) + " " + backend + " " + std::to_string(detail) + " " +
+                                        std::to_string(frames) + " 2>/dev/null";
+            FILE* child = popen(command.c_str(), "r");
+            char line[1024];
+            bool reported = false;
+            while (child && std::fgets(line, sizeof line, child))
+            {
+                char name[16] = {};
+                int d = 0;
+                double load, first, countdown, median, worst, cpuMedian, cpuWorst;
+                if (std::sscanf(line,
+                                "result %15s %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
+                                "cpu_median %lf cpu_worst %lf",
+                                name, &d, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuWorst) == 9)
+                {
+                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f\n", name, d, load, first,
+                                countdown, median, worst, cpuMedian, cpuWorst);
+                    reported = true;
+                }
+                else if (std::string(line).rfind("passes ", 0) == 0)
+                    passLines.push_back(line + 7);
+            }
+            if (child)
+                pclose(child);
+            if (!reported)
+                std::printf("%-5s %6d  (the run failed)\n", backend, detail);
+            std::fflush(stdout);
+        }
+    std::printf("\nA race frame by pass (ms, each pass waiting for its pixels, %d frames):\nback  detail", kPassFrames);
+    for (size_t i = 0; i < size_t(RacePass::Count); ++i)
+        std::printf(" | %s", RacePassClock::Name(RacePass(i)));
+    std::printf("\n");
+    for (const std::string& line : passLines)
+        std::printf("%s", line.c_str());
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        if (argc >= 3)
+            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 300);
+        return RunAll(argv[0], argc == 2 ? std::atoi(argv[1]) : 300);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "bench_race_frame: %s\n", error.what());
+        return 1;
+    }
+}
