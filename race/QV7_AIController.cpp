@@ -51,6 +51,30 @@ void PlayAt(SoundSlot slot, const D3DXVECTOR3& at)
         g_soundSystem->PlaySoundAt(g_soundSystem->m_Slots[slot], at.x, at.y, at.z);
 }
 
+// A buggy that has never been on a stretch (a grid slot beside the path, a
+// placement off it) steers by the stretch nearest to it in x and z until it
+// reaches one: the stuck rules then run as anywhere else.
+WaypointRecord* NearestStretch(const QV7_WaypointList& path, const D3DXVECTOR3& at)
+{
+    WaypointRecord* nearest = nullptr;
+    float best = 0.0f;
+    for (WaypointRecord* w : path.m_Waypoints)
+    {
+        if (!w->next)
+            continue;
+        const D3DXVECTOR3 a(w->position.x, 0.0f, w->position.z);
+        const D3DXVECTOR3 ab = D3DXVECTOR3(w->next->position.x, 0.0f, w->next->position.z) - a;
+        const D3DXVECTOR3 ap = D3DXVECTOR3(at.x, 0.0f, at.z) - a;
+        const float lengthSq = D3DXVec3LengthSq(&ab);
+        const float t = lengthSq > 0.0f ? std::clamp(D3DXVec3Dot(&ab, &ap) / lengthSq, 0.0f, 1.0f) : 0.0f;
+        const D3DXVECTOR3 off = ap - t * ab;
+        const float d = D3DXVec3LengthSq(&off);
+        if (!nearest || d < best)
+            nearest = w, best = d;
+    }
+    return nearest;
+}
+
 bool Held(const ComputerDrivingRace& race, int flag)
 {
     return race.releaseFlags && race.releaseFlags[flag];
@@ -175,8 +199,9 @@ void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
     turboBurning = 0;
     if (WaypointRecord* found = race.waypoints->FindSegment(buggy->position))
         currentWaypoint = found;
-    // Without a stretch of the path under it yet the driver has nothing to
-    // steer by: it holds still until it has one.
+    else if (!currentWaypoint)
+        currentWaypoint = NearestStretch(*race.waypoints, buggy->position);
+    // Only a path without a single stretch leaves the driver nothing to steer by.
     if (!lineHeld && currentWaypoint)
     {
         buggy->sinceCheckpointMs += dt;
@@ -440,13 +465,6 @@ QV7_AIController::Demand QV7_AIController::SteeringDemand(float dt)
         a.position.y > next->position.y + 1.0f && next->position.y > after->position.y + 1.0f;
     demand.brake = (downhill && driveCommand > 30.0f) || (s4 > 0.2f && driveCommand > 25.0f) ||
                    (s3 > 0.2f && driveCommand > 21.5f);
-    // The wheel spin counts either way round: braking is reverse drive, and
-    // once the buggy no longer rolls forward more of it would only drive it
-    // backwards down the hill it was slowing for.
-    const D3DXVECTOR3 nose = BodyAxis(buggy->ChassisBody(), -1.0f);
-    const dReal* v = dBodyGetLinearVel(buggy->ChassisBody());
-    if (nose.x * float(v[0]) + nose.z * float(v[2]) <= 0.0f)
-        demand.brake = false;
     demand.w = 0.3f * s2 + 0.5f * s3 + 0.2f * s4;
     if (driveCommand < 10.0f)
         demand.w = 0.7f * s2 + 0.3f * s3;

@@ -229,8 +229,5 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     EXPECT_GT(g_tally.hits, 0);
 }
 
-// The mesa island is left out: at the hairpin by its southern beach a buggy
-// respawned from standstill turns at full lock, where the outer wheels weigh
-// some 1850 each, and crawls until it is stuck again.
-INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerRaceTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerRaceTest, ::testing::Values(1, 2, 3));
 } // namespace

@@ -1,6 +1,6 @@
 // The computer driver: the standing and pace tables, the point-to-segment
 // distance, weapon choice on a fixed random sequence, firing and the start
-// rules, the stuck rules, holding still without a waypoint, race positions,
+// rules, the stuck rules, finding the path from off it, race positions,
 // and three computer buggies driving a lap of the hill island under ODE.
 #include "race/QV7_AIController.h"
 
@@ -226,22 +226,60 @@ TEST_F(ComputerDriverTest, ShieldAndJammerThresholds)
     EXPECT_EQ(me->weapons.jammerRequest, 0);
 }
 
-TEST_F(ComputerDriverTest, WithoutAWaypointUnderItTheDriverHoldsStill)
+// A road along -x 1500 units to the buggy's left (-z), none of it under
+// the buggy, which faces -x too.
+std::vector<WaypointFileRecord> RoadBeside()
 {
-    // A path far away: no stretch holds the buggy.
-    BinaryReader file(BuildWaypointFile(MakeWaypointLoop({0, 0, 0, 1000, 0, 0, 1000, 0, 1000}, 100)).Bytes());
+    std::vector<float> xyz;
+    for (int i = 0; i < 8; ++i)
+        xyz.insert(xyz.end(), {32000.0f - 3000.0f * float(i), 0.0f, 28500.0f});
+    return MakeWaypointLoop(xyz, 300);
+}
+
+TEST_F(ComputerDriverTest, OffThePathTheDriverMakesForTheNearestStretch)
+{
+    BinaryReader file(BuildWaypointFile(RoadBeside()).Bytes());
     path.Read(file, "Map1.wap");
     Run(100);
-    const D3DXVECTOR3 start = BodyPosition(me->ChassisBody());
-    for (int f = 0; f < 100; ++f)
+    ASSERT_EQ(path.FindSegment(me->position), nullptr);
+    me->placementHold = 0;
+    int frames = 0;
+    for (; frames < 2000 && !path.FindSegment(me->position); ++frames)
     {
         driver->DriveFrame(11, race);
         Run(1);
     }
-    EXPECT_EQ(driver->currentWaypoint, nullptr);
-    EXPECT_EQ(driver->handBrakeOn, 1);
-    const D3DXVECTOR3 moved = BodyPosition(me->ChassisBody()) - start;
-    EXPECT_LT(D3DXVec3Length(&moved), 0.01f);
+    EXPECT_LT(frames, 2000) << "never reached the road";
+    EXPECT_NE(driver->currentWaypoint, nullptr);
+    EXPECT_LT(me->position.x, 30000.0f); // driven along it, not against it
+}
+
+TEST_F(ComputerDriverTest, OffThePathAndHeldFastTheDriverRespawns)
+{
+    BinaryReader file(BuildWaypointFile(RoadBeside()).Bytes());
+    path.Read(file, "Map1.wap");
+    static int respawns;
+    respawns = 0;
+    QV7_AIController::s_Hooks.respawnPose = [](QV7_Buggy&, bool, D3DXVECTOR3* at, float* yaw)
+    {
+        ++respawns;
+        *at = D3DXVECTOR3(30000, 0, 28500);
+        *yaw = -QV7_Buggy::kQuarterTurn;
+        return RESPAWN_READY;
+    };
+    Run(100);
+    // Nothing moves it: 4000 ms after its last checkpoint it is stuck.
+    for (int f = 0; f < 400 && respawns == 0; ++f)
+    {
+        driver->DriveFrame(11, race);
+        for (dBodyID body : me->bodies)
+            dBodySetLinearVel(body, 0, 0, 0), dBodySetAngularVel(body, 0, 0, 0);
+        me->previousPosition = me->position;
+        Run(1);
+        me->position = me->previousPosition;
+    }
+    EXPECT_EQ(respawns, 1);
+    EXPECT_EQ(driver->respawnLock, 1);
 }
 
 // A straight road along -x under the buggy; checkpoints are given by the test.
@@ -304,28 +342,45 @@ TEST_F(ComputerRoadTest, DrivesAlongThePathAndAStuckBuggyRespawns)
     EXPECT_EQ(me->placementHold, 1);
 }
 
-TEST_F(ComputerRoadTest, DownhillBrakingStopsOnceTheBuggyRollsBackwards)
+TEST_F(ComputerRoadTest, BrakesDownhillOnTheWheelSpinAndAboveAWaypointsSpeedLimit)
 {
-    // The same road falling 10 a waypoint: a spinning wheel brakes downhill.
+    // The same road falling 10 a waypoint; the spin left from the last frame
+    // decides, whichever way the buggy rolls. Braking is reverse drive at 50.
     std::vector<float> xyz;
     for (int i = 0; i < 8; ++i)
         xyz.insert(xyz.end(), {30000.0f - 3000.0f * float(i), -10.0f * float(i), 30000.0f});
-    BinaryReader file(BuildWaypointFile(MakeWaypointLoop(xyz, 300)).Bytes());
-    path.Read(file, "Map1.wap");
-    me->placementHold = 0;
+    std::vector<WaypointFileRecord> road = MakeWaypointLoop(xyz, 300);
     struct Case
     {
-        float vx;
+        float slope, vx, spin;
+        int speedFlag;
+        float speedValue;
         int reversing;
     };
-    // The nose runs along -x.
-    for (const Case& c : {Case{-2.0f, 1}, Case{2.0f, 0}})
+    // The nose runs along -x; a ground speed of 2 is above 0.055 x 30.
+    const Case cases[] = {
+        {-10, -2, 40, 0, 100, 1}, {-10, 2, 40, 0, 100, 1}, {-10, -2, 29, 0, 100, 0},
+        {0, -2, 40, 0, 100, 0},   {0, -2, 5, 1, 30, 1},    {0, -2, 5, 1, 40, 0},
+    };
+    for (const Case& c : cases)
     {
+        for (int i = 0; i < 8; ++i)
+        {
+            road[size_t(i)].y = c.slope * float(i);
+            road[size_t(i)].speedFlag = c.speedFlag;
+            road[size_t(i)].speedValue = c.speedValue;
+        }
+        BinaryReader file(BuildWaypointFile(road).Bytes());
+        path.Read(file, "Map1.wap");
+        driver->currentWaypoint = nullptr;
+        me->placementHold = 0;
         for (dBodyID body : me->bodies)
             dBodySetLinearVel(body, c.vx, 0, 0);
-        driver->driveCommand = 40.0f;
+        driver->groundSpeed = std::fabs(c.vx);
+        driver->driveCommand = c.spin;
         driver->DriveFrame(11, race);
-        EXPECT_EQ(driver->reversing, c.reversing) << c.vx;
+        EXPECT_EQ(driver->reversing, c.reversing)
+            << c.slope << " " << c.vx << " " << c.spin << " " << c.speedValue;
     }
 }
 

@@ -78,6 +78,32 @@ TEST_P(DemoWaypointsTest, EveryWaypointLiesOnDryGentleGround)
     }
 }
 
+// The track never turns so sharply at one waypoint that a computer driver
+// overshoots it, and a waypoint at or just before a sharper bend than
+// kDemoSharpBendDegrees limits the speed, the more the sharper the bend.
+TEST_P(DemoWaypointsTest, BendsAreDrivableAndTheSharpOnesLimitTheSpeed)
+{
+    const size_t n = waypoints.size();
+    auto turnAt = [&](size_t i)
+    {
+        const WaypointFileRecord &a = waypoints[(i + n - 1) % n], &b = waypoints[i],
+                                 &c = waypoints[(i + 1) % n];
+        const float turn = std::atan2(c.z - b.z, c.x - b.x) - std::atan2(b.z - a.z, b.x - a.x);
+        return std::fabs(std::remainder(turn, 6.2831853f)) * 57.29578f;
+    };
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float bend = std::max(turnAt(i), turnAt((i + 1) % n));
+        EXPECT_LT(turnAt(i), 35.0f) << i;
+        const WaypointFileRecord& w = waypoints[i];
+        EXPECT_EQ(w.speedFlag, bend > kDemoSharpBendDegrees ? 1 : 0) << i;
+        if (w.speedFlag)
+        {
+            EXPECT_FLOAT_EQ(w.speedValue, std::max(kDemoBendSpeedScale / bend, kDemoSlowestBendSpeed)) << i;
+        }
+    }
+}
+
 // Through the game's loader: a buggy anywhere on the middle of the track, on
 // the ground, is on the stretch it is driving along.
 TEST_P(DemoWaypointsTest, TheLoaderFindsTheStretchAllRound)

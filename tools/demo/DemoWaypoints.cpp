@@ -6,6 +6,7 @@
 
 #include "tools/demo/DemoIslands.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace demo
@@ -13,6 +14,7 @@ namespace demo
 namespace
 {
 constexpr float kCell = 1024.0f;
+constexpr float kPi = 3.14159265f;
 
 TrackPoint Cell(float column, float row)
 {
@@ -37,20 +39,23 @@ std::vector<TrackPoint> LagoonControls()
             Cell(20.9, 23.5), Cell(22.7, 21), Cell(25.6, 19.4)};
 }
 
-// Eastwards along the canyon floor, out onto the eastern beach, back west
-// along the southern beach and into the canyon again.
+// Eastwards along the canyon floor, out onto the eastern beach in a wide
+// sweep (the canyon's last bend and the turn south would otherwise meet in
+// one corner too sharp to drive), back west along the southern beach and
+// into the canyon again.
 std::vector<TrackPoint> CanyonControls()
 {
     std::vector<TrackPoint> points;
-    for (int column = 11; column <= 57; column += 2)
+    for (int column = 11; column <= 55; column += 2)
     {
         const float x = (float(column) + 0.5f) * kCell;
         points.push_back({x, CanyonCentreZ(x)});
     }
     for (const TrackPoint& p :
-         {Cell(58.6, 31), Cell(58.4, 34), Cell(57, 37), Cell(54.3, 38.4), Cell(51.7, 39.2), Cell(48, 40.4),
-          Cell(45.5, 41.4), Cell(42.5, 42.4), Cell(38, 43.3), Cell(33, 44.1), Cell(28, 44.3), Cell(23, 43.9),
-          Cell(19.5, 43), Cell(16, 41.6), Cell(12.5, 40), Cell(10.3, 38), Cell(9.5, 36.2), Cell(9.8, 34.6)})
+         {Cell(57.5, 28.8), Cell(58.8, 30.6), Cell(58.4, 34), Cell(57, 37), Cell(54.3, 38.4),
+          Cell(51.7, 39.2), Cell(48, 40.4), Cell(45.5, 41.4), Cell(42.5, 42.4), Cell(38, 43.3),
+          Cell(33, 44.1), Cell(28, 44.3), Cell(23, 43.9), Cell(19.5, 43), Cell(16, 41.6), Cell(12.5, 40),
+          Cell(10.3, 38), Cell(9.5, 36.2), Cell(9.8, 34.6)})
         points.push_back(p);
     return points;
 }
@@ -120,6 +125,32 @@ std::vector<TrackPoint> Resample(const std::vector<TrackPoint>& fine, float step
     }
     return out;
 }
+// How far the track turns at waypoint i of the loop, in degrees either way.
+float TurnAt(const std::vector<WaypointFileRecord>& loop, size_t i)
+{
+    const size_t n = loop.size();
+    const WaypointFileRecord &before = loop[(i + n - 1) % n], &at = loop[i], &after = loop[(i + 1) % n];
+    const float in = std::atan2(at.z - before.z, at.x - before.x);
+    const float out = std::atan2(after.z - at.z, after.x - at.x);
+    return std::fabs(std::remainder(out - in, 2.0f * kPi)) * 180.0f / kPi;
+}
+
+// A computer driver reads the speed setting of the waypoint it is driving
+// towards and brakes while its ground speed is above 0.055 x the value. Each
+// waypoint at a sharp bend, or just before one, carries a limit that falls
+// as the bend tightens; gentle bends keep the waypoint unlimited.
+void LimitSpeedAtBends(std::vector<WaypointFileRecord>& loop)
+{
+    const size_t n = loop.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float bend = std::max(TurnAt(loop, i), TurnAt(loop, (i + 1) % n));
+        if (bend <= kDemoSharpBendDegrees)
+            continue;
+        loop[i].speedFlag = 1;
+        loop[i].speedValue = std::max(kDemoBendSpeedScale / bend, kDemoSlowestBendSpeed);
+    }
+}
 } // namespace
 
 std::vector<TrackPoint> DemoTrackLine(int number, float step)
@@ -132,7 +163,9 @@ std::vector<WaypointFileRecord> DemoWaypoints(int number, const Heightfield& fie
     std::vector<float> xyz;
     for (const TrackPoint& p : DemoTrackLine(number, kDemoWaypointSpacing))
         xyz.insert(xyz.end(), {p.x, field.HeightAt(p.x, p.z), p.z});
-    return MakeWaypointLoop(xyz, kDemoTrackHalfWidth);
+    std::vector<WaypointFileRecord> loop = MakeWaypointLoop(xyz, kDemoTrackHalfWidth);
+    LimitSpeedAtBends(loop);
+    return loop;
 }
 
 bool WriteDemoWaypoints(const std::string& dataDir)

@@ -18,6 +18,13 @@ constexpr float kDemoTrackHalfWidth = 250.0f;
 // About this far between two waypoints along the track.
 constexpr float kDemoWaypointSpacing = 1000.0f;
 
+// A waypoint at a bend sharper than this (or just before one) limits the
+// computer drivers' speed to kDemoBendSpeedScale / the bend's degrees, and
+// never below kDemoSlowestBendSpeed, in the file's speed units.
+constexpr float kDemoSharpBendDegrees = 20.0f;
+constexpr float kDemoBendSpeedScale = 1300.0f;
+constexpr float kDemoSlowestBendSpeed = 25.0f;
+
 struct TrackPoint
 {
     float x, z;

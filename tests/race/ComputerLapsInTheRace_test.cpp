@@ -1,0 +1,130 @@
+// The computer drivers in a championship race as the game sets it up, on the
+// null back-ends: each demo island loaded from the demo data, every part of
+// the race joined by the game's own wiring, the race frame run until every
+// computer racer has driven a lap past the island's real checkpoints (the
+// player watches from out of the way). A racer that loses its way must find it again
+// or respawn at its last checkpoint; none may stall for the rest of the race.
+#include "engine/QV7_FrameManager.h"
+#include "race/QV7_AIController.h"
+#include "race/QV7_Buggy.h"
+#include "race/QV7_ItemDatabase.h"
+#include "race/QV7_MapSystem.h"
+#include "race/QV7_PhysicsGroup.h"
+#include "race/QV7_Profiles.h"
+#include "race/RaceLoopHooks.h"
+#include "race/RaceRules.h"
+#include "race/RaceWiring.h"
+#include "shell/QV7_Globals.h"
+#include "tests/world/LandscapeTestSupport.h"
+#include "tools/demo/DemoData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+// Five minutes of race at 50 ms a frame.
+constexpr int kMostFrames = 6000;
+
+struct LapWatch
+{
+    int frames = 0;
+    bool allLapped = false;
+};
+LapWatch g_watch;
+
+class ComputerLapsInTheRaceTest : public landscapetest::LandscapeFixture,
+                                  public ::testing::WithParamInterface<int>
+{
+  protected:
+    void SetUp() override
+    {
+        LandscapeFixture::SetUp();
+        ASSERT_TRUE(WriteDemoData(dir));
+        savedData = g_dataDir;
+        savedProgram = g_programDir;
+        g_dataDir = dir;
+        g_programDir = dir;
+        windows->m_Active = 1;
+        items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
+        profiles = std::make_unique<QV7_Profiles>();
+        profiles->currentProfile = profiles->AddProfile();
+        RaceWiring::Install();
+        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
+        // The results page waits for a click: here the race just ends.
+        g_raceLoopHooks.showRaceResults = [](QV7_MapSystem&) {};
+        // The game's numbers and ODE's own the same on every run, so a race repeats.
+        GameSRand(1);
+        dRandSetSeed(0);
+    }
+    void TearDown() override
+    {
+        QV7_MapSystem::EndSession(g_mapSystem);
+        profiles.reset();
+        items.reset();
+        g_dataDir = savedData;
+        g_programDir = savedProgram;
+        LandscapeFixture::TearDown();
+    }
+
+    // A steady 50 ms a frame; the race ends once every computer racer has
+    // begun its second lap, or at the frame limit.
+    static void WatchFrame(QV7_MapSystem& race)
+    {
+        g_frameManager->m_LastFrameMs = 50.0f;
+        ++g_watch.frames;
+        bool all = true;
+        for (QV7_Buggy* racer : race.physicsGroup->racers)
+            if (racer != race.playerRacer)
+                all = all && racer->lapCounter >= 2;
+        g_watch.allLapped = all;
+        if (all || g_watch.frames >= kMostFrames)
+            race.playerRacer->lapCounter = race::FinishLap(race.mode);
+    }
+
+    // A player who never drives would sit in the lane of the racer behind it
+    // on the grid and beside the finish where they respawn: it watches from
+    // high above the island's corner instead, its bodies still.
+    static void ParkThePlayer(QV7_Buggy& player)
+    {
+        player.PlaceAt(1000.0f, 20000.0f, 1000.0f, 0.0f);
+        for (dBodyID body : player.bodies)
+            dBodyDisable(body);
+    }
+
+    std::string savedData, savedProgram;
+    std::unique_ptr<QV7_ItemDatabase> items;
+    std::unique_ptr<QV7_Profiles> profiles;
+};
+
+TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
+{
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->physicsGroup->racers.Count(), 6);
+    ParkThePlayer(*session->playerRacer);
+    g_watch = LapWatch();
+    g_frameManager->m_LastFrameMs = 0.0f;
+    g_raceLoopHooks.afterFrame = &WatchFrame;
+    QV7_MapSystem::RunRace(*session);
+
+    std::printf("island %d: %.1f s of race\n", GetParam(), double(g_watch.frames) * 0.05);
+    for (QV7_Buggy* racer : session->physicsGroup->racers)
+    {
+        if (racer == session->playerRacer)
+            continue;
+        std::printf("  racer %d: lap %d, %d checkpoints, %d respawns\n", racer->serial, racer->lapCounter,
+                    racer->checkpointsPassed, racer->computerController->respawnCount);
+        EXPECT_GE(racer->lapCounter, 2) << "racer " << racer->serial;
+    }
+    EXPECT_TRUE(g_watch.allLapped);
+}
+
+// The mesa island is not yet among them: in the game's own race, computer
+// racers respawned at its checkpoints in the canyon's bends start at the
+// catch-up pace with the steering near full lock, barely move, and the next
+// respawn drops on them; the pack around the arch ends the same way.
+INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerLapsInTheRaceTest, ::testing::Values(1, 2));
+} // namespace
