@@ -64,7 +64,8 @@ void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& ses
             if (!wheels[i] || WheelHeight(wheels[i]) >= session.waterLevel - tuning.splashDepth)
                 continue;
             const dReal* p = dBodyGetPosition(wheels[i]);
-            const D3DXVECTOR3 at(float(p[0]) * kRenderPerOde, session.waterLevel, float(p[2]) * kRenderPerOde);
+            const D3DXVECTOR3 at(float(p[0]) * kRenderPerOde, session.waterLevel,
+                                 float(p[2]) * kRenderPerOde);
             // Every frame in the water counts as contact, not only the frames
             // that throw up a splash, so the loop does not stutter between splashes.
             KeepWaterDriveSound(*driver.buggy, at);

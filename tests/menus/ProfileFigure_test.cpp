@@ -126,10 +126,11 @@ bool SamePose(const FigureFrame& a, const FigureFrame& b)
 // What a race does to the figure of its player: binds the driver and steers.
 void RaceOnTheSameFigure()
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, quickrace::kIsland, 0, quickrace::IslandRecord(),
-                                                 RACE_MODE_QUICK_RACE, 0);
+    QV7_MapSystem* session =
+        QV7_MapSystem::Load(0, quickrace::kIsland, 0, quickrace::IslandRecord(), RACE_MODE_QUICK_RACE, 0);
     ASSERT_NE(session, nullptr);
-    ASSERT_EQ(session->playerRacer->driverAnimation.figure, MenuFigure()) << "the race drives the page's figure";
+    ASSERT_EQ(session->playerRacer->driverAnimation.figure, MenuFigure())
+        << "the race drives the page's figure";
     for (int frame = 0; frame < 20; ++frame)
         session->playerRacer->driverAnimation.Animate(0.3f, 50.0f);
     QV7_MapSystem::EndSession(session);
