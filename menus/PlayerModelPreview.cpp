@@ -95,6 +95,9 @@ void PlayerModelPreview::StartCrossFade(int target)
 {
     if (m_Fading || target == m_Active)
         return;
+    // The fade's clock is one for the program: the other gender's preview
+    // may have left it running when the selected pilot changed.
+    CancelAnimationCrossFade();
     m_Fading = true;
 }
 
