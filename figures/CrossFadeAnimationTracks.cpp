@@ -40,3 +40,8 @@ bool CrossFadeAnimationTracks(ID3DXAnimationController* controller, UINT incomin
     controller->SetTrackSpeed(outgoingTrack, s_outgoingSpeed);
     return true;
 }
+
+void CancelAnimationCrossFade()
+{
+    s_elapsedMs = 0.0f;
+}

@@ -12,3 +12,7 @@
 // rate = 1,000,000 / durationMs brings it to 1 as the fade ends.
 bool CrossFadeAnimationTracks(ID3DXAnimationController* controller, UINT incomingTrack, UINT outgoingTrack,
                               float durationMs, float rate);
+
+// Forgets a fade left unfinished (its tracks were set up afresh), so the next
+// call starts a new one.
+void CancelAnimationCrossFade();

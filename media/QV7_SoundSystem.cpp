@@ -463,7 +463,25 @@ void QV7_SoundSystem::PlayInstance(SoundInstance* instance)
 {
     if (!instance || !Usable())
         return;
+    instance->m_Looping = 1;
     const HRESULT hr = instance->m_Buffer->Play(DSBPLAY_LOOPING);
+    if (!Succeeded(hr))
+        LogPlayFailure("ERROR: Play Sound Failed", hr);
+}
+
+void QV7_SoundSystem::PlayInstanceOnceAt(SoundInstance* instance, float x, float y, float z)
+{
+    if (!instance || !Usable())
+        return;
+    instance->m_X = x;
+    instance->m_Y = y;
+    instance->m_Z = z;
+    int volume = 0;
+    if (!PositionalVolume(x, y, z, volume))
+        return;
+    instance->m_Buffer->SetVolume(volume);
+    instance->m_Looping = 0;
+    const HRESULT hr = instance->m_Buffer->Play(0);
     if (!Succeeded(hr))
         LogPlayFailure("ERROR: Play Sound Failed", hr);
 }
@@ -501,7 +519,7 @@ void QV7_SoundSystem::Pause(int pause)
         instance.m_WasPlaying = 0;
         if (!resume)
             return;
-        const HRESULT hr = instance.m_Buffer->Play(DSBPLAY_LOOPING);
+        const HRESULT hr = instance.m_Buffer->Play(instance.m_Looping ? DSBPLAY_LOOPING : 0);
         if (!Succeeded(hr))
             LogPlayFailure("ERROR: Undo Pause: Play Sound Failed", hr);
     });

@@ -67,6 +67,7 @@ struct SoundInstance
     std::unique_ptr<snd::SoundBuffer> m_Buffer;
     float m_X = 0.0f, m_Y = 0.0f, m_Z = 0.0f;
     int m_WasPlaying = 0;     // kept across a pause
+    int m_Looping = 1;        // how it was last played, so a pause resumes it alike
     float m_ElapsedMs = 0.0f; // age of a one-shot
 };
 
@@ -120,6 +121,9 @@ class QV7_SoundSystem
     SoundInstance* CreateInstance(SoundEntry* entry);
     void UpdateInstance(SoundInstance* instance, float x, float y, float z);
     void PlayInstance(SoundInstance* instance);
+    // Moves the instance to (x, y, z) and plays it to its end once, when it
+    // can be heard there; played again before its end it runs on.
+    void PlayInstanceOnceAt(SoundInstance* instance, float x, float y, float z);
     void StopInstance(SoundInstance* instance);
     void SetInstanceFrequency(SoundInstance* instance, int hertz);
 

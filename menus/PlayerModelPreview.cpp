@@ -2,8 +2,8 @@
 
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
-#include "engine/QV7_FrameManager.h"
 #include "figures/AnimatedMesh.h"
+#include "figures/CrossFadeAnimationTracks.h"
 #include "figures/QV7_TriggersSystem.h"
 #include "gui/QV7_Menu_Picture.h"
 #include "race/QV7_ItemDatabase.h"
@@ -54,6 +54,7 @@ void PlayerModelPreview::SetUp(ID3DXAnimationController& controller, const Trigg
     for (UINT track = 0; track < 2; ++track)
     {
         ID3DXAnimationSet* set = SetNamed(controller, names[track]);
+        m_Sets[track] = set;
         if (set)
         {
             controller.SetTrackAnimationSet(track, set);
@@ -65,6 +66,8 @@ void PlayerModelPreview::SetUp(ID3DXAnimationController& controller, const Trigg
         controller.SetTrackEnable(track, TRUE);
         controller.SetTrackPosition(track, 0.0);
     }
+    // A fade cut short when the page was left would otherwise resume half done.
+    CancelAnimationCrossFade();
     m_Active = 0;
     m_Fading = false;
     controller.SetTrackWeight(0, 1.0f);
@@ -72,15 +75,33 @@ void PlayerModelPreview::SetUp(ID3DXAnimationController& controller, const Trigg
     m_SetUpFor = &controller;
 }
 
+bool PlayerModelPreview::TracksAreOurs(ID3DXAnimationController& controller) const
+{
+    for (UINT track = 0; track < 2; ++track)
+    {
+        if (!m_Sets[track])
+            continue;
+        ID3DXAnimationSet* playing = nullptr;
+        controller.GetTrackAnimationSet(track, &playing);
+        if (playing)
+            playing->Release();
+        if (playing != m_Sets[track])
+            return false;
+    }
+    return true;
+}
+
 void PlayerModelPreview::StartCrossFade(int target)
 {
     if (m_Fading || target == m_Active)
         return;
+    // The fade's clock is one for the program: the other gender's preview
+    // may have left it running when the selected pilot changed.
+    CancelAnimationCrossFade();
     m_Fading = true;
-    m_FadedMs = 0.0f;
 }
 
-void PlayerModelPreview::UpdateTracks(ID3DXAnimationController& controller, float frameMs, bool mouseOver)
+void PlayerModelPreview::UpdateTracks(ID3DXAnimationController& controller, bool mouseOver)
 {
     for (UINT track = 0; track < 2; ++track)
         if (TrackPosition(controller, track) > m_Periods[track])
@@ -92,12 +113,9 @@ void PlayerModelPreview::UpdateTracks(ID3DXAnimationController& controller, floa
         StartCrossFade(0);
     if (!m_Fading)
         return;
-    m_FadedMs += frameMs;
-    const float towards = std::min(1.0f, m_FadedMs / kCrossFadeMs);
     const int target = 1 - m_Active;
-    controller.SetTrackWeight(UINT(target), towards);
-    controller.SetTrackWeight(UINT(m_Active), 1.0f - towards);
-    if (towards >= 1.0f)
+    if (CrossFadeAnimationTracks(&controller, UINT(target), UINT(m_Active), kCrossFadeMs,
+                                 1000000.0f / kCrossFadeMs))
     {
         m_Fading = false;
         m_Active = target;
@@ -114,10 +132,9 @@ void PlayerModelPreview::Draw(const char*, QV7_Menu_Picture* control)
     if (!idle || !move || !idle->m_AnimatedMesh || !idle->m_AnimatedMesh->m_Controller)
         return;
     ID3DXAnimationController& controller = *idle->m_AnimatedMesh->m_Controller;
-    if (m_SetUpFor != &controller)
+    if (m_SetUpFor != &controller || !TracksAreOurs(controller))
         SetUp(controller, *idle, *move);
-    const float frameMs = g_frameManager ? std::max(1.0f, float(g_frameManager->m_LastFrameMs)) : 1.0f;
-    UpdateTracks(controller, frameMs, control->IsMouseOver() != 0);
+    UpdateTracks(controller, control->IsMouseOver() != 0);
     const D3DXVECTOR3 eye(0.0f, 200.0f, -600.0f), target(0.0f, 0.0f, 300.0f);
     SetCameraEye(eye.x, eye.y, eye.z);
     SetCameraTarget(target.x, target.y, target.z);

@@ -7,6 +7,7 @@
 #include "engine/QV7_FrameManager.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
+#include "race/EngineNote.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
@@ -227,10 +228,7 @@ void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
     else if (forced)
         Respawn(false, forced, wrecked, race);
     BrakeState(buggy->placementHold || lineHeld || destroyed || !currentWaypoint);
-    // The engine sound climbs the gears while the throttle is open and
-    // strains harder under turbo.
-    weapons.accelerating = driveInput && !reversing;
-    weapons.engineLoad = weapons.accelerating ? (turboBurning ? 8.0f : 4.0f) : 0.0f;
+    ReportThrottle(*this, weapons);
     if (s_Hooks.wheelEffects)
         s_Hooks.wheelEffects(*buggy);
 }

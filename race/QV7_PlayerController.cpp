@@ -6,6 +6,7 @@
 #include "engine/QV7_FrameManager.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_Joysticks.h"
+#include "race/EngineNote.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_MapSystem.h"
 #include "shell/QV7_Windows.h"
@@ -97,6 +98,7 @@ void QV7_PlayerController::DriveFrame(float dt)
     RunCameraKeys();
     if (cameraMode != 0)
         DriveInput(dt, session, flags);
+    ReportThrottle(*this, buggy->weapons);
     SetSteeringJoints();
     TransferWeight();
     Splash(dt, session);

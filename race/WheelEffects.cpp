@@ -28,14 +28,24 @@ void Wheels(const QV7_Buggy& buggy, dBodyID wheels[4])
     wheels[3] = buggy.frontWheelBodies[1];
 }
 
-void PlayWaterSound(QV7_Buggy& buggy, const D3DXVECTOR3& at)
+// The splash is heard once where the wheel broke the water; a splash before
+// the last one has died away lets it run on rather than piling up copies.
+void PlaySplashSound(QV7_Buggy& buggy, const D3DXVECTOR3& at)
 {
     if (!g_soundSystem)
         return;
     if (!buggy.waterSound && g_soundSystem->m_Slots[SOUND_WATERSPLASH])
         buggy.waterSound = g_soundSystem->CreateInstance(g_soundSystem->m_Slots[SOUND_WATERSPLASH]);
-    g_soundSystem->UpdateInstance(buggy.waterSound, at.x, at.y, at.z);
-    g_soundSystem->PlayInstance(buggy.waterSound);
+    g_soundSystem->PlayInstanceOnceAt(buggy.waterSound, at.x, at.y, at.z);
+}
+
+// The weapons' driving-through-water loop keeps playing while a wheel is in
+// the water at speed; the weapons' step stops it once the water is left.
+void KeepWaterDriveSound(QV7_Buggy& buggy, const D3DXVECTOR3& at)
+{
+    buggy.weapons.waterTimer = 0.0f;
+    if (g_soundSystem)
+        g_soundSystem->UpdateInstance(buggy.weapons.waterSound, at.x, at.y, at.z);
 }
 } // namespace
 
@@ -51,15 +61,20 @@ void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& ses
         const float scale = std::clamp(driver.groundSpeed / tuning.splashSpeedDivisor, 0.2f, 1.0f);
         for (int i = 0; i < 4; ++i)
         {
-            if (!wheels[i] || WheelHeight(wheels[i]) >= session.waterLevel - tuning.splashDepth ||
-                driver.splashTimers[i] <= tuning.splashIntervalMs)
+            if (!wheels[i] || WheelHeight(wheels[i]) >= session.waterLevel - tuning.splashDepth)
                 continue;
             const dReal* p = dBodyGetPosition(wheels[i]);
-            const D3DXVECTOR3 at(float(p[0]) * kRenderPerOde, session.waterLevel, float(p[2]) * kRenderPerOde);
+            const D3DXVECTOR3 at(float(p[0]) * kRenderPerOde, session.waterLevel,
+                                 float(p[2]) * kRenderPerOde);
+            // Every frame in the water counts as contact, not only the frames
+            // that throw up a splash, so the loop does not stutter between splashes.
+            KeepWaterDriveSound(*driver.buggy, at);
+            if (driver.splashTimers[i] <= tuning.splashIntervalMs)
+                continue;
             if (createEffect)
                 createEffect("Water splashes", at, scale, false);
             driver.splashTimers[i] = 0.0f;
-            PlayWaterSound(*driver.buggy, at);
+            PlaySplashSound(*driver.buggy, at);
         }
     }
     for (float& timer : driver.splashTimers)

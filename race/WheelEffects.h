@@ -22,8 +22,9 @@ constexpr WheelEffectTuning kComputerWheelEffects{7.0f, 0.0f, 50.0f, 300.0f, 200
 using CreateWheelEffect = void* (*)(const char* name, const D3DXVECTOR3& at, float scale, bool kept);
 using ShowWheelDust = void (*)(QV7_Buggy& buggy, int wheel, const WheelDust& dust);
 
-// Splashes where a wheel runs through the water, with the buggy's water
-// sound there; the driver's splash timers count on by dt.
+// Splashes where a wheel runs through the water, each heard once there; while
+// a wheel is in the water at speed the weapons' water loop keeps playing. The
+// driver's splash timers count on by dt.
 void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& session,
                   const WheelEffectTuning& tuning, CreateWheelEffect createEffect);
 

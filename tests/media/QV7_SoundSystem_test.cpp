@@ -488,6 +488,39 @@ TEST_F(SoundSystemTest, PersistentInstancesFollowTheirObject)
     EXPECT_EQ(sound->m_Slots[SOUND_CANNON]->m_Persistent.Count(), 1);
 }
 
+// A held instance played once (a buggy's splash): heard where it was played,
+// run on rather than restarted by a second play, silent at its end, out of
+// hearing not played at all, and a pause resumes it once, never in a loop.
+TEST_F(SoundSystemTest, AnInstancePlayedOnceEndsAndAPauseResumesItOnce)
+{
+    WriteStandardPack();
+    Settings().SoundVolume = 100;
+    QV7_Camera camera;
+    camera.SetEye(0.0f, 0.0f, 0.0f);
+    auto sound = Start();
+    sound->LoadMapSounds(4);
+    SoundInstance* splash = sound->CreateInstance(sound->m_Slots[SOUND_STARTHORN]); // 0.25 s
+    ASSERT_NE(splash, nullptr);
+
+    sound->PlayInstanceOnceAt(splash, 0.0f, 0.0f, 12000.0f); // out of hearing
+    EXPECT_EQ(StatusOf(*splash->m_Buffer), 0u);
+    sound->PlayInstanceOnceAt(splash, 0.0f, 0.0f, 2000.0f);
+    EXPECT_EQ(splash->m_Z, 2000.0f);
+    EXPECT_EQ(VolumeOf(*splash->m_Buffer), -1000);
+    EXPECT_EQ(StatusOf(*splash->m_Buffer), DSBSTATUS_PLAYING);
+    snd::null::AdvanceTime(150.0);
+    sound->PlayInstanceOnceAt(splash, 0.0f, 0.0f, 2000.0f); // runs on to its end
+    snd::null::AdvanceTime(150.0);
+    EXPECT_EQ(StatusOf(*splash->m_Buffer), 0u);
+
+    sound->PlayInstanceOnceAt(splash, 0.0f, 0.0f, 0.0f);
+    sound->Pause(1);
+    sound->Pause(0);
+    EXPECT_EQ(StatusOf(*splash->m_Buffer), DSBSTATUS_PLAYING);
+    snd::null::AdvanceTime(300.0);
+    EXPECT_EQ(StatusOf(*splash->m_Buffer), 0u);
+}
+
 TEST_F(SoundSystemTest, PauseStopsEverythingAndResumesOnlyPlayingPersistentSounds)
 {
     WriteStandardPack();
