@@ -11,7 +11,6 @@
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
-#include "race/RaceLoopHooks.h"
 #include "race/RaceRules.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
@@ -53,8 +52,6 @@ class ComputerLapsInTheRaceTest : public landscapetest::LandscapeFixture,
         profiles->currentProfile = profiles->AddProfile();
         RaceWiring::Install();
         QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
-        // The results page waits for a click: here the race just ends.
-        g_raceLoopHooks.showRaceResults = [](QV7_MapSystem&) {};
         // The game's numbers and ODE's own the same on every run, so a race repeats.
         GameSRand(1);
         dRandSetSeed(0);
@@ -62,6 +59,7 @@ class ComputerLapsInTheRaceTest : public landscapetest::LandscapeFixture,
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
+        QV7_MapSystem::s_Hooks = MapSystemHooks();
         profiles.reset();
         items.reset();
         g_dataDir = savedData;
@@ -107,7 +105,7 @@ TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
     ParkThePlayer(*session->playerRacer);
     g_watch = LapWatch();
     g_frameManager->m_LastFrameMs = 0.0f;
-    g_raceLoopHooks.afterFrame = &WatchFrame;
+    QV7_MapSystem::s_Hooks.afterFrame = &WatchFrame;
     QV7_MapSystem::RunRace(*session);
 
     std::printf("island %d: %.1f s of race\n", GetParam(), double(g_watch.frames) * 0.05);
