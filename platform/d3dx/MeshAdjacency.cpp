@@ -81,9 +81,12 @@ std::vector<DWORD> GenerateAdjacency(const uint8_t* vertices, DWORD stride, DWOR
     const std::vector<DWORD> ids = epsilon > 0.0f ? MergeNear(vertices, stride, vertexCount, epsilon)
                                                   : MergeExact(vertices, stride, vertexCount);
     const size_t faces = indices.size() / 3;
+    // An index past the vertices (broken data) stands for itself: it shares
+    // an edge with nothing and is never read through.
+    auto id = [&](uint32_t index) { return index < ids.size() ? ids[index] : DWORD(index); };
     auto edgeKey = [&](size_t face, int edge)
     {
-        const DWORD a = ids[indices[face * 3 + edge]], b = ids[indices[face * 3 + (edge + 1) % 3]];
+        const DWORD a = id(indices[face * 3 + edge]), b = id(indices[face * 3 + (edge + 1) % 3]);
         return std::make_pair(std::min(a, b), std::max(a, b));
     };
     std::map<std::pair<DWORD, DWORD>, std::vector<DWORD>> edgeFaces;

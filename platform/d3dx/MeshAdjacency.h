@@ -15,7 +15,8 @@
 
 namespace d3dx
 {
-// indices: three per face, each below vertexCount. Returns 3 x faces entries.
+// indices: three per face; one at or past vertexCount (broken data) shares
+// no edge. Returns 3 x faces entries.
 std::vector<DWORD> GenerateAdjacency(const uint8_t* vertices, DWORD stride, DWORD vertexCount,
                                      const std::vector<uint32_t>& indices, float epsilon);
 } // namespace d3dx

@@ -3,6 +3,7 @@
 // compaction, the attribute table, adjacency, drawing and device reset.
 #include "platform/d3dx/D3DXMesh.h"
 #include "platform/d3dx/FvfLayout.h"
+#include "platform/d3dx/MeshAdjacency.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/win/Backend.h"
@@ -334,3 +335,17 @@ TEST(FvfLayout, SizesAndPlacesEachPart)
     EXPECT_EQ(D3DXGetFVFVertexSize(D3DFVF_XYZ | (D3DFVF_TEX8 + 0x100)), 0u) << "more than eight sets";
 }
 } // namespace
+
+// A face naming a vertex the buffer lacks (broken data) borders nothing
+// across its bad edges, and nothing past the vertices is read.
+TEST(MeshAdjacencyTest, AnIndexPastTheVerticesSharesNoEdge)
+{
+    const float positions[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    const std::vector<uint32_t> indices = {0, 1, 2, 2, 1, 3, 60000, 1, 2};
+    const std::vector<DWORD> adjacency = d3dx::GenerateAdjacency(
+        reinterpret_cast<const uint8_t*>(positions), sizeof positions[0], 4, indices, 0.0f);
+    ASSERT_EQ(adjacency.size(), 9u);
+    EXPECT_EQ(adjacency[1], 1u); // the good faces still meet on edge 1-2
+    EXPECT_EQ(adjacency[6], D3DX_NO_ADJACENCY);
+    EXPECT_EQ(adjacency[8], D3DX_NO_ADJACENCY);
+}
