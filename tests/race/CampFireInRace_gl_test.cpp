@@ -6,54 +6,24 @@
 #include "effects/QV7_EffectsList.h"
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
-#include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
-#include "race/QV7_Profiles.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
-#include "tests/world/LandscapeTestSupport.h"
+#include "tests/race/DemoRaceFixture.h"
 #include "tests/world/WorldTestSupport.h"
-#include "tools/demo/DemoData.h"
 #include "tools/demo/DemoEffects.h"
 #include "world/QV7_SkyDome.h"
 
-#include <memory>
-
 namespace
 {
-class CampFireInRaceGlTest : public landscapetest::LandscapeFixture
+class CampFireInRaceGlTest : public racetest::DemoRaceFixture
 {
   protected:
     CampFireInRaceGlTest()
     {
         width = 480;
         height = 360;
-    }
-    void SetUp() override
-    {
-        LandscapeFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir));
-        savedData = g_dataDir;
-        savedProgram = g_programDir;
-        g_dataDir = dir;
-        g_programDir = dir;
-        windows->m_Settings.Detail = 1;
-        windows->m_Active = 1; // the game's window has the focus: frames are drawn, not waited for
-        items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
-        profiles = std::make_unique<QV7_Profiles>();
-        profiles->currentProfile = profiles->AddProfile();
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
-    }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
-        profiles.reset();
-        items.reset();
-        g_dataDir = savedData;
-        g_programDir = savedProgram;
-        LandscapeFixture::TearDown();
+        detail = 1;
     }
     static gfx::PresentedFrame Scene(QV7_MapSystem& session, bool effects)
     {
@@ -76,10 +46,6 @@ class CampFireInRaceGlTest : public landscapetest::LandscapeFixture
         const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
         return r > 30 && r < 200 && r > g + 12 && g > b + 8 && r < 2 * g + 10;
     }
-
-    std::string savedData, savedProgram;
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_Profiles> profiles;
 };
 
 TEST_F(CampFireInRaceGlTest, TheCampFiresLogsShowBesideTheTrack)

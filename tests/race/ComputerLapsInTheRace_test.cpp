@@ -14,6 +14,7 @@
 #include "race/RaceRules.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
+#include "tests/race/DemoRaceFixture.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tools/demo/DemoData.h"
 
@@ -34,37 +35,17 @@ struct LapWatch
 };
 LapWatch g_watch;
 
-class ComputerLapsInTheRaceTest : public landscapetest::LandscapeFixture,
+class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
                                   public ::testing::WithParamInterface<int>
 {
   protected:
     void SetUp() override
     {
-        LandscapeFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir));
-        savedData = g_dataDir;
-        savedProgram = g_programDir;
-        g_dataDir = dir;
-        g_programDir = dir;
-        windows->m_Active = 1;
-        items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
-        profiles = std::make_unique<QV7_Profiles>();
-        profiles->currentProfile = profiles->AddProfile();
+        DemoRaceFixture::SetUp();
         RaceWiring::Install();
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
         // The game's numbers and ODE's own the same on every run, so a race repeats.
         GameSRand(1);
         dRandSetSeed(0);
-    }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
-        profiles.reset();
-        items.reset();
-        g_dataDir = savedData;
-        g_programDir = savedProgram;
-        LandscapeFixture::TearDown();
     }
 
     // A steady 50 ms a frame; the race ends once every computer racer has
@@ -92,9 +73,6 @@ class ComputerLapsInTheRaceTest : public landscapetest::LandscapeFixture,
             dBodyDisable(body);
     }
 
-    std::string savedData, savedProgram;
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_Profiles> profiles;
 };
 
 TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)

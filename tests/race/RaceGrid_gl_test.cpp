@@ -7,15 +7,12 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
 #include "race/QV7_Buggy.h"
-#include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
-#include "race/QV7_Profiles.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
-#include "tests/world/LandscapeTestSupport.h"
+#include "tests/race/DemoRaceFixture.h"
 #include "tests/world/WorldTestSupport.h"
-#include "tools/demo/DemoData.h"
 #include "world/QV7_SkyDome.h"
 #include "world/QV7_Water.h"
 
@@ -24,40 +21,14 @@
 
 namespace
 {
-class RaceGridGlTest : public landscapetest::LandscapeFixture
+class RaceGridGlTest : public racetest::DemoRaceFixture
 {
   protected:
     RaceGridGlTest()
     {
         width = 480;
         height = 360;
-    }
-    void SetUp() override
-    {
-        LandscapeFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir));
-        savedData = g_dataDir;
-        savedProgram = g_programDir;
-        g_dataDir = dir;
-        g_programDir = dir;
-        windows->m_Settings.Detail = 1;
-        windows->m_Active = 1; // the game's window has the focus: frames are drawn, not waited for
-        items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
-        profiles = std::make_unique<QV7_Profiles>();
-        profiles->currentProfile = profiles->AddProfile();
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
-    }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
-        QV7_MapSystem::s_Hooks.afterFrame = nullptr;
-        profiles.reset();
-        items.reset();
-        g_dataDir = savedData;
-        g_programDir = savedProgram;
-        LandscapeFixture::TearDown();
+        detail = 1;
     }
     // Behind the grid along the player's nose, high enough to see every racer.
     static void CameraBehindTheGrid(QV7_PhysicsGroup& group)
@@ -88,10 +59,6 @@ class RaceGridGlTest : public landscapetest::LandscapeFixture
             pixel |= 0xFF000000;
         return frame;
     }
-
-    std::string savedData, savedProgram;
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_Profiles> profiles;
 };
 
 TEST_F(RaceGridGlTest, SixBuggiesStandOnTheirGridOnIsland1)

@@ -28,6 +28,7 @@
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
+#include "tests/race/DemoRaceFixture.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tests/world/WorldTestSupport.h"
 #include "tools/demo/DemoData.h"
@@ -54,48 +55,30 @@ RaceRun g_run;
 constexpr int kPictureFrame = 200;
 constexpr int kLastFrame = 400;
 
-class RaceWiringGlTest : public landscapetest::LandscapeFixture
+class RaceWiringGlTest : public racetest::DemoRaceFixture
 {
   protected:
     RaceWiringGlTest()
     {
         width = 640;
         height = 480;
+        detail = 1;
     }
     void SetUp() override
     {
-        LandscapeFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir));
-        savedData = g_dataDir;
-        savedProgram = g_programDir;
-        g_dataDir = dir;
-        g_programDir = dir;
-        windows->m_Settings.Detail = 1;
-        windows->m_Active = 1;
-        items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
-        profiles = std::make_unique<QV7_Profiles>();
-        profiles->currentProfile = profiles->AddProfile();
+        DemoRaceFixture::SetUp();
         savedKeyDown = QV7_PlayerController::s_KeyDown;
         RaceWiring::Install();
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
         maps = std::make_unique<QV7_MapsSort>(dir);
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks.afterFrame = nullptr;
         QV7_PlayerController::s_KeyDown = savedKeyDown;
         maps.reset();
-        profiles.reset();
-        items.reset();
-        g_dataDir = savedData;
-        g_programDir = savedProgram;
-        LandscapeFixture::TearDown();
+        DemoRaceFixture::TearDown();
     }
 
-    std::string savedData, savedProgram;
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_Profiles> profiles;
     std::unique_ptr<QV7_MapsSort> maps;
     int (*savedKeyDown)(InputCode) = nullptr;
 };

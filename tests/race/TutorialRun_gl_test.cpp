@@ -9,14 +9,11 @@
 #include "gui/QV7_MenuManager.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_BuggyWeapons.h"
-#include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
-#include "race/QV7_Profiles.h"
 #include "race/QV7_Tutorial.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
-#include "tests/world/LandscapeTestSupport.h"
-#include "tools/demo/DemoData.h"
+#include "tests/race/DemoRaceFixture.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
 #include <memory>
@@ -89,32 +86,26 @@ void Opened(QV7_Tutorial& tutorial)
     tutorial.RunInstructionPanel();
 }
 
-class TutorialRunGlTest : public landscapetest::LandscapeFixture
+class TutorialRunGlTest : public racetest::DemoRaceFixture
 {
   protected:
     TutorialRunGlTest()
     {
         width = 800;
         height = 600;
+        detail = 1;
+    }
+    void ChooseSettings() override
+    {
+        windows->LoadSettings();
+        DemoRaceFixture::ChooseSettings();
+        windows->m_Settings.ScreenWidth = 800;
+        windows->m_Settings.ScreenHeight = 600;
     }
     void SetUp() override
     {
-        LandscapeFixture::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir));
-        savedData = g_dataDir;
-        savedProgram = g_programDir;
-        g_dataDir = dir;
-        g_programDir = dir;
-        windows->LoadSettings();
-        windows->m_Settings.Detail = 1;
-        windows->m_Settings.ScreenWidth = 800;
-        windows->m_Settings.ScreenHeight = 600;
-        windows->m_Active = 1;
+        DemoRaceFixture::SetUp();
         menus = std::make_unique<QV7_MenuManager>();
-        items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
-        profiles = std::make_unique<QV7_Profiles>();
-        profiles->currentProfile = profiles->AddProfile();
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
         QV7_MapSystem::s_Hooks.frameMs = [] { return 50.0f; };
         QV7_Tutorial::s_Hooks = TutorialHooks{};
         QV7_Tutorial::s_Hooks.pressedCode = &Pressed;
@@ -128,20 +119,12 @@ class TutorialRunGlTest : public landscapetest::LandscapeFixture
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
         QV7_Tutorial::s_Hooks = TutorialHooks{};
-        profiles.reset();
-        items.reset();
         menus.reset();
-        g_dataDir = savedData;
-        g_programDir = savedProgram;
-        LandscapeFixture::TearDown();
+        DemoRaceFixture::TearDown();
     }
 
-    std::string savedData, savedProgram;
     std::unique_ptr<QV7_MenuManager> menus;
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_Profiles> profiles;
 };
 
 TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
