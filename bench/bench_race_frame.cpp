@@ -16,29 +16,16 @@
 //
 // A plain program: every run is a child process of its own, as the game
 // makes its device once per process.
-#include "engine/QV7_Engine.h"
-#include "gui/QV7_MenuManager.h"
-#include "media/QV7_SoundSystem.h"
 #include "platform/gfx/DeviceBase.h"
 #include "platform/input/script/ScriptedInput.h"
-#include "platform/win/Backend.h"
 #include "race/QV7_Buggy.h"
-#include "race/QV7_DebugCommands.h"
-#include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
-#include "race/QV7_Profiles.h"
 #include "race/RacePassClock.h"
 #include "race/RaceRules.h"
-#include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
-#include "shell/QV7_Logger.h"
-#include "shell/QV7_Windows.h"
-#include "shell/startup/QV7_QualitySettings.h"
-#include "tools/demo/DemoData.h"
+#include "tools/stage/RaceStage.h"
 #include "tools/standin/StandInDriver.h"
 #include "tools/writers/ImageWriters.h"
-#include "world/MapRecord.h"
-#include "world/QV7_MapsSort.h"
 
 #include <algorithm>
 #include <chrono>
@@ -238,104 +225,6 @@ bool DriveFrame(input::script::ScriptFrame& frame)
     return true;
 }
 
-MapRecord* IslandRecord(int island)
-{
-    for (int i = 0; g_mapsSort && i < g_mapsSort->MapCount(); ++i)
-        if (MapRecord* map = g_mapsSort->Map(i); map && int(map->mapNumber) == island)
-            return map;
-    return nullptr;
-}
-
-// The game as its start-up builds it, on the chosen back-end and the demo data.
-class Stage
-{
-  public:
-    Stage(bool gl, int detail)
-    {
-        setenv("QV7_BACKEND", gl ? "real" : "null", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("QV7_NO_BROWSER", "1", 1);
-        win::SetBackend(gl ? win::Backend::Real : win::Backend::Null);
-        char pattern[] = "/tmp/qv7-bench-race-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("no scratch folder");
-        m_Folder = std::string(pattern) + "/";
-        g_programDir = m_Folder;
-        g_dataDir = m_Folder + "Data/";
-        if (!WriteDemoData(g_dataDir))
-            throw std::runtime_error("the demo data could not be written");
-        // Every frame lasts kFrameMs of the game's time, whatever the machine.
-        std::string script = "ms " + std::to_string(kFrameMs) + "\n";
-        for (int i = 0; i < 2000; ++i)
-            script += "wait 1000000\n";
-        input::script::StartText(script);
-        input::script::SetFrameHook(&DriveFrame);
-
-        g_logger = new QV7_Logger();
-        windows = std::make_unique<QV7_Windows>();
-        windows->LoadSettings();
-        windows->m_Settings.Windowed = 1;
-        windows->m_Settings.ScreenWidth = 800;
-        windows->m_Settings.ScreenHeight = 600;
-        windows->m_Settings.Detail = detail;
-        if (!windows->CreateGameWindow())
-            throw std::runtime_error("no window");
-        engine = std::make_unique<QV7_Engine>();
-        engine->m_Window = windows->m_Window.get();
-        engine->m_FullScreen = 0;
-        if (!engine->Initialize(0))
-            throw std::runtime_error("no device");
-        // From the splash window to the game's window, as the start-up does.
-        windows->m_Window->Move(0, 0, 800, 600);
-        engine->Initialize(1);
-        sound = std::make_unique<QV7_SoundSystem>();
-        sound->InitDevice(windows->m_Window.get());
-        sound->LoadMenuSounds();
-        items = std::make_unique<QV7_ItemDatabase>();
-        mapsSort = std::make_unique<QV7_MapsSort>();
-        profiles = std::make_unique<QV7_Profiles>();
-        profiles->currentProfile = profiles->AddProfile();
-        quality = std::make_unique<QV7_QualitySettings>();
-        QV7_DebugCommands::Install();
-        RaceWiring::Install();
-        menus = std::make_unique<QV7_MenuManager>();
-        menus->m_ItemTextureIds = items->TextureIdArray();
-        menus->m_ItemTextureIdCount = items->TextureIdCount();
-    }
-    ~Stage()
-    {
-        input::script::SetFrameHook(nullptr);
-        quality.reset();
-        menus.reset();
-        items.reset();
-        mapsSort.reset();
-        profiles.reset();
-        engine.reset();
-        windows.reset();
-        sound.reset();
-        delete g_logger;
-        g_logger = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-
-    std::unique_ptr<QV7_Windows> windows;
-    std::unique_ptr<QV7_Engine> engine;
-    std::unique_ptr<QV7_SoundSystem> sound;
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_MapsSort> mapsSort;
-    std::unique_ptr<QV7_Profiles> profiles;
-    std::unique_ptr<QV7_QualitySettings> quality;
-    std::unique_ptr<QV7_MenuManager> menus;
-
-    const std::string& Folder() const { return m_Folder; }
-
-  private:
-    std::string m_Folder;
-};
-
 // One run, to the frame hook's report.
 int RunOne(bool gl, int detail, int frames)
 {
@@ -349,10 +238,17 @@ int RunOne(bool gl, int detail, int frames)
     run.gl = gl;
     run.detail = detail;
     s_run = &run;
-    Stage stage(gl, detail);
+    RaceStageOptions options;
+    options.gl = gl;
+    options.detail = detail;
+    options.frameMs = kFrameMs;
+    options.gameWindow800x600 = true;
+    options.frameHook = &DriveFrame;
+    options.scratchPattern = "/tmp/qv7-bench-race-";
+    RaceStage stage(options);
     run.folder = stage.Folder();
     const double loadStart = WallMs();
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 0, IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 0, RaceStage::IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
     if (!session)
     {
         std::fprintf(stderr, "bench_race_frame: the race did not load\n");

@@ -1,27 +1,13 @@
 #include "tools/soak/SoakRaces.h"
 
-#include "engine/QV7_Engine.h"
-#include "gui/QV7_MenuManager.h"
-#include "media/QV7_SoundSystem.h"
-#include "platform/gfx/null/NullGfx.h"
 #include "platform/input/script/ScriptedInput.h"
-#include "platform/win/Backend.h"
 #include "race/QV7_Buggy.h"
-#include "race/QV7_DebugCommands.h"
-#include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
-#include "race/QV7_Profiles.h"
 #include "race/RaceRules.h"
-#include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
-#include "shell/QV7_Logger.h"
-#include "shell/QV7_Windows.h"
-#include "shell/startup/QV7_QualitySettings.h"
-#include "tools/demo/DemoData.h"
+#include "tools/stage/RaceStage.h"
 #include "tools/standin/StandInDriver.h"
-#include "world/MapRecord.h"
 #include "world/ParallelRows.h"
-#include "world/QV7_MapsSort.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,107 +63,13 @@ bool DriveFrame(input::script::ScriptFrame& frame)
     return true;
 }
 
-MapRecord* IslandRecord(int island)
-{
-    for (int i = 0; g_mapsSort && i < g_mapsSort->MapCount(); ++i)
-        if (MapRecord* map = g_mapsSort->Map(i); map && int(map->mapNumber) == island)
-            return map;
-    return nullptr;
-}
-
-// The game as its start-up builds it, on the null back-ends and the demo
-// data, torn down in the start-up's order at the end.
-class Stage
-{
-  public:
-    Stage()
-    {
-        setenv("QV7_BACKEND", "null", 1);
-        setenv("QV7_NO_BROWSER", "1", 1);
-        win::SetBackend(win::Backend::Null);
-        // Nothing reads the call record here; a thousand races would spend
-        // most of their time writing it.
-        gfx::null::Settings().recordCalls = false;
-        char pattern[] = "/tmp/qv7-soak-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("no scratch folder");
-        m_Folder = std::string(pattern) + "/";
-        g_programDir = m_Folder;
-        g_dataDir = m_Folder + "Data/";
-        if (!WriteDemoData(g_dataDir))
-            throw std::runtime_error("the demo data could not be written");
-        // Every frame lasts 50 ms of the game's time, whatever the machine.
-        std::string script = "ms 50\n";
-        for (int i = 0; i < 2000; ++i)
-            script += "wait 1000000\n";
-        input::script::StartText(script);
-        input::script::SetFrameHook(&DriveFrame);
-
-        g_logger = new QV7_Logger();
-        windows = std::make_unique<QV7_Windows>();
-        windows->LoadSettings();
-        windows->m_Settings.Windowed = 1;
-        // Below the shadow map's detail: the null device would clear its
-        // 2048 x 2048 surfaces in memory every frame, most of a race's time.
-        windows->m_Settings.Detail = kDetail;
-        if (!windows->CreateGameWindow())
-            throw std::runtime_error("no window");
-        engine = std::make_unique<QV7_Engine>();
-        engine->m_Window = windows->m_Window.get();
-        engine->m_FullScreen = 0;
-        if (!engine->Initialize(0))
-            throw std::runtime_error("no device");
-        sound = std::make_unique<QV7_SoundSystem>();
-        sound->InitDevice(windows->m_Window.get());
-        sound->LoadMenuSounds();
-        items = std::make_unique<QV7_ItemDatabase>();
-        mapsSort = std::make_unique<QV7_MapsSort>();
-        profiles = std::make_unique<QV7_Profiles>();
-        profiles->currentProfile = profiles->AddProfile();
-        quality = std::make_unique<QV7_QualitySettings>();
-        QV7_DebugCommands::Install();
-        RaceWiring::Install();
-        menus = std::make_unique<QV7_MenuManager>();
-        menus->m_ItemTextureIds = items->TextureIdArray();
-        menus->m_ItemTextureIdCount = items->TextureIdCount();
-    }
-    ~Stage()
-    {
-        input::script::SetFrameHook(nullptr);
-        quality.reset();
-        menus.reset();
-        items.reset();
-        mapsSort.reset();
-        profiles.reset();
-        engine.reset();
-        windows.reset();
-        sound.reset();
-        delete g_logger;
-        g_logger = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-
-    std::unique_ptr<QV7_Windows> windows;
-    std::unique_ptr<QV7_Engine> engine;
-    std::unique_ptr<QV7_SoundSystem> sound;
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_MapsSort> mapsSort;
-    std::unique_ptr<QV7_Profiles> profiles;
-    std::unique_ptr<QV7_QualitySettings> quality;
-    std::unique_ptr<QV7_MenuManager> menus;
-
-  private:
-    std::string m_Folder;
-};
-
 // One quick race on the island, as the race lists run one; false when the
 // island did not load.
 bool RunOneRace(int island, RaceDriving& driving)
 {
     s_driving = &driving;
     QV7_MapSystem* session =
-        QV7_MapSystem::Load(0, island, 0, IslandRecord(island), RACE_MODE_QUICK_RACE, 0);
+        QV7_MapSystem::Load(0, island, 0, RaceStage::IslandRecord(island), RACE_MODE_QUICK_RACE, 0);
     if (!session)
     {
         s_driving = nullptr;
@@ -233,7 +125,14 @@ SoakReport RunSoak(const SoakOptions& options, std::FILE* out)
         OneRowThread() { SetMostRowThreads(1); }
         ~OneRowThread() { SetMostRowThreads(before); }
     } oneRowThread;
-    Stage stage;
+    RaceStageOptions stageOptions;
+    // Below the shadow map's detail: the null device would clear its
+    // 2048 x 2048 surfaces in memory every frame, most of a race's time.
+    stageOptions.detail = kDetail;
+    stageOptions.frameMs = 50;
+    stageOptions.frameHook = &DriveFrame;
+    stageOptions.scratchPattern = "/tmp/qv7-soak-";
+    RaceStage stage(stageOptions);
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < options.races; ++i)
     {
