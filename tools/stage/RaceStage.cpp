@@ -1,3 +1,4 @@
+// Builds and tears down the race stage (see RaceStage.h) in the start-up's order.
 #include "tools/stage/RaceStage.h"
 
 #include "platform/gfx/null/NullGfx.h"
