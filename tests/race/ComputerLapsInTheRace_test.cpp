@@ -120,10 +120,5 @@ TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
     EXPECT_TRUE(g_watch.allLapped);
 }
 
-// The hill and mesa islands are not yet among them: in the game's own race,
-// computer racers respawned at a checkpoint in a bend start at the catch-up
-// pace with the steering near full lock, barely move, and the next respawn
-// drops on them (on the hill island three racers loop so at its eighth
-// checkpoint); on the mesa island the pack around the arch ends the same way.
-INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerLapsInTheRaceTest, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerLapsInTheRaceTest, ::testing::Values(1, 2, 3));
 } // namespace

@@ -25,7 +25,9 @@ enum StaticType
     kTarget2,
     kTypeCount
 };
-constexpr float kArchSpan = 2.0f * (kDemoTrackHalfWidth + 120.0f);
+// Its pillars stand well clear of the road's edges: a pack of racers three
+// abreast, or one running a little wide, passes between them.
+constexpr float kArchSpan = 2.0f * (kDemoTrackHalfWidth + 250.0f);
 
 float Hash(uint32_t a, uint32_t b)
 {
@@ -134,7 +136,7 @@ void PlaceRoadside(int number, const Track& track, const Heightfield& field, Sta
 
 void PlaceArch(const Track& track, const Heightfield& field, StaticObjectsDescription& d)
 {
-    const size_t i = track.points.size() / 4;
+    const size_t i = DemoArchPoint(track.points);
     const D3DXVECTOR2 dir = track.Direction(i);
     d.instances.push_back(
         Place(kArch, track.points[i].x, track.points[i].z, std::atan2(dir.x, dir.y), 1.0f, field));
