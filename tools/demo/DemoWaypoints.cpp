@@ -173,7 +173,8 @@ float DemoTrackTurning(const std::vector<TrackPoint>& line, size_t at)
     for (int k = -kBehind; k < kAhead; ++k)
     {
         const size_t i = DemoTrackPointAfter(line, at, k);
-        turning += std::fabs(std::remainder(heading(DemoTrackPointAfter(line, i, 1)) - heading(i), 2.0f * kPi));
+        turning +=
+            std::fabs(std::remainder(heading(DemoTrackPointAfter(line, i, 1)) - heading(i), 2.0f * kPi));
     }
     return turning;
 }
