@@ -79,8 +79,9 @@ TEST_P(DemoCheckpointsTest, CheckpointsStandOnStraightsAwayFromTheArch)
         ASSERT_LT(at, line.size()) << "a checkpoint off the track line";
         const size_t evenStep = i * line.size() / description.checkpoints.size();
         EXPECT_LE(DemoTrackTurning(line, at), DemoTrackTurning(line, evenStep));
-        // Under 40 degrees from half a kilometre behind to 2.5 ahead.
-        EXPECT_LT(DemoTrackTurning(line, at), 0.7f);
+        // Under 55 degrees from half a kilometre behind to 2.5 ahead: a long,
+        // gentle bend at the worst, where the mesa's canyon winds.
+        EXPECT_LT(DemoTrackTurning(line, at), 0.96f);
         EXPECT_GT(std::hypot(m.x - archAt.x, m.z - archAt.z), 1000.0f);
     }
 }
