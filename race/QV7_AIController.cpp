@@ -3,6 +3,7 @@
 #include "race/QV7_AIController.h"
 
 #include "race/BuggyPhysicsDefinition.h"
+#include "race/CheckpointRecord.h"
 
 #include "engine/QV7_FrameManager.h"
 #include "media/QV7_Input.h"
@@ -625,9 +626,9 @@ void QV7_AIController::Respawn(bool stuck, bool forced, bool wrecked, const Comp
         return;
     D3DXVECTOR3 pose(0.0f, 0.0f, 0.0f);
     float yaw = 0.0f;
-    const RespawnAnswer answer = Held(race, 1) || !s_Hooks.respawnPose
-                                     ? RESPAWN_NO_CHECKPOINT
-                                     : s_Hooks.respawnPose(*buggy, forced, &pose, &yaw);
+    RespawnAnswer answer = RESPAWN_NO_CHECKPOINT;
+    if (!Held(race, 1) && s_Hooks.respawnPose)
+        answer = RespawnPointTaken(race) ? RESPAWN_WAIT : s_Hooks.respawnPose(*buggy, forced, &pose, &yaw);
     if (answer == RESPAWN_NO_CHECKPOINT)
     {
         respawnRequested = 0;
@@ -648,6 +649,24 @@ void QV7_AIController::Respawn(bool stuck, bool forced, bool wrecked, const Comp
         QV7_Logger::Log(g_logger, "INFO: A.I.: Player Buggy Respawn");
     if (s_Hooks.resetCamera)
         s_Hooks.resetCamera(*buggy);
+}
+
+bool QV7_AIController::RespawnPointTaken(const ComputerDrivingRace& race) const
+{
+    // A racer respawned here a moment ago has barely begun to move when the
+    // checkpoint's 1600 ms have passed; put down on top of it, both stall
+    // and respawn onto each other in turn for the rest of the race. So the
+    // respawn waits, as it waits for the checkpoint's timer, until no other
+    // racer stands on the point.
+    const CheckpointRecord* checkpoint = buggy->currentCheckpoint;
+    if (!checkpoint || checkpoint->markers.empty() || !race.racers)
+        return false;
+    const CheckpointMarker& point = checkpoint->markers[0];
+    for (const QV7_Buggy* other : *race.racers)
+        if (other != buggy &&
+            std::hypot(other->position.x - point.x, other->position.z - point.z) < kRespawnClearance)
+            return true;
+    return false;
 }
 
 void QV7_AIController::BrakeState(bool held)

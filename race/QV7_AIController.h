@@ -56,6 +56,9 @@ class QV7_AIController : public QV7_DriveController
   public:
     static constexpr float kWreckMs = 800.0f;
     static constexpr float kRespawnLockMs = 1000.0f;
+    // No racer is put down at a checkpoint while another stands this near its
+    // respawn point (render units, across the ground): a buggy's length and more.
+    static constexpr float kRespawnClearance = 450.0f;
 
     QV7_AIController();
     void UpdateCamera() { UpdateFor(buggy, cameraMode, false); }
@@ -135,6 +138,8 @@ class QV7_AIController : public QV7_DriveController
     void SetWheels();
     void Steer(float dt, const Demand& demand);
     void Respawn(bool stuck, bool forced, bool wrecked, const ComputerDrivingRace& race);
+    // Another racer still stands where this one would be put down.
+    bool RespawnPointTaken(const ComputerDrivingRace& race) const;
     void BrakeState(bool held);
     void SteeringStops();
     void WeightTransfer();

@@ -3,23 +3,29 @@
 // the race joined by the game's own wiring, the race frame run until every
 // computer racer has driven a lap past the island's real checkpoints (the
 // player watches from out of the way). A racer that loses its way must find it again
-// or respawn at its last checkpoint; none may stall for the rest of the race.
+// or respawn at its last checkpoint; none may stall for the rest of the race,
+// not even one that starts off the road, outside every stretch of the path.
 #include "engine/QV7_FrameManager.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_Checkpoint.h"
 #include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
+#include "race/QV7_WaypointList.h"
 #include "race/RaceRules.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "tests/race/DemoRaceFixture.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tools/demo/DemoData.h"
+#include "world/QV7_Landscape.h"
+#include "world/QV7_Water.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -48,6 +54,7 @@ class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
         dRandSetSeed(0);
     }
 
+  public:
     // A steady 50 ms a frame; the race ends once every computer racer has
     // begun its second lap, or at the frame limit.
     static void WatchFrame(QV7_MapSystem& race)
@@ -63,6 +70,7 @@ class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
             race.playerRacer->lapCounter = race::FinishLap(race.mode);
     }
 
+  protected:
     // A player who never drives would sit in the lane of the racer behind it
     // on the grid and beside the finish where they respawn: it watches from
     // high above the island's corner instead, its bodies still.
@@ -75,21 +83,19 @@ class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
 
 };
 
-TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
+// Runs the race as the game does until every computer racer has begun its
+// second lap (or the frame limit), and expects each of them to have.
+void RaceUntilEveryComputerRacerLaps(QV7_MapSystem& session, int island)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
-    ASSERT_NE(session, nullptr);
-    ASSERT_EQ(session->physicsGroup->racers.Count(), 6);
-    ParkThePlayer(*session->playerRacer);
     g_watch = LapWatch();
     g_frameManager->m_LastFrameMs = 0.0f;
-    QV7_MapSystem::s_Hooks.afterFrame = &WatchFrame;
-    QV7_MapSystem::RunRace(*session);
+    QV7_MapSystem::s_Hooks.afterFrame = &ComputerLapsInTheRaceTest::WatchFrame;
+    QV7_MapSystem::RunRace(session);
 
-    std::printf("island %d: %.1f s of race\n", GetParam(), double(g_watch.frames) * 0.05);
-    for (QV7_Buggy* racer : session->physicsGroup->racers)
+    std::printf("island %d: %.1f s of race\n", island, double(g_watch.frames) * 0.05);
+    for (QV7_Buggy* racer : session.physicsGroup->racers)
     {
-        if (racer == session->playerRacer)
+        if (racer == session.playerRacer)
             continue;
         std::printf("  racer %d: lap %d, %d checkpoints, %d respawns\n", racer->serial, racer->lapCounter,
                     racer->checkpointsPassed, racer->computerController->respawnCount);
@@ -98,10 +104,44 @@ TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
     EXPECT_TRUE(g_watch.allLapped);
 }
 
-// The hill and mesa islands are not yet among them: in the game's own race,
-// computer racers respawned at a checkpoint in a bend start at the catch-up
-// pace with the steering near full lock, barely move, and the next respawn
-// drops on them (on the hill island three racers loop so at its eighth
-// checkpoint); on the mesa island the pack around the arch ends the same way.
-INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerLapsInTheRaceTest, ::testing::Values(2));
+TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
+{
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->physicsGroup->racers.Count(), 6);
+    ParkThePlayer(*session->playerRacer);
+    RaceUntilEveryComputerRacerLaps(*session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerLapsInTheRaceTest, ::testing::Values(1, 2, 3));
+
+// A computer racer that starts the race outside every stretch of the
+// island's path (put down on dry ground well beside the start) steers for
+// the road or is respawned, and laps with the rest.
+class OffTheRoadStartTest : public ComputerLapsInTheRaceTest
+{
+};
+
+TEST_P(OffTheRoadStartTest, AComputerRacerBesideThePathFindsItsWay)
+{
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    ParkThePlayer(*session->playerRacer);
+    const CheckpointMarker& finish = session->checkpoints->finish->markers[0];
+    D3DXVECTOR3 beside(0.0f, -1.0e9f, 0.0f);
+    for (float side : {-1500.0f, 1500.0f})
+    {
+        const float x = finish.x + std::cos(finish.yaw) * side, z = finish.z - std::sin(finish.yaw) * side;
+        const float y = g_landscape->GetHeight(x, z);
+        if (y > beside.y)
+            beside = D3DXVECTOR3(x, y, z);
+    }
+    ASSERT_GT(beside.y, session->water->m_WaterLevel + 30.0f);
+    ASSERT_EQ(session->waypoints->FindSegment(beside + D3DXVECTOR3(0.0f, 60.0f, 0.0f)), nullptr);
+    QV7_Buggy& racer = *session->physicsGroup->racers.items[5];
+    racer.PlaceAt(beside.x, beside.y + 60.0f, beside.z, finish.yaw);
+    RaceUntilEveryComputerRacerLaps(*session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoIslands, OffTheRoadStartTest, ::testing::Values(2));
 } // namespace

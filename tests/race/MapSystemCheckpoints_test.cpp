@@ -8,6 +8,7 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
 #include "tests/world/LandscapeTestSupport.h"
+#include "tools/demo/DemoCheckpoints.h"
 #include "tools/demo/DemoData.h"
 
 #include <filesystem>
@@ -45,7 +46,7 @@ TEST_F(MapSystemCheckpointsTest, TheRaceStartsAtTheFinishOfTheIslandsCheckpoints
     ASSERT_NE(session->checkpoints, nullptr);
     EXPECT_EQ(g_checkpoints, session->checkpoints.get());
     QV7_Checkpoint& checkpoints = *session->checkpoints;
-    EXPECT_EQ(checkpoints.checkpoints.Count(), 12);
+    EXPECT_EQ(checkpoints.checkpoints.Count(), demo::kDemoCheckpointCount);
     EXPECT_EQ(checkpoints.meshes.Count(), 2);
     ASSERT_NE(checkpoints.finish, nullptr);
     ASSERT_EQ(session->physicsGroup->racers.Count(), 6);

@@ -5,6 +5,7 @@
 #include "race/QV7_AIController.h"
 
 #include "platform/io/BinaryReader.h"
+#include "race/CheckpointRecord.h"
 #include "race/QV7_WaypointList.h"
 #include "race/RacePositions.h"
 #include "shell/QV7_Globals.h"
@@ -340,6 +341,29 @@ TEST_F(ComputerRoadTest, DrivesAlongThePathAndAStuckBuggyRespawns)
     EXPECT_GE(me->sinceCheckpointMs, 0.0f);
     EXPECT_EQ(driver->respawnLock, 1);
     EXPECT_EQ(me->placementHold, 1);
+}
+
+// A racer respawned at a checkpoint a moment ago still stands on its point:
+// the next respawn there waits until it has moved off, instead of dropping
+// one buggy onto the other.
+TEST_F(ComputerRoadTest, ARespawnWaitsWhileAnotherRacerStandsOnItsPoint)
+{
+    CheckpointRecord checkpoint;
+    checkpoint.markers.push_back({24000.0f, 0.0f, 30000.0f, -QV7_Buggy::kQuarterTurn});
+    me->currentCheckpoint = &checkpoint;
+    QV7_Buggy& other = AddRacer(3);
+    other.PlaceAt(24150.0f, 40.0f, 30200.0f, -QV7_Buggy::kQuarterTurn);
+    Run(1);
+    driver->respawnRequested = 1;
+    DriveFrames(20);
+    EXPECT_EQ(s_Respawns, 0);
+    EXPECT_EQ(driver->respawnRequested, 1);
+    // Driven off a car's length and more: the respawn goes ahead.
+    other.PlaceAt(23000.0f, 40.0f, 30000.0f, -QV7_Buggy::kQuarterTurn);
+    Run(1);
+    DriveFrames(1);
+    EXPECT_EQ(s_Respawns, 1);
+    EXPECT_EQ(driver->respawnRequested, 0);
 }
 
 TEST_F(ComputerRoadTest, BrakesDownhillOnTheWheelSpinAndAboveAWaypointsSpeedLimit)

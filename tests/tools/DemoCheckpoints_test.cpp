@@ -61,6 +61,31 @@ TEST_P(DemoCheckpointsTest, AChainAlongTheTrackFacingAlongIt)
     }
 }
 
+// A computer racer respawns at its last checkpoint facing along the track:
+// every checkpoint after the finish stands where the road ahead is straighter
+// than at its even step round the lap, and none under or beside the arch.
+TEST_P(DemoCheckpointsTest, CheckpointsStandOnStraightsAwayFromTheArch)
+{
+    const size_t arch = DemoArchPoint(line);
+    const TrackPoint& archAt = line[arch];
+    for (size_t i = 1; i < description.checkpoints.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const CheckpointFileMarker& m = description.checkpoints[i].markers[0];
+        size_t at = line.size();
+        for (size_t k = 0; k < line.size(); ++k)
+            if (line[k].x == m.x && line[k].z == m.z)
+                at = k;
+        ASSERT_LT(at, line.size()) << "a checkpoint off the track line";
+        const size_t evenStep = i * line.size() / description.checkpoints.size();
+        EXPECT_LE(DemoTrackTurning(line, at), DemoTrackTurning(line, evenStep));
+        // Under 55 degrees from half a kilometre behind to 2.5 ahead: a long,
+        // gentle bend at the worst, where the mesa's canyon winds.
+        EXPECT_LT(DemoTrackTurning(line, at), 0.96f);
+        EXPECT_GT(std::hypot(m.x - archAt.x, m.z - archAt.z), 1000.0f);
+    }
+}
+
 TEST_P(DemoCheckpointsTest, TheStartGridStandsClearOfTheGround)
 {
     const CheckpointFileMarker& finish = description.checkpoints[0].markers[0];

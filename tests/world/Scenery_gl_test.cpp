@@ -138,7 +138,7 @@ std::string SceneryGlTest::data;
 TEST_F(SceneryGlTest, FromAChaseCameraTheArchSpansTheTrackBetweenTheWoods)
 {
     const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(1, 100.0f);
-    const size_t arch = track.size() / 4;
+    const size_t arch = demo::DemoArchPoint(track);
     const demo::TrackPoint behind = track[arch - 9], ahead = track[arch + 3];
     const float ground = g_landscape->GetHeight(behind.x, behind.z);
     worldtest::PlaceCamera({behind.x, ground + 260.0f, behind.z},

@@ -1,6 +1,10 @@
-// Checkpoints are taken at even steps along the same line the waypoints and
-// the mini-maps follow; the finish stands on the highest ground of its start
-// grid so that no racer is put down inside a slope.
+// Checkpoints are taken at about even steps along the same line the waypoints
+// and the mini-maps follow, each moved to the straightest stretch near its
+// step: a computer racer that respawns at a checkpoint is put down facing
+// along the road with the road ahead of it straight, so it drives off at once
+// instead of turning at full lock in a bend while the next respawn drops onto
+// it. The finish stands on the highest ground of its start grid so that no
+// racer is put down inside a slope.
 #include "tools/demo/DemoCheckpoints.h"
 
 #include "tools/demo/DemoIslands.h"
@@ -20,6 +24,12 @@ constexpr float kPostDrop = 520.0f;
 // Behind the finish, where the start grid's six slots lie (track units).
 constexpr float kGridDepth = 800.0f;
 constexpr float kGridHalfWidth = 200.0f;
+// How far (in points of the 100-unit track line) a checkpoint may move from
+// its even step to find a straight.
+constexpr int kStraightSearch = 15;
+// No checkpoint within this many points of the arch: racers put down under it
+// would pile up against its pillars.
+constexpr int kArchKeepOut = 10;
 
 MeshObjectMaterial Coloured(float r, float g, float b)
 {
@@ -56,6 +66,29 @@ void AddPosts(MeshObjectDescription& mesh, uint32_t subset)
     for (float side : {-kGateHalfSpan, kGateHalfSpan})
         AddBox(mesh, D3DXVECTOR3(0.0f, -kPostDrop * 0.5f, side),
                D3DXVECTOR3(kPostHalf, kPostDrop * 0.5f, kPostHalf), subset);
+}
+
+bool NearTheArch(const std::vector<TrackPoint>& line, size_t at)
+{
+    const long n = long(line.size());
+    const long apart = std::labs(long(at) - long(DemoArchPoint(line)));
+    return std::min(apart, n - apart) <= kArchKeepOut;
+}
+
+// The point of the line near `nominal`, away from the arch, where the track
+// is straightest.
+size_t StraightestNear(const std::vector<TrackPoint>& line, size_t nominal)
+{
+    size_t best = nominal;
+    float least = 1e30f;
+    for (int k = -kStraightSearch; k <= kStraightSearch; ++k)
+    {
+        const size_t at = DemoTrackPointAfter(line, nominal, k);
+        const float turning = DemoTrackTurning(line, at);
+        if (!NearTheArch(line, at) && turning < least - 1e-4f)
+            best = at, least = turning;
+    }
+    return best;
 }
 
 float Rising(const Heightfield& field, const TrackPoint& p, const TrackPoint& ahead)
@@ -109,7 +142,8 @@ CheckpointFileDescription DemoCheckpoints(int number, const Heightfield& field)
     std::vector<CheckpointFileMarker> markers;
     for (int i = 0; i < kDemoCheckpointCount; ++i)
     {
-        const size_t at = size_t(i) * line.size() / kDemoCheckpointCount;
+        const size_t step = size_t(i) * line.size() / kDemoCheckpointCount;
+        const size_t at = i == 0 ? step : StraightestNear(line, step);
         const TrackPoint& p = line[at];
         const TrackPoint& ahead = line[(at + 1) % line.size()];
         CheckpointFileMarker m;

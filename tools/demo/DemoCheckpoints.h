@@ -12,7 +12,7 @@
 
 namespace demo
 {
-constexpr int kDemoCheckpointCount = 12;
+constexpr int kDemoCheckpointCount = 16;
 constexpr float kDemoPassRadius = 300.0f;
 
 // The ordinary marker (subset 0 the gate, subset 1 the arrow) and the

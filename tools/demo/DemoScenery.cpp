@@ -4,6 +4,7 @@
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoNoise.h"
 #include "tools/demo/DemoSceneryMeshes.h"
+#include "tools/demo/DemoTeleporters.h"
 #include "tools/demo/DemoWaypoints.h"
 
 #include <cmath>
@@ -25,7 +26,19 @@ enum StaticType
     kTarget2,
     kTypeCount
 };
-constexpr float kArchSpan = 2.0f * (kDemoTrackHalfWidth + 120.0f);
+// Its pillars stand well clear of the road's edges: a pack of racers three
+// abreast, or one running a little wide, passes between them.
+// Ground left clear beyond the road's edge to a roadside rock's, hut's or
+// crate's middle: room for the object itself (a big rock reaches 200 units)
+// and for a racer running wide off the road.
+constexpr float kRoadsideRunOff = 400.0f;
+// No roadside rock, hut or crate beside a bend that turns more than this
+// (radians, over the stretch a driver steers by): racers cut the inside of a
+// hairpin and run wide of it, well off the road.
+constexpr float kBendKeptClear = 0.8f;
+// No roadside rock, hut or crate this near a teleporter's gate or exit.
+constexpr float kTeleporterPadClearance = 800.0f;
+constexpr float kArchSpan = 2.0f * (kDemoTrackHalfWidth + 250.0f);
 
 float Hash(uint32_t a, uint32_t b)
 {
@@ -108,17 +121,29 @@ StaticObjectPlacement Place(int type, float x, float z, float yaw, float scale, 
     return p;
 }
 
+// Within reach of a teleporter's gate or exit pad: kept clear for the racers
+// that drive over them.
+bool OnATeleporterPad(const TeleporterFileDescription& teleporters, float x, float z)
+{
+    for (const TeleporterFileRecord& r : teleporters.records)
+        if (r.y > kIslandWaterLevel - 1000.0f && std::hypot(r.x - x, r.z - z) < kTeleporterPadClearance)
+            return true;
+    return false;
+}
+
 void PlaceRoadside(int number, const Track& track, const Heightfield& field, StaticObjectsDescription& d)
 {
+    const TeleporterFileDescription teleporters = DemoTeleporters(number, field);
     for (size_t i = 12; i < track.points.size(); i += 9)
     {
         const D3DXVECTOR2 dir = track.Direction(i);
         const float r = Hash(uint32_t(number), uint32_t(i));
         const float side = (i / 9) % 2 ? 1.0f : -1.0f;
-        const float offset = kDemoTrackHalfWidth + 280.0f + 250.0f * r;
+        const float offset = kDemoTrackHalfWidth + kRoadsideRunOff + 60.0f + 250.0f * r;
         const float x = track.points[i].x - dir.y * side * offset,
                     z = track.points[i].z + dir.x * side * offset;
-        if (!Dry(field, x, z, 25.0f) || track.DistanceTo(x, z) < kDemoTrackHalfWidth + 220.0f)
+        if (!Dry(field, x, z, 25.0f) || track.DistanceTo(x, z) < kDemoTrackHalfWidth + kRoadsideRunOff ||
+            OnATeleporterPad(teleporters, x, z) || DemoTrackTurning(track.points, i) > kBendKeptClear)
             continue;
         const float yaw = kTwoPi * Hash(uint32_t(i), 77u);
         if (r < 0.45f)
@@ -134,7 +159,7 @@ void PlaceRoadside(int number, const Track& track, const Heightfield& field, Sta
 
 void PlaceArch(const Track& track, const Heightfield& field, StaticObjectsDescription& d)
 {
-    const size_t i = track.points.size() / 4;
+    const size_t i = DemoArchPoint(track.points);
     const D3DXVECTOR2 dir = track.Direction(i);
     d.instances.push_back(
         Place(kArch, track.points[i].x, track.points[i].z, std::atan2(dir.x, dir.y), 1.0f, field));

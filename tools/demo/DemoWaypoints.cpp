@@ -153,6 +153,46 @@ void LimitSpeedAtBends(std::vector<WaypointFileRecord>& loop)
 }
 } // namespace
 
+size_t DemoTrackPointAfter(const std::vector<TrackPoint>& line, size_t at, int k)
+{
+    const long n = long(line.size());
+    return size_t(((long(at) + k) % n + n) % n);
+}
+
+float DemoTrackTurning(const std::vector<TrackPoint>& line, size_t at)
+{
+    // Half a kilometre behind, two and a half ahead: the waypoints a
+    // computer driver steers by lie two to four ahead of its own.
+    constexpr int kBehind = 5, kAhead = 25;
+    auto heading = [&line](size_t i)
+    {
+        const TrackPoint &a = line[i], &b = line[DemoTrackPointAfter(line, i, 1)];
+        return std::atan2(b.z - a.z, b.x - a.x);
+    };
+    float turning = 0.0f;
+    for (int k = -kBehind; k < kAhead; ++k)
+    {
+        const size_t i = DemoTrackPointAfter(line, at, k);
+        turning +=
+            std::fabs(std::remainder(heading(DemoTrackPointAfter(line, i, 1)) - heading(i), 2.0f * kPi));
+    }
+    return turning;
+}
+
+size_t DemoArchPoint(const std::vector<TrackPoint>& line)
+{
+    constexpr int kSearch = 15;
+    const size_t quarter = line.size() / 4;
+    size_t best = quarter;
+    for (int k = -kSearch; k <= kSearch; ++k)
+    {
+        const size_t at = DemoTrackPointAfter(line, quarter, k);
+        if (DemoTrackTurning(line, at) < DemoTrackTurning(line, best) - 1e-4f)
+            best = at;
+    }
+    return best;
+}
+
 std::vector<TrackPoint> DemoTrackLine(int number, float step)
 {
     return Resample(FineCurve(Controls(number)), step);

@@ -34,6 +34,18 @@ struct TrackPoint
 // `step` units; the first point is the start.
 std::vector<TrackPoint> DemoTrackLine(int number, float step = 100.0f);
 
+// Point `at` + k of a closed track line.
+size_t DemoTrackPointAfter(const std::vector<TrackPoint>& line, size_t at, int k);
+
+// How much a track line of 100-unit steps turns, either way, from a little
+// behind point `at` to the road a driver steers by well ahead of it, in radians.
+float DemoTrackTurning(const std::vector<TrackPoint>& line, size_t at);
+
+// The point of a 100-unit track line where the arch spans the road: the
+// straightest stretch near a quarter of the way round from the start, so a
+// pack of racers meets it in line, not sliding wide through a bend.
+size_t DemoArchPoint(const std::vector<TrackPoint>& line);
+
 // The waypoints along the track, each on the ground of `field`, facing the
 // next, the last leading back to the first.
 std::vector<WaypointFileRecord> DemoWaypoints(int number, const Heightfield& field);
