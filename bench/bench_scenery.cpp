@@ -114,7 +114,7 @@ void FurnishedFrame(benchmark::State& state, win::Backend backend)
             paths.UpdateFrame(16.0f);
             objects.Render(0);
             trees.Render(0);
-            paths.Render();
+            paths.Render(0);
             objects.RenderBlended();
         };
         double bare = 0.0, furnished = 0.0;

@@ -88,6 +88,26 @@ CameraRig ChaseCamera::Rig(int mode, bool player, int modelPosition)
     return rig;
 }
 
+CameraRig ChaseCamera::RespawnRig(int mode)
+{
+    CameraRig rig = Rig(mode, true, kNoModelRecord);
+    switch (mode)
+    {
+    case CAMERA_MODE_NEAR:
+        rig.k = 2.5f, rig.h = 180.0f;
+        break;
+    case CAMERA_MODE_FAR:
+        rig.k = 3.1f, rig.h = 180.0f;
+        break;
+    case CAMERA_MODE_CLOSE:
+        rig.k = 0.2f, rig.h = 30.0f, rig.raise = 20.0f;
+        break;
+    default:
+        break;
+    }
+    return rig;
+}
+
 void ChaseCamera::Shift(float dtMs)
 {
     cameraHistoryClock += dtMs;
@@ -138,7 +158,7 @@ void ChaseCamera::Follow(int mode, const CameraRig& rig, const D3DXVECTOR3& P, c
 void ChaseCamera::Reset(int mode, const CameraRig& rig, const D3DXVECTOR3& P, const D3DXVECTOR3& d)
 {
     cameraEye = Raised((P + rig.k * d) * kRenderPerPhysics, rig.h);
-    cameraTarget = Raised(P * kRenderPerPhysics, mode == CAMERA_MODE_CLOSE ? rig.h : rig.raise);
+    cameraTarget = Raised(P * kRenderPerPhysics, rig.raise);
     cameraLastTarget = cameraTarget;
     if (mode == CAMERA_MODE_CLOSE)
         return;
@@ -237,4 +257,11 @@ void ChaseCamera::ResetFor(const QV7_Buggy* buggy, int mode, bool player)
     D3DXVECTOR3 P, d;
     if (mode != CAMERA_MODE_FREE && ChassisFrame(buggy, &P, &d))
         Reset(mode, Rig(mode, player, ModelPosition(buggy)), P, d);
+}
+
+void ChaseCamera::ResetAfterRespawn(const QV7_Buggy* buggy, int mode)
+{
+    D3DXVECTOR3 P, d;
+    if (mode != CAMERA_MODE_FREE && ChassisFrame(buggy, &P, &d))
+        Reset(mode, RespawnRig(mode), P, d);
 }

@@ -60,6 +60,10 @@ class ChaseCamera
     // The rig of a mode for the player or a computer driver; modelPosition is
     // the buggy's place in the model list (-1 not in it), for the driver's eye.
     static CameraRig Rig(int mode, bool player, int modelPosition);
+    // The player's rig just after a respawn: the near view farther back and
+    // higher, and a driver's eye that looks a little down, so that the buggy
+    // is seen standing on its checkpoint before the chase takes over.
+    static CameraRig RespawnRig(int mode);
 
     // One frame of a chassis at P (physics units) whose tail axis is d.
     void Follow(int mode, const CameraRig& rig, const D3DXVECTOR3& P, const D3DXVECTOR3& d, float dtMs,
@@ -76,6 +80,7 @@ class ChaseCamera
     // landscape, the water and the keys and mouse.
     void UpdateFor(const QV7_Buggy* buggy, int mode, bool player);
     void ResetFor(const QV7_Buggy* buggy, int mode, bool player);
+    void ResetAfterRespawn(const QV7_Buggy* buggy, int mode);
     // The racer's chassis position (physics units) and tail axis; false without a chassis.
     static bool ChassisFrame(const QV7_Buggy* buggy, D3DXVECTOR3* P, D3DXVECTOR3* d);
     static int ModelPosition(const QV7_Buggy* buggy);

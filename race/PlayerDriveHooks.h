@@ -73,6 +73,8 @@ struct PlayerDriveHooks
 
     // The chase camera's history back at its mode's rest position.
     void (*resetCamera)(QV7_PlayerController& driver) = nullptr;
+    // The same after a respawn, to the respawn's own rest position.
+    void (*respawnCamera)(QV7_PlayerController& driver) = nullptr;
     // The buggy's last correctly passed checkpoint; false when it has none.
     bool (*respawnPoint)(const QV7_Buggy& buggy, RespawnPoint* point) = nullptr;
     // The session's countdown, grid lines, water and viewed buggy; when not

@@ -99,10 +99,10 @@ void RenderStaticObjects(QV7_MapSystem& session, int pass)
         session.staticObjects->Render(pass);
 }
 
-void RenderMovingScenery(QV7_MapSystem& session)
+void RenderMovingScenery(QV7_MapSystem& session, int pass)
 {
     if (session.pathFollowing)
-        session.pathFollowing->Render();
+        session.pathFollowing->Render(pass);
 }
 
 void RenderTrees(QV7_MapSystem& session, int pass)
@@ -152,7 +152,7 @@ void ReflectionPass(QV7_MapSystem& session, int& step)
         step = 12;
         RenderStaticObjects(session, 1);
         step = 13;
-        RenderMovingScenery(session);
+        RenderMovingScenery(session, 1);
     }
     if (Detail() > 2)
     {
@@ -187,7 +187,7 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
         g_landscape->Render(0);
     RacePassClock::Charge(RacePass::Landscape);
     step = 23;
-    RenderMovingScenery(session);
+    RenderMovingScenery(session, 0);
     RacePassClock::Charge(RacePass::MovingScenery);
     step = 24;
     RenderTrees(session, 0);
@@ -346,7 +346,7 @@ void WarmUpFrame(QV7_MapSystem& session)
     RenderCheckpoints(session);
     if (g_landscape)
         g_landscape->Render(0);
-    RenderMovingScenery(session);
+    RenderMovingScenery(session, 0);
     session.physicsGroup->DoRender(0, 0);
     RenderTrees(session, 0);
     RenderVegetation(session);

@@ -171,8 +171,8 @@ class QV7_PhysicsGroup
     void RenderBuggy(QV7_Buggy& buggy, int reflection, int shadow);
     void RenderAttachments(QV7_Buggy& buggy, const PhysicsBodyDef& body, const D3DXMATRIX& rotation,
                            const D3DXMATRIX& world, int reflection, int shadow);
-    void RenderMountedParts(QV7_Buggy& buggy, const D3DXMATRIX& world);
-    void RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world);
+    void RenderMountedParts(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection, int shadow);
+    void RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection);
 };
 
 extern QV7_PhysicsGroup* g_physicsGroup;

@@ -287,7 +287,7 @@ void QV7_PhysicsGroup::RenderAttachments(QV7_Buggy& buggy, const PhysicsBodyDef&
         const int strength = driver ? BrokenStrength(driver->health, driver->healthMax) : 0;
         s_RenderHooks.placeBodyEffects(buggy, at, rotation, world, strength);
     }
-    RenderMountedParts(buggy, world);
+    RenderMountedParts(buggy, world, reflection, shadow);
     if (buggy.wrecked || shadow != 0)
         return;
     CloseStates();
@@ -295,10 +295,11 @@ void QV7_PhysicsGroup::RenderAttachments(QV7_Buggy& buggy, const PhysicsBodyDef&
     if (s_RenderHooks.drawFigure && !(driver && driver->cameraMode == CAMERA_MODE_CLOSE))
         s_RenderHooks.drawFigure(buggy, world, reflection);
     OpenStates();
-    RenderWeapon(buggy, world);
+    RenderWeapon(buggy, world, reflection);
 }
 
-void QV7_PhysicsGroup::RenderMountedParts(QV7_Buggy& buggy, const D3DXMATRIX& world)
+void QV7_PhysicsGroup::RenderMountedParts(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection,
+                                          int shadow)
 {
     const bool tutorial = buggy.configuration == nullptr;
     const QV7_Collection<MountedPart>& parts = tutorial ? buggy.parts : buggy.configuration->parts;
@@ -313,13 +314,15 @@ void QV7_PhysicsGroup::RenderMountedParts(QV7_Buggy& buggy, const D3DXMATRIX& wo
         CloseStates();
         OpenStates();
         const D3DXMATRIX partWorld = Times(part.mount, world);
-        DrawItem(*item, buggy, buggy.wrecked, 0, 0.0f, 0, 0, partWorld);
+        // The part is drawn for the pass it is in: depth only into the
+        // shadow map, culled mirrored in the reflection.
+        DrawItem(*item, buggy, buggy.wrecked, reflection, 0.0f, shadow, 0, partWorld);
         if (item->type == ITEM_EXHAUST && s_RenderHooks.placeExhaust)
             s_RenderHooks.placeExhaust(buggy, *item, partWorld);
     }
 }
 
-void QV7_PhysicsGroup::RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world)
+void QV7_PhysicsGroup::RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection)
 {
     const int slot = buggy.equipment.selected;
     if (slot < 1 || slot > 5)
@@ -345,12 +348,12 @@ void QV7_PhysicsGroup::RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world)
     D3DXVec3TransformNormal(&buggy.weapons.fireDirection, &back, &mount);
     if (slot == 3)
     {
-        DrawItem(*item, buggy, buggy.wrecked, 0, buggy.barrelAngle, 0, 1, mount);
+        DrawItem(*item, buggy, buggy.wrecked, reflection, buggy.barrelAngle, 0, 1, mount);
         if (s_RenderHooks.placeChainFlash)
             s_RenderHooks.placeChainFlash(buggy);
         return;
     }
-    DrawItem(*item, buggy, buggy.wrecked, 0, 0.0f, 0, 0, mount);
+    DrawItem(*item, buggy, buggy.wrecked, reflection, 0.0f, 0, 0, mount);
 }
 
 void QV7_PhysicsGroup::DoRenderLast()

@@ -34,6 +34,7 @@ class QV7_PlayerController : public QV7_DriveController
     void UpdateCamera() { UpdateFor(buggy, cameraMode, true); }
     void ApplyCamera() const { Apply(cameraMode); }
     void ResetCamera() { ResetFor(buggy, cameraMode, true); }
+    void ResetCameraAfterRespawn() { ResetAfterRespawn(buggy, cameraMode); }
 
     // The notices the start grid clears with respawnRequested.
     void ClearGridNotices()

@@ -133,8 +133,8 @@ void QV7_PlayerController::Respawn(const DriveSession& session, const FrameFlags
     PlaceAtCheckpoint(point, forced);
     if (point.logFlag)
         QV7_Logger::Log(g_logger, "INFO: A.I.: Player Buggy Respawn");
-    if (s_Hooks.resetCamera)
-        s_Hooks.resetCamera(*this);
+    if (s_Hooks.respawnCamera)
+        s_Hooks.respawnCamera(*this);
 }
 
 void QV7_PlayerController::PlaceAtCheckpoint(const RespawnPoint& point, bool forced)

@@ -189,6 +189,7 @@ void InstallDrivers()
     p.toggleShield = [](QV7_Buggy& b) { b.weapons.shieldRequest = b.weapons.shieldRequest ? 0 : 1; };
     p.requestJammer = [](QV7_Buggy& b) { b.weapons.jammerRequest = 1; };
     p.resetCamera = [](QV7_PlayerController& driver) { driver.ResetCamera(); };
+    p.respawnCamera = [](QV7_PlayerController& driver) { driver.ResetCameraAfterRespawn(); };
     p.respawnPoint = &RespawnPoint;
     ComputerDrivingHooks& c = QV7_AIController::s_Hooks;
     c.respawnPose = &ComputerRespawnPose;

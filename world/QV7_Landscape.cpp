@@ -347,9 +347,10 @@ void QV7_Landscape::SetTextureStages()
     g_device->SetTransform(D3DTS_TEXTURE0, &texture0);
     g_device->SetTransform(D3DTS_TEXTURE1, &texture1);
     // The base picture lies once over the island: beyond the grid its border
-    // (the sea floor) goes on rather than the island repeating under the sea.
-    // The detail picture repeats. Both set here, as the water leaves its own
-    // stages clamped.
+    // (the sea floor) goes on rather than the island repeating under the sea,
+    // which the device's default wrapping would show through clear shallow
+    // water round the shore. The detail picture repeats. Both set here, as
+    // the water leaves its own stages clamped.
     for (D3DSAMPLERSTATETYPE address : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
     {
         g_scene->SetSamplerState(address, 0, D3DTADDRESS_CLAMP);

@@ -13,6 +13,7 @@
 #include "shell/QV7_Logger.h"
 #include "world/LandscapeHelpers.h"
 #include "world/MeshObjectReader.h"
+#include "world/MirroredCull.h"
 #include "world/QV7_Landscape.h"
 
 #include <algorithm>
@@ -52,13 +53,6 @@ int64_t TextureKey(const MeshObject& mesh, uint32_t subset)
 {
     const TextureRecord* texture = subset < mesh.m_Textures.size() ? mesh.m_Textures[subset] : nullptr;
     return texture ? int64_t(texture->m_CompileId) : -1;
-}
-
-DWORD MirroredCull(DWORD cull, int reflection)
-{
-    if (!reflection)
-        return cull;
-    return cull == D3DCULL_CW ? D3DCULL_CCW : cull == D3DCULL_CCW ? D3DCULL_CW : cull;
 }
 
 // Pending binds: set by an item's change flags, kept over skipped items.

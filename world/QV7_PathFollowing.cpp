@@ -12,6 +12,7 @@
 #include "shell/QV7_Logger.h"
 #include "world/LandscapeHelpers.h"
 #include "world/MeshObjectReader.h"
+#include "world/MirroredCull.h"
 
 #include <cmath>
 #include <utility>
@@ -334,13 +335,15 @@ bool QV7_PathFollowing::Move(PathObject& object, float frameMs)
     return carried;
 }
 
-void QV7_PathFollowing::Render()
+void QV7_PathFollowing::Render(int reflection)
 {
     if (!g_camera)
         return;
     if (m_CameraRide)
     {
-        if (m_Objects.empty())
+        // The ride moves the camera once a frame, in the main pass; doing it
+        // in the reflection pass would undo the mirrored view halfway through.
+        if (reflection || m_Objects.empty())
             return;
         const D3DXMATRIX& world = m_Objects[0]->mesh.m_World;
         D3DXMatrixInverse(&g_camera->m_View, nullptr, &world);
@@ -378,7 +381,8 @@ void QV7_PathFollowing::Render()
         g_device->SetTransform(D3DTS_WORLD, &mesh.m_World);
         for (uint32_t subset = 0; subset < mesh.m_SubsetCount; ++subset)
         {
-            g_scene->SetRenderState(mesh.Word(MESH_WORD_CULLMODE, subset), D3DRS_CULLMODE);
+            g_scene->SetRenderState(MirroredCull(mesh.Word(MESH_WORD_CULLMODE, subset), reflection),
+                                    D3DRS_CULLMODE);
             g_scene->SetRenderState(mesh.Word(MESH_WORD_SPECULAR, subset), D3DRS_SPECULARENABLE);
             g_scene->SetTexture(mesh.Texture(subset), 0);
             g_device->SetMaterial(&mesh.m_Materials[subset]);

@@ -98,8 +98,9 @@ class QV7_PathFollowing
     // One frame of the frame manager's time.
     void Update();
     void UpdateFrame(float frameMs);
-    // Draws the objects; in camera-ride mode only moves the camera.
-    void Render();
+    // Draws the objects, culled mirrored when reflection is 1 (the water's
+    // reflection pass); in camera-ride mode the main pass only moves the camera.
+    void Render(int reflection);
 
     // The point at s on the segment that starts at node.
     static D3DXVECTOR3 SegmentPoint(const PathNode& node, float s);

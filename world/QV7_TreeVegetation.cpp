@@ -356,8 +356,18 @@ void QV7_TreeVegetation::DrawBillboards(TreeType& type, int reflection, int& ste
     const D3DXMATRIX& view = g_camera->m_View;
     const D3DXMATRIX frame = BillboardFrame(view);
     effect->SetMatrix("InvView", &frame);
-    effect->SetMatrix("View", &view);
-    effect->SetMatrix("Proj", &g_camera->m_Projection);
+    // The shader places the billboards in the world and leaves mirroring to
+    // the view: in the reflection pass that is the mirrored view, and the
+    // projection clipping at the mirror, the water has set on the device, so
+    // the trees stand upside down in the water and share its depth.
+    D3DXMATRIX drawView = view, drawProjection = g_camera->m_Projection;
+    if (reflection)
+    {
+        g_device->GetTransform(D3DTS_VIEW, &drawView);
+        g_device->GetTransform(D3DTS_PROJECTION, &drawProjection);
+    }
+    effect->SetMatrix("View", &drawView);
+    effect->SetMatrix("Proj", &drawProjection);
     step = 10;
     const D3DXVECTOR4 eye(g_camera->m_Eye.x, g_camera->m_Eye.y, g_camera->m_Eye.z, 0.0f);
     effect->SetVector("CamPosition", &eye);

@@ -60,6 +60,10 @@ class QV7_TreeVegetation
     static constexpr UINT kBillboardBytesPerTree = 216;
     // The billboard's layout as a vertex format: the corner as the position,
     // the tree and its yaw as a four-float set, the picture as a two-float set.
+    // These are the same 36 bytes at the same offsets a declaration with a
+    // second position would describe; a vertex format is kept because the
+    // buffer then needs no declaration object beside it to make and release,
+    // like the effects' particle buffers, which carry their layout the same way.
     static constexpr DWORD kBillboardFvf =
         D3DFVF_XYZ | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE2(1);
     static constexpr DWORD kAlphaRef = 112;

@@ -148,11 +148,11 @@ int FuzzMovingScenery(const uint8_t* data, size_t size)
     for (float frameMs : {0.0f, 16.0f, 3000.0f, 1.0e9f})
     {
         paths.UpdateFrame(frameMs);
-        paths.Render();
+        paths.Render(0);
     }
     paths.m_CameraRide = 1;
     paths.UpdateFrame(16.0f);
-    paths.Render();
+    paths.Render(0);
     QV7_PathFollowing::s_Hooks = PathFollowingHooks();
     physics.Collide();
     Unbind();

@@ -2,12 +2,15 @@
 // one pass, then subset by subset at body poses with its wheels turned, in
 // black when wrecked, in the water's mirror image, and with a late part
 // alpha-tested. The pictures keep the buggy's outline and paint; the black
-// one keeps the outline with no paint; the mirror image, drawn upside down
+// one keeps the outline with no paint, only the grey sheen of the
+// reflection its paint and chrome carry; the mirror image, drawn upside down
 // with flipped culling, covers as much as the upright one.
 #include "race/QV7_Buggy.h"
 #include "tests/tools/DemoBuggiesGlFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -60,7 +63,7 @@ class BuggyRacerDrawingGlTest : public demogl::DemoBuggiesGlFixture
     }
     struct Look
     {
-        int covered = 0, painted = 0, dark = 0;
+        int covered = 0, painted = 0, colourless = 0;
     };
     static Look Measure(const gfx::PresentedFrame& frame)
     {
@@ -72,7 +75,8 @@ class BuggyRacerDrawingGlTest : public demogl::DemoBuggiesGlFixture
             ++look.covered;
             const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
             look.painted += g > r + 40 && g > b + 40; // model 2 is painted green
-            look.dark += r + g + b < 30;
+            // Black, or the grey of the reflection over black.
+            look.colourless += std::max({r, g, b}) - std::min({r, g, b}) < 16 && r + g + b < 300;
         }
         return look;
     }
@@ -112,7 +116,7 @@ TEST_F(BuggyRacerDrawingGlTest, TheRacerKeepsItsShapeInEveryPass)
     EXPECT_NEAR(p.covered, w.covered, w.covered / 8);
     EXPECT_EQ(k.covered, p.covered) << "the wreck keeps the outline";
     EXPECT_EQ(k.painted, 0);
-    EXPECT_GT(k.dark, k.covered * 9 / 10);
+    EXPECT_GT(k.colourless, k.covered * 9 / 10);
     // Flipped culling draws the outside of the mirror image, about as much as
     // the upright picture; unflipped, the insides show instead.
     EXPECT_NEAR(m.covered, p.covered, p.covered / 4);

@@ -2,13 +2,15 @@
 // reset's rest position, the 480 ms lag of the averaged offsets with the
 // 8 ms shift clock, the driver's eye without lag, the ground and water
 // clearance (over the demo islands along their tracks), free flight, the
-// hand-over to the scene camera and a racer's camera read from its chassis.
+// hand-over to the scene camera, a racer's camera read from its chassis and
+// the player's rest position after a respawn.
 #include "race/ChaseCamera.h"
 
 #include "engine/QV7_Camera.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_PlayerController.h"
+#include "race/RaceWiring.h"
 #include "tools/demo/DemoHeightfields.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoWaypoints.h"
@@ -297,6 +299,54 @@ TEST(ChaseCameraTest, ARacersCameraFollowsItsChassisBody)
         ExpectNear(driver.cameraTarget, D3DXVECTOR3(200, 500, 600));
         buggy.bodies.clear();
     }
+    dWorldDestroy(world);
+    dCloseODE();
+}
+
+// After a respawn the player's camera rests at the respawn's own place (the
+// near view farther back and higher than the keys' reset puts it, the
+// driver's eye looking down at 20), and the race's wiring hands the respawn
+// that reset.
+TEST(ChaseCameraTest, ARespawnPutsThePlayersCameraAtItsOwnRest)
+{
+    dInitODE2(0);
+    dWorldID world = dWorldCreate();
+    {
+        QV7_Buggy buggy;
+        for (int i = 0; i < 9; ++i)
+            buggy.bodies.push_back(dBodyCreate(world));
+        dBodySetPosition(buggy.bodies[8], 1, 2, 3);
+        dMatrix3 R;
+        dRFromAxisAndAngle(R, 0, 1, 0, 1.5707963267948966); // the tail points along -z
+        dBodySetRotation(buggy.bodies[8], R);
+        QV7_PlayerController driver;
+        driver.buggy = &buggy;
+        RaceWiring::Install();
+        ASSERT_NE(QV7_PlayerController::s_Hooks.respawnCamera, nullptr);
+        struct Case
+        {
+            int mode;
+            float k, h, raise;
+        };
+        const Case cases[] = {{CAMERA_MODE_NEAR, 2.5f, 180, 100},
+                              {CAMERA_MODE_FAR, 3.1f, 180, 100},
+                              {CAMERA_MODE_CLOSE, 0.2f, 30, 20}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.mode);
+            driver.cameraMode = c.mode;
+            driver.cameraOffsetHistory[0] = D3DXVECTOR3(0, 0, 0);
+            QV7_PlayerController::s_Hooks.respawnCamera(driver);
+            ExpectNear(driver.cameraEye, D3DXVECTOR3(200, 400 + c.h, 600 - c.k * 200));
+            ExpectNear(driver.cameraTarget, D3DXVECTOR3(200, 400 + c.raise, 600));
+            // The driver's eye keeps its history; the chase views rest on it.
+            const D3DXVECTOR3 rest =
+                c.mode == CAMERA_MODE_CLOSE ? D3DXVECTOR3(0, 0, 0) : driver.cameraEye - driver.cameraTarget;
+            ExpectNear(driver.cameraOffsetHistory[0], rest);
+        }
+        buggy.bodies.clear();
+    }
+    QV7_PlayerController::s_Hooks = PlayerDriveHooks{};
     dWorldDestroy(world);
     dCloseODE();
 }

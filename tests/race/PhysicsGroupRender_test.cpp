@@ -1,8 +1,11 @@
 // Drawing the racers against recording hooks: which parts each body draws
 // and in which pass, where the attachments are placed from, what a wreck,
-// the shadow pass and the close camera leave out, the wheel stop, and the
-// body world matrix built from an ODE pose.
+// the shadow pass and the close camera leave out, the pass a mounted part and
+// the weapon are drawn for, the wheel stop, and the body world matrix built
+// from an ODE pose.
+#include "race/BuggyMesh.h"
 #include "race/BuggyPhysicsDefinition.h"
+#include "race/MountedPart.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_BuggyMeshSystem.h"
 #include "race/QV7_DataBase_MeshObject.h"
@@ -34,10 +37,11 @@ void RecordPart(QV7_Buggy&, int part, int destroyed, int reflection, int shadow,
                              std::to_string(reflection) + " s" + std::to_string(shadow) + " l" +
                              std::to_string(late));
 }
-void RecordItem(const QV7_DataBase_MeshObject& item, QV7_Buggy&, int, int, float, int, int spin,
-                const D3DXMATRIX&)
+void RecordItem(const QV7_DataBase_MeshObject& item, QV7_Buggy&, int, int reflection, float, int shadow,
+                int spin, const D3DXMATRIX&)
 {
-    Record().calls.push_back("item " + std::to_string(item.type) + " spin" + std::to_string(spin));
+    Record().calls.push_back("item " + std::to_string(item.type) + " r" + std::to_string(reflection) + " s" +
+                             std::to_string(shadow) + " spin" + std::to_string(spin));
 }
 void RecordEffects(QV7_Buggy&, const D3DXVECTOR3&, const D3DXMATRIX&, const D3DXMATRIX&, int strength)
 {
@@ -142,15 +146,41 @@ TEST_F(PhysicsGroupRenderTest, WreckShadowAndCloseCameraLeaveOutTheDriverAndWeap
     AddBody(4);
     racer->equipment.selected = 3;
     racer->equipment.items[2] = &weapon;
-    const std::vector<std::string> all = {"part 4 d0 r0 s0 l0", "effects 0", "figure", "item 3 spin1"};
+    const std::vector<std::string> all = {"part 4 d0 r0 s0 l0", "effects 0", "figure", "item 3 r0 s0 spin1"};
     EXPECT_EQ(Render(), all);
     EXPECT_EQ(Render(0, 1), (std::vector<std::string>{"part 4 d0 r0 s1 l0", "effects 0"}));
     racer->playerController->cameraMode = 2;
-    EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d0 r0 s0 l0", "effects 0", "item 3 spin1"}));
+    EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d0 r0 s0 l0", "effects 0", "item 3 r0 s0 spin1"}));
     racer->playerController->cameraMode = 0;
     racer->wrecked = 1;
     racer->playerController->health = 20.0f;
     EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d1 r0 s0 l0", "effects 153"}));
+}
+
+// A mounted part and the weapon are drawn for the pass they are in: culled
+// mirrored in the reflection, depth only in the shadow pass (which leaves
+// the weapon out, as it does the driver).
+TEST_F(PhysicsGroupRenderTest, MountedPartsAndTheWeaponAreDrawnForTheirPass)
+{
+    UseModel(1);
+    AddBody(4);
+    BuggyMesh bars;
+    QV7_DataBase_MeshObject* item = items.objects.Add();
+    item->type = ITEM_STRENGTH;
+    item->mesh = &bars;
+    MountedPart* part = racer->parts.Add();
+    part->item = items.objects.Count() - 1;
+    part->visible = 1;
+    racer->equipment.selected = 3;
+    racer->equipment.items[2] = &weapon;
+    EXPECT_EQ(Render(1, 0),
+              (std::vector<std::string>{"part 4 d0 r1 s0 l0", "effects 0", "item 14 r1 s0 spin0", "figure",
+                                        "item 3 r1 s0 spin1"}));
+    EXPECT_EQ(Render(0, 1),
+              (std::vector<std::string>{"part 4 d0 r0 s1 l0", "effects 0", "item 14 r0 s1 spin0"}));
+    EXPECT_EQ(Render(0, 0),
+              (std::vector<std::string>{"part 4 d0 r0 s0 l0", "effects 0", "item 14 r0 s0 spin0", "figure",
+                                        "item 3 r0 s0 spin1"}));
 }
 
 TEST_F(PhysicsGroupRenderTest, AFaultInThePassIsReportedAndEndsIt)

@@ -22,6 +22,7 @@ struct Fakes
     float sincePassed = 0.0f;
     std::vector<std::string> effects;
     int cameraResets = 0;
+    int respawnCameraResets = 0;
     int shieldToggles = 0;
     int fire = 0;
 };
@@ -68,6 +69,7 @@ class FakeRace
             return nullptr;
         };
         hooks.resetCamera = [](QV7_PlayerController&) { ++Current()->cameraResets; };
+        hooks.respawnCamera = [](QV7_PlayerController&) { ++Current()->respawnCameraResets; };
         hooks.toggleShield = [](QV7_Buggy&) { ++Current()->shieldToggles; };
         hooks.fireRequest = [](QV7_Buggy&, int firing) { Current()->fire = firing; };
         QV7_PlayerController::s_Hooks = hooks;

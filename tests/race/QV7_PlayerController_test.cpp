@@ -170,7 +170,8 @@ TEST_F(PlayerRulesTest, AWreckRespawnsAtTheCheckpointWithTheOffset800MsLater)
     EXPECT_EQ(race.fakes.sincePassed, 0.0f);
     EXPECT_EQ(racer.position, D3DXVECTOR3(1450.0f, 350.0f, 2000.0f));
     EXPECT_EQ(racer.placementHold, 1);
-    EXPECT_EQ(race.fakes.cameraResets, 1);
+    EXPECT_EQ(race.fakes.respawnCameraResets, 1) << "the respawn's own rest position";
+    EXPECT_EQ(race.fakes.cameraResets, 0);
     // A wreck leaves no beam behind.
     EXPECT_EQ(race.fakes.effects, std::vector<std::string>{"Explode"});
 }

@@ -263,7 +263,11 @@ TEST_F(DemoBuggiesTest, EveryTextureAMeshNamesIsADemoBuggyTexture)
     for (const BuggyObjectDescription& object : database.objects)
         if (object.mesh)
             for (const MeshObjectMaterial& material : object.mesh->materials)
+            {
                 used.insert(int32_t(material.texture0Id));
+                if (material.texture1Id)
+                    used.insert(int32_t(material.texture1Id)); // the reflection
+            }
     for (int32_t id : used)
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
     EXPECT_EQ(used.size(), ids.size()) << "every demo buggy texture is used";

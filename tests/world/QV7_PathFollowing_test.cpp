@@ -277,7 +277,7 @@ TEST_F(PathFollowingTest, CameraRideMovesTheCameraAndDrawsNothing)
     worldtest::PlaceCamera({0, 500, -3000}, {0, 0, 0});
     g_camera->UpdateProjection();
     g_camera->UpdateFrustum();
-    paths.Render();
+    paths.Render(0);
     EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), 1u);
     ASSERT_NE(QV7_Camera::s_MovieMode, nullptr);
     EXPECT_FALSE(QV7_Camera::s_MovieMode());
@@ -285,7 +285,7 @@ TEST_F(PathFollowingTest, CameraRideMovesTheCameraAndDrawsNothing)
     EXPECT_TRUE(QV7_Camera::s_MovieMode()); // the camera's movie mode is this one flag
     paths.UpdateFrame(100.0f);
     gfx::null::ClearCalls();
-    paths.Render();
+    paths.Render(0);
     EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), 0u);
     EXPECT_LT(Distance(g_camera->m_Eye, First().mesh.m_Position), 1e-3f);
     EXPECT_FLOAT_EQ(First().mesh.m_World._11 * First().mesh.m_World._11 +

@@ -3,8 +3,9 @@
 // through the "Trees" effect), the ferry and the water. From a chase camera
 // behind the arch the arch's red beam stands over the track, with woods
 // beside it; from above the furniture adds to the picture what the bare
-// island lacks. With QV7_ISLAND_PICTURES set to a folder, the pictures are
-// saved there as PNG.
+// island lacks. The reflective water mirrors the ferry, showing its outside,
+// and a tree on the water stands upside down in it. With QV7_ISLAND_PICTURES set to a folder, the pictures
+// are saved there as PNG.
 #include "LandscapeTestSupport.h"
 #include "WorldTestSupport.h"
 
@@ -20,6 +21,7 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -108,7 +110,7 @@ class SceneryGlTest : public landscapetest::LandscapeFixture
                 trees->Render(reflection);
                 if (!reflection)
                     objects->RenderBlended();
-                paths->Render();
+                paths->Render(reflection);
             }
             reflection = 0;
         };
@@ -196,5 +198,73 @@ TEST_F(SceneryGlTest, TheWaterMirrorsTheFerry)
             below += worldtest::Distance(bare.pixels[i], seen.pixels[i]) > 24;
         }
     EXPECT_GT(below, width * height / 200);
+}
+
+// Mirrored, the ferry shows its outside. The nearest faces of its closed
+// boxes are their outsides, so drawn with no culling at all the reflection
+// is what a right culling shows; culled the direct way, the mirrored boxes
+// would show their insides instead.
+TEST_F(SceneryGlTest, TheFerrysReflectionShowsItsOutside)
+{
+    MeshObject& hull = paths->m_Objects[0]->mesh;
+    const D3DXVECTOR3 ferry = hull.m_Position;
+    worldtest::PlaceCamera({ferry.x - 2200.0f, 420.0f, ferry.z - 400.0f}, {ferry.x, 150.0f, ferry.z});
+    const gfx::PresentedFrame bare = Frame("ferry_unmirrored", true, WaterKind::Reflective, false);
+    const gfx::PresentedFrame culled = Frame("ferry_mirrored", true, WaterKind::Reflective);
+    for (uint32_t& cull : hull.m_SubsetWords[MESH_WORD_CULLMODE])
+        cull = D3DCULL_NONE;
+    const gfx::PresentedFrame unculled = Frame("ferry_mirrored_unculled", true, WaterKind::Reflective);
+    const int reflected = Changed(bare, unculled);
+    EXPECT_GT(reflected, width * height / 200);
+    EXPECT_LT(Changed(culled, unculled), reflected / 10);
+}
+
+// A tree standing on the water is mirrored in it: under its foot the water
+// shows the tree's green picture upside down, where without the tree it
+// shows the mirrored sky and hills.
+TEST_F(SceneryGlTest, TheWaterMirrorsATreeUpsideDown)
+{
+    const D3DXVECTOR3 ferry = paths->m_Objects[0]->mesh.m_Position;
+    const D3DXVECTOR3 foot(ferry.x, water->m_WaterLevel, ferry.z);
+    trees->OnLostReset(1);
+    for (auto& type : trees->m_Types)
+        type->trees.clear();
+    TreeType& pine = *trees->m_Types[0];
+    pine.nearDistance = 10.0f; // a billboard, which the reflection pass draws
+    pine.trees.push_back(TreeInstance{foot, 1.0f, {0.0f, 0.0f, 0.0f}});
+    trees->OnLostReset(0);
+    worldtest::PlaceCamera({foot.x - 3000.0f, foot.y + 150.0f, foot.z}, foot);
+    auto frame = [&](bool tree, const std::string& name)
+    {
+        g_camera->UpdateProjection();
+        g_camera->UpdateFrustum();
+        int reflection = 1;
+        const gfx::PresentedFrame picture = worldtest::DrawIslandFrame(*sky, *water, WaterKind::Reflective,
+                                                                       [&]
+                                                                       {
+                                                                           if (tree)
+                                                                               trees->Render(reflection);
+                                                                           reflection = 0;
+                                                                       });
+        worldtest::SaveIslandPicture(picture, name);
+        return picture;
+    };
+    const gfx::PresentedFrame without = frame(false, "tree_on_water_bare");
+    const gfx::PresentedFrame with = frame(true, "tree_on_water");
+    // Around the mirror image of the tree's middle, a third of its height under the water.
+    int x = 0, y = 0;
+    const float tall = 2.0f * pine.billboardSize;
+    ASSERT_TRUE(worldtest::ScreenPoint(foot - D3DXVECTOR3(0.0f, tall * 0.4f, 0.0f), width, height, x, y));
+    int green = 0, window = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -2; dx <= 2; ++dx, ++window)
+        {
+            const size_t at = size_t(std::clamp(y + dy, 0, height - 1)) * size_t(width) +
+                              size_t(std::clamp(x + dx, 0, width - 1));
+            const uint32_t pixel = with.pixels[at];
+            green += worldtest::Distance(pixel, without.pixels[at]) > 16 &&
+                     Channel(pixel, 8) > Channel(pixel, 16) && Channel(pixel, 8) > Channel(pixel, 0);
+        }
+    EXPECT_GT(green, window / 2);
 }
 } // namespace

@@ -24,6 +24,15 @@ class MeshBuilder
         m_Mesh.materials[subset].texture0Id = textureId;
     }
 
+    // The subset's second texture, a reflection; multiStage lays the base
+    // texture over it instead of adding it to the lit base.
+    void SetReflection(uint32_t subset, bool multiStage)
+    {
+        m_Mesh.materials[subset].texture1Id = demo::kReflectionId;
+        m_Mesh.materials[subset].words[MESH_WORD_REFLECTION] = 1;
+        m_Mesh.materials[subset].words[MESH_WORD_ENVIRONMENT] = multiStage ? 1 : 0;
+    }
+
     void Box(const D3DXVECTOR3& lo, const D3DXVECTOR3& hi, uint32_t subset)
     {
         for (int axis = 0; axis < 3; ++axis)
@@ -148,11 +157,13 @@ void AddBodyParts(MeshBuilder& mesh, const DemoBuggyShape& s)
     mesh.Box(V(nose - 60.0f, s.floorY + 20.0f, -s.width * 0.45f), V(nose, s.floorY + 90.0f, s.width * 0.45f),
              5);
     mesh.SetMaterial(6, s.paintId); // rear wing on two posts
+    mesh.SetReflection(6, false);
     mesh.Box(V(tail - 160.0f, s.wingHeight, -s.width * 0.5f),
              V(tail + 20.0f, s.wingHeight + 20.0f, s.width * 0.5f), 6);
     for (float z : {-s.width * 0.3f, s.width * 0.3f})
         mesh.Box(V(tail - 90.0f, s.deckY, z - 10.0f), V(tail - 60.0f, s.wingHeight, z + 10.0f), 6);
     mesh.SetMaterial(7, demo::kChromeId); // engine block on the rear deck
+    mesh.SetReflection(7, true);
     mesh.Box(V(s.seatX + 200.0f, s.deckY, -150.0f), V(tail - 180.0f, s.deckY + 110.0f, 150.0f), 7);
     mesh.SetMaterial(8, s.paintId); // mudguards over the wheels
     for (int wheel = 0; wheel < 4; ++wheel)
@@ -166,6 +177,7 @@ void AddBodyParts(MeshBuilder& mesh, const DemoBuggyShape& s)
 void AddChassis(MeshBuilder& mesh, const DemoBuggyShape& s)
 {
     mesh.SetMaterial(9, s.paintId);
+    mesh.SetReflection(9, false);
     const float nose = -s.length * 0.5f, tail = s.length * 0.5f, half = s.width * 0.5f;
     const float cockpitFront = s.seatX - 200.0f, cockpitBack = s.seatX + 180.0f;
     mesh.Box(V(nose, s.floorY, -half * 0.8f), V(cockpitFront, s.deckY - 40.0f, half * 0.8f), 9); // hood
@@ -360,6 +372,21 @@ std::vector<uint8_t> Paint(uint32_t base, uint32_t stripe, bool tread)
         }
     return WritePng(image, false);
 }
+
+// A 64 x 64 reflection picture: a light sky in its upper half over a dark
+// ground, in grey, so that adding it brightens a paint without turning it.
+std::vector<uint8_t> ReflectionPicture()
+{
+    ImagePixels image;
+    image.width = image.height = 64;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+        {
+            const uint32_t grey = y < 32 ? 0x50 - y : 0x14;
+            image.argb.push_back(0xFF000000u | grey << 16 | grey << 8 | grey);
+        }
+    return WritePng(image, false);
+}
 } // namespace
 
 std::vector<TextureContainerRecord> DemoBuggyTextures()
@@ -372,6 +399,7 @@ std::vector<TextureContainerRecord> DemoBuggyTextures()
     records.push_back({int32_t(kTyreId), Paint(0xFF303030, 0, true)});
     records.push_back({int32_t(kMetalId), Paint(0xFF909098, 0, false)});
     records.push_back({int32_t(kChromeId), Paint(0xFFD0D0D8, 0xFFFFFFFF, false)});
+    records.push_back({int32_t(kReflectionId), ReflectionPicture()});
     static const uint32_t weapons[5] = {0xFFD05020, 0xFF60C0E0, 0xFF505860, 0xFF607030, 0xFF8040C0};
     for (uint32_t type = 1; type <= 5; ++type)
         records.push_back({int32_t(kWeaponPaintId + type), Paint(weapons[type - 1], 0xFF202020, false)});

@@ -18,6 +18,9 @@ constexpr uint32_t kBuggyPaintId = 5000; // + model index 0..4
 constexpr uint32_t kTyreId = 5010;
 constexpr uint32_t kMetalId = 5011;
 constexpr uint32_t kChromeId = 5013;
+// The sky over a darker ground, in grey: what the paint and the chrome
+// reflect, added to their own colours without changing their hue.
+constexpr uint32_t kReflectionId = 5014;
 constexpr uint32_t kWeaponPaintId = 5020; // + weapon type 1..5
 constexpr uint32_t kPartPaintId = 5030;
 
