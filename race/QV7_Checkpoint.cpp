@@ -8,8 +8,8 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "platform/io/BinaryReader.h"
-#include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_DriveController.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
 #include "engine/QV7_DebugConsole.h"
@@ -316,8 +316,10 @@ void QV7_Checkpoint::TestMarker(CheckpointRecord& checkpoint, int i, const Check
         {
             racer.wrongCheckpoint = 1;
             Print("INFO: Wrong Checkpoint", 0, 0);
-            if (racer.controllerKind == QV7_Buggy::CONTROLLER_COMPUTER && racer.computerController)
-                racer.computerController->respawnRequested = 1;
+            // Asked through the fields every driver shares: the checkpoints need neither driver class.
+            if (racer.controllerKind == QV7_Buggy::CONTROLLER_COMPUTER)
+                if (QV7_DriveController* driver = racer.Controller())
+                    driver->respawnRequested = 1;
         }
     }
     const CheckpointRecord* current = racer.currentCheckpoint;
