@@ -67,9 +67,7 @@ float QV7_BuggyWeapons::WaterLevel()
 
 void QV7_BuggyWeapons::Rumble(int slot)
 {
-    if (s_Hooks.forceFeedback)
-        s_Hooks.forceFeedback(slot);
-    else if (g_joysticks)
+    if (g_joysticks)
         g_joysticks->StartEffect(slot);
 }
 

@@ -52,9 +52,6 @@ struct WeaponHooks
     // jammer") shown or hidden, with its scale and position when shown.
     void (*showSlotEffect)(const QV7_Buggy& racer, const char* slot, bool shown, float scale,
                            const D3DXVECTOR3& position) = nullptr;
-    // In place of the selected joystick's effect slot started for the
-    // player's racer; unset: QV7_BuggyWeapons::Rumble.
-    void (*forceFeedback)(int slot) = nullptr;
     // The ground's height at (x, z) and the water's, render units; unset:
     // the landscape's and the race session's.
     float (*groundHeight)(float x, float z) = nullptr;
@@ -103,8 +100,8 @@ class QV7_BuggyWeapons
     // them: the hooks', else the race session's and the landscape's.
     static float WaterLevel();
     static float GroundHeight(float x, float z);
-    // The player's force feedback: the hook's, else the selected joystick's
-    // effect slot when it has force feedback.
+    // The player's force feedback: the selected joystick's effect slot when
+    // it has force feedback.
     static void Rumble(int slot);
 
     static WeaponHooks s_Hooks;

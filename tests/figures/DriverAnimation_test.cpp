@@ -32,7 +32,6 @@ class DriverAnimationTest : public figurestest::FiguresFixture
     }
     void TearDown() override
     {
-        DriverAnimation::s_LookBack = nullptr;
         FiguresFixture::TearDown();
     }
     // One frame as the race draws it: the time the last drawing advanced,
@@ -139,8 +138,7 @@ TEST_F(DriverAnimationTest, SteeringScrubsTheSteerAnimationToItsPoseAndBack)
 
 TEST_F(DriverAnimationTest, TheReversePoseBlendsInOverASecondAndOutOverAnother)
 {
-    static int lookBack = 0;
-    DriverAnimation::s_LookBack = [](const QV7_Buggy&) { return lookBack; };
+    int& lookBack = animation.lookBack;
     lookBack = 1;
     Frame(0.0f, 500.0f);
     EXPECT_EQ(animation.reversing, 1);

@@ -242,7 +242,7 @@ TEST_F(TutorialTest, EquipmentLessonAddsItsOpponentAndRestartsRemoveItOnce)
 {
     Start(2);
     // The opponent the lesson adds is built like the others.
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy& racer, int)
+    group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy& racer, int)
     { QV7_Buggy::BuildFromDefinition(*racertest::DemoModel(1), nullptr, racer); };
     const size_t geoms = group.geoms.size(), bodies = group.bodies.size();
     const int buggies = g_buggyCount;
