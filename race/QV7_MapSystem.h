@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/QV7_TextureList.h"
+#include "race/TutorialHooks.h"
 
 #include "world/SceneryShapes.h"
 
@@ -190,6 +191,9 @@ class QV7_MapSystem
     // The lesson of a tutorial race; made at the start of the race, the
     // first member to go at its end.
     std::unique_ptr<QV7_Tutorial> tutorial;
+    // What the tutorial made at the race's start reads of input, texts and
+    // the panel: empty, the game's own; tests fill it in after the load.
+    TutorialHooks tutorialHooks;
     int sceneryHold = 0;
     QV7_Buggy* playerRacer = nullptr;
     // The racer the cameras follow: the player's unless the debug console switches it.
