@@ -375,7 +375,8 @@ void QV7_MapSystem::LoadFiles()
     Step(84, "Loading Path Nodes...");
     pathFollowing = std::make_unique<QV7_PathFollowing>();
     pathFollowing->Load(MapFile("Map%d.pf", mapNumber), g_device, &mapTextures, SceneryGeomSink());
-    InstallSessionPathHooks(nullptr);
+    pathRider = std::make_unique<SessionPathRider>(*this);
+    pathFollowing->rider = pathRider.get();
     Step(85, "Loading Path Nodes...");
     waypoints->Load(MapFile("Map%d.wap", mapNumber));
     Step(86, "Loading Teleporters...");

@@ -29,6 +29,7 @@ class QV7_SkyDome;
 class QV7_Teleporters;
 class QV7_TreeVegetation;
 class QV7_Tutorial;
+class SessionPathRider;
 class QV7_WaypointList;
 class QV7_EffectsList;
 class QV7_EffectsListMap;
@@ -177,6 +178,8 @@ class QV7_MapSystem
     std::unique_ptr<QV7_Mesh_StaticObjects> staticObjects;
     std::unique_ptr<QV7_TreeVegetation> trees;
     std::unique_ptr<QV7_PathFollowing> pathFollowing;
+    // The session as the moving scenery's rider (the player carried along).
+    std::unique_ptr<SessionPathRider> pathRider;
     std::unique_ptr<QV7_WaypointList> waypoints;
     // The global (Map-1.efx) and map (Map%d.efx) effect libraries and the live effects.
     std::unique_ptr<QV7_EffectsList> globalEffects;

@@ -12,6 +12,7 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_Checkpoint.h"
 #include "race/QV7_ItemDatabase.h"
+#include "race/PathCarryRacer.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
@@ -292,10 +293,10 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     EXPECT_EQ(weapons.groundHeight, nullptr);
     EXPECT_EQ(weapons.waterLevel, nullptr);
 
-    const PathFollowingHooks& path = QV7_PathFollowing::s_Hooks;
-    for (bool filled : {path.playerPosition != nullptr, path.setPlayerCarried != nullptr,
-                        path.carry != nullptr, path.setSessionCarried != nullptr})
-        EXPECT_TRUE(filled);
+    // The moving scenery carries the player through the session itself.
+    ASSERT_NE(session->pathFollowing, nullptr);
+    EXPECT_NE(session->pathFollowing->rider, nullptr);
+    EXPECT_EQ(session->pathFollowing->rider, session->pathRider.get());
 
     EXPECT_NE(ProjectileRecord::s_RemoveEffect, nullptr);
     EXPECT_NE(QV7_ZephyrionItems::s_CreateStars, nullptr);
