@@ -297,6 +297,22 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     ASSERT_NE(session->pathFollowing, nullptr);
     EXPECT_NE(session->pathFollowing->rider, nullptr);
     EXPECT_EQ(session->pathFollowing->rider, session->pathRider.get());
+    PathRider& rider = *session->pathFollowing->rider;
+    D3DXVECTOR3 at;
+    ASSERT_TRUE(rider.PlayerPosition(&at));
+    PathCarry lift; // straight up by 100, no turn
+    lift.previousPosition = at;
+    lift.position = at + D3DXVECTOR3(0, 100, 0);
+    D3DXMatrixIdentity(&lift.inversePrevious);
+    D3DXMatrixIdentity(&lift.rotation);
+    rider.SetPlayerCarried(1);
+    rider.Carry(lift);
+    rider.SetSessionCarried(1);
+    D3DXVECTOR3 carried;
+    ASSERT_TRUE(rider.PlayerPosition(&carried));
+    EXPECT_NEAR(carried.y, at.y + 100.0f, 0.5f);
+    EXPECT_EQ(session->playerRacer->carried, 1);
+    EXPECT_EQ(session->sceneryHold, 1);
 
     EXPECT_NE(ProjectileRecord::s_RemoveEffect, nullptr);
     EXPECT_NE(QV7_ZephyrionItems::s_CreateStars, nullptr);
