@@ -56,7 +56,6 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         g_tally = Tally{};
         QV7_AIController::s_Hooks = ComputerDrivingHooks{};
         QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
-        QV7_BuggyWeapons::s_Hooks.waterLevel = []() { return s_Water; };
         QV7_BuggyWeapons::s_Hooks.createEffect = [](const WeaponEffectRequest& r) -> EffectInstance*
         {
             if (r.preTicks)
@@ -190,6 +189,7 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     {
         QV7_Buggy& racer = AddRacer(model);
         racer.computerController->findRespawnPose = &RespawnAtLastWaypoint;
+        racer.weapons.waterLevel = []() { return s_Water; };
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[index], yaw);
         Arm(racer, index++);
         s_Progress.emplace_back();

@@ -289,9 +289,16 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     for (bool filled : {weapons.createEffect != nullptr, weapons.moveEffect != nullptr,
                         weapons.showSlotEffect != nullptr})
         EXPECT_TRUE(filled);
-    // The landscape and the session's water.
-    EXPECT_EQ(weapons.groundHeight, nullptr);
-    EXPECT_EQ(weapons.waterLevel, nullptr);
+    // Every racer's shots meet the landscape and the session's water.
+    using Height = float (*)(float, float);
+    using Water = float (*)();
+    for (QV7_Buggy* racer : racers.racers)
+    {
+        ASSERT_NE(racer->weapons.groundHeight.target<Height>(), nullptr);
+        EXPECT_EQ(*racer->weapons.groundHeight.target<Height>(), &QV7_BuggyWeapons::LandscapeHeight);
+        ASSERT_NE(racer->weapons.waterLevel.target<Water>(), nullptr);
+        EXPECT_EQ(*racer->weapons.waterLevel.target<Water>(), &QV7_BuggyWeapons::SessionWaterLevel);
+    }
 
     // The moving scenery carries the player through the session itself.
     ASSERT_NE(session->pathFollowing, nullptr);
