@@ -14,7 +14,6 @@
 
 #include <algorithm>
 
-
 namespace
 {
 constexpr int kSeatModels = 10;

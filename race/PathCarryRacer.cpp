@@ -65,15 +65,16 @@ void SessionPathRider::Carry(const PathCarry& carry)
     if (QV7_Buggy* player = session.playerRacer)
     {
         CarryBodies(player->bodies, carry);
-        player->weapons.TransformPointsAndNormals(carry.previousPosition, carry.position, carry.inversePrevious,
-                                                  carry.rotation);
+        player->weapons.TransformPointsAndNormals(carry.previousPosition, carry.position,
+                                                  carry.inversePrevious, carry.rotation);
     }
     if (session.liveEffects)
         session.liveEffects->TransformAttachedParticles(carry.previousPosition, carry.position,
                                                         carry.inversePrevious, carry.rotation);
     QV7_Buggy* viewed = session.Viewed();
     if (QV7_DriveController* driver = viewed ? viewed->Controller() : nullptr)
-        CarryCameraPoints(driver->cameraLastTarget, driver->cameraOffsetHistory, ChaseCamera::kHistory, carry);
+        CarryCameraPoints(driver->cameraLastTarget, driver->cameraOffsetHistory, ChaseCamera::kHistory,
+                          carry);
 }
 
 void SessionPathRider::SetSessionCarried(int carried)

@@ -91,7 +91,8 @@ class QV7_AIController : public QV7_DriveController
     std::function<ComputerDrivingRace()> readRace = &SessionRace;
     std::function<RespawnAnswer(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position, float* yaw)>
         findRespawnPose = &CheckpointRespawnPose;
-    static RespawnAnswer CheckpointRespawnPose(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position, float* yaw);
+    static RespawnAnswer CheckpointRespawnPose(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position,
+                                               float* yaw);
 
     float recentDistance = 0.0f;
     float distanceSum = 0.0f;

@@ -218,8 +218,7 @@ std::string RunSwitch(int command)
     switch (command)
     {
     case C::CMD_WAYSTATIONS_DEBUG_UP:
-        return Switch(&CheckpointsDebug, 1, "> Checkpoints Debug Mode Enabled",
-                      "> Invalid, no checkpoints!");
+        return Switch(&CheckpointsDebug, 1, "> Checkpoints Debug Mode Enabled", "> Invalid, no checkpoints!");
     case C::CMD_WAYSTATIONS_DEBUG_OUT:
         return Switch(&CheckpointsDebug, 0, "> Checkpoints Debug Mode Disabled",
                       "> Invalid, no checkpoints!");

@@ -10,7 +10,6 @@
 
 #include <cmath>
 
-
 namespace
 {
 constexpr float kPi = 3.14159265f;

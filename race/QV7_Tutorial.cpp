@@ -20,7 +20,6 @@
 
 #include <algorithm>
 
-
 namespace
 {
 constexpr int kStageFlags = 5;

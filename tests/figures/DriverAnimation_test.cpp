@@ -30,10 +30,7 @@ class DriverAnimationTest : public figurestest::FiguresFixture
         controller = animation.controller;
         ASSERT_NE(controller, nullptr);
     }
-    void TearDown() override
-    {
-        FiguresFixture::TearDown();
-    }
+    void TearDown() override { FiguresFixture::TearDown(); }
     // One frame as the race draws it: the time the last drawing advanced,
     // the animation step, and the new settings applied (the pose drawn).
     void Frame(float steering, float ms = 20.0f)

@@ -17,9 +17,9 @@
 #include "race/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "tests/world/LandscapeTestSupport.h"
+#include "tools/demo/DemoData.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 #include "world/QV7_TreeVegetation.h"
-#include "tools/demo/DemoData.h"
 
 #include <filesystem>
 #include <memory>
