@@ -1,6 +1,6 @@
 // One race frame of six computer racers fighting (all five weapons, shields
-// and jammers, projectiles in flight) against the same frame with no weapon
-// update, as a ratio in one run, on the hill island. The two kinds of frame
+// and jammers, projectiles in flight) against the same frame with every
+// racer holding fire, as a ratio in one run, on the hill island. The two kinds of frame
 // alternate on the same race, so both see the same racers in the same places.
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
@@ -25,6 +25,7 @@
 namespace
 {
 ComputerDrivingRace g_race;
+bool g_fighting = true;
 QV7_DataBase_MeshObject g_items[7]{};
 
 double ThreadSeconds()
@@ -88,8 +89,8 @@ void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
     path.Read(file, "Map1.wap");
 
     QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     QV7_PhysicsGroup group;
+    group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     group.CreateWorld(0);
     group.frameCounter = 100;
     const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(1);
@@ -109,15 +110,14 @@ void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
     g_race = ComputerDrivingRace{};
     g_race.racers = &group.racers;
     g_race.waypoints = &path;
-    QV7_PhysicsGroup::s_Hooks.drive = [](QV7_Buggy& racer)
+    group.drive = [](QV7_Buggy& racer)
     {
         Aim(racer);
         racer.computerController->DriveFrame(11.0f, g_race);
-        racer.weapons.fireRequest = 1; // everybody fights all the time
+        racer.weapons.fireRequest = g_fighting ? 1 : 0; // everybody fights all the time
     };
-    auto fighting = [](QV7_Buggy& racer) { racer.weapons.Update(); };
     // Under way and fighting before the timing starts.
-    QV7_PhysicsGroup::s_Hooks.updateWeapons = fighting;
+    g_fighting = true;
     for (int f = 0; f < 400; ++f)
     {
         group.timeAccumulator = 0;
@@ -127,14 +127,14 @@ void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
     int inFlight = 0;
     for (auto _ : state)
     {
-        QV7_PhysicsGroup::s_Hooks.updateWeapons = fighting;
+        g_fighting = true;
         double at = ThreadSeconds();
         group.timeAccumulator = 0;
         group.StepFrame(11.0f);
         fight += ThreadSeconds() - at;
         for (QV7_Buggy* racer : group.racers)
             inFlight += racer->weapons.projectiles.count;
-        QV7_PhysicsGroup::s_Hooks.updateWeapons = nullptr;
+        g_fighting = false;
         at = ThreadSeconds();
         group.timeAccumulator = 0;
         group.StepFrame(11.0f);

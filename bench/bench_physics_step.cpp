@@ -163,8 +163,8 @@ double ThreadSeconds()
 void BM_PhysicsStepAgainstBareOde(benchmark::State& state)
 {
     QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = &BuildForGroup;
     QV7_PhysicsGroup group;
+    group.buildRacer = &BuildForGroup;
     group.CreateWorld(kRacers);
     group.frameCounter = 100;
 

@@ -14,8 +14,6 @@
 
 #include <algorithm>
 
-int (*DriverAnimation::s_LookBack)(const QV7_Buggy& racer) = nullptr;
-
 namespace
 {
 constexpr int kSeatModels = 10;
@@ -345,7 +343,7 @@ void DriverAnimation::RestartBlendTrack(float w)
 
 void DriverAnimation::Reverse(float frameMs)
 {
-    const bool lookingBack = s_LookBack && owner && s_LookBack(*owner) == 1;
+    const bool lookingBack = lookBack == 1;
     if (lookingBack)
     {
         if (!reversing)

@@ -85,9 +85,9 @@ class DriverAnimation
     // Steps 2 to 8 of a frame: arrival, pose, steering, reverse and bump.
     void Animate(float steering, float frameMs);
 
-    // Whether the racer's driver looks back over the shoulder (reversing
-    // from near standstill); no racer does while it is not set.
-    static int (*s_LookBack)(const QV7_Buggy& racer);
+    // 1: the racer's driver looks back over the shoulder (reversing from
+    // near standstill); the race sets it from the driver before each frame.
+    int lookBack = 0;
 
     QV7_Buggy* owner = nullptr;
     float steering = 0.0f;

@@ -158,7 +158,7 @@ void RecordContact(QV7_Buggy& racer, const PhysicsBodyDef& body, dGeomID o1, dGe
 
 float ShieldOf(const QV7_Buggy& racer)
 {
-    return g_contactHooks.shieldOpen ? g_contactHooks.shieldOpen(racer) : 0.0f;
+    return racer.weapons.shieldOpen;
 }
 
 // Two racers meeting hard: a shield takes it, else both lose health.

@@ -1,7 +1,9 @@
 // Carrying a racer's bodies and the chase camera with moving scenery.
 #include "race/PathCarryRacer.h"
 
+#include "effects/QV7_EffectsListMap.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_DriveController.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Rotation.h"
@@ -9,43 +11,6 @@
 namespace
 {
 constexpr float kRenderUnitsPerOdeUnit = 200.0f;
-void (*s_ExtraCarry)(const PathCarry& carry) = nullptr;
-
-QV7_Buggy* Player()
-{
-    return g_physicsGroup && g_physicsGroup->racers.count > 0 ? g_physicsGroup->racers.items[0] : nullptr;
-}
-
-bool PlayerPosition(D3DXVECTOR3* position)
-{
-    QV7_Buggy* player = Player();
-    dBodyID body = player ? player->ChassisBody() : nullptr;
-    if (!body)
-        return false;
-    const dReal* at = dBodyGetPosition(body);
-    *position = D3DXVECTOR3(float(at[0]), float(at[1]), float(at[2])) * kRenderUnitsPerOdeUnit;
-    return true;
-}
-
-void SetPlayerCarried(int carried)
-{
-    if (QV7_Buggy* player = Player())
-        player->carried = carried;
-}
-
-void CarryPlayer(const PathCarry& carry)
-{
-    if (QV7_Buggy* player = Player())
-        CarryBodies(player->bodies, carry);
-    if (s_ExtraCarry)
-        s_ExtraCarry(carry);
-}
-
-void SetSessionCarried(int carried)
-{
-    if (g_mapSystem)
-        g_mapSystem->sceneryHold = carried;
-}
 } // namespace
 
 void CarryBodies(const std::vector<dBodyID>& bodies, const PathCarry& carry)
@@ -79,11 +44,40 @@ void CarryCameraPoints(D3DXVECTOR3& point, D3DXVECTOR3* history, int count, cons
         history[i] = carry.Point(history[i] + old) - point;
 }
 
-void InstallSessionPathHooks(void (*extraCarry)(const PathCarry& carry))
+bool SessionPathRider::PlayerPosition(D3DXVECTOR3* position)
 {
-    s_ExtraCarry = extraCarry;
-    QV7_PathFollowing::s_Hooks.playerPosition = &PlayerPosition;
-    QV7_PathFollowing::s_Hooks.setPlayerCarried = &SetPlayerCarried;
-    QV7_PathFollowing::s_Hooks.carry = &CarryPlayer;
-    QV7_PathFollowing::s_Hooks.setSessionCarried = &SetSessionCarried;
+    dBodyID body = session.playerRacer ? session.playerRacer->ChassisBody() : nullptr;
+    if (!body)
+        return false;
+    const dReal* at = dBodyGetPosition(body);
+    *position = D3DXVECTOR3(float(at[0]), float(at[1]), float(at[2])) * kRenderUnitsPerOdeUnit;
+    return true;
+}
+
+void SessionPathRider::SetPlayerCarried(int carried)
+{
+    if (session.playerRacer)
+        session.playerRacer->carried = carried;
+}
+
+void SessionPathRider::Carry(const PathCarry& carry)
+{
+    if (QV7_Buggy* player = session.playerRacer)
+    {
+        CarryBodies(player->bodies, carry);
+        player->weapons.TransformPointsAndNormals(carry.previousPosition, carry.position,
+                                                  carry.inversePrevious, carry.rotation);
+    }
+    if (session.liveEffects)
+        session.liveEffects->TransformAttachedParticles(carry.previousPosition, carry.position,
+                                                        carry.inversePrevious, carry.rotation);
+    QV7_Buggy* viewed = session.Viewed();
+    if (QV7_DriveController* driver = viewed ? viewed->Controller() : nullptr)
+        CarryCameraPoints(driver->cameraLastTarget, driver->cameraOffsetHistory, ChaseCamera::kHistory,
+                          carry);
+}
+
+void SessionPathRider::SetSessionCarried(int carried)
+{
+    session.sceneryHold = carried;
 }

@@ -1,6 +1,6 @@
-// What the race moves when moving scenery carries the player: its ODE bodies
-// and the chase camera's points, by one frame's motion of the object
-// (PathCarry, world/QV7_PathFollowing.h).
+// What the race moves when moving scenery carries the player: its ODE bodies,
+// weapon points, riding particles and the chase camera's points, by one
+// frame's motion of the object (PathCarry, world/QV7_PathFollowing.h).
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -17,8 +17,22 @@ void CarryBodies(const std::vector<dBodyID>& bodies, const PathCarry& carry);
 // made absolute with the old K, carried, and stored relative to the new K.
 void CarryCameraPoints(D3DXVECTOR3& point, D3DXVECTOR3* history, int count, const PathCarry& carry);
 
-// The moving scenery's hooks for a race: the player is racer 0 of the
-// physics group; its bodies ride along, then extraCarry (when set) moves the
-// rest (weapon points, carried particles, the chase camera); the session's
-// carried flag is its scenery hold value. Installed by the race load.
-void InstallSessionPathHooks(void (*extraCarry)(const PathCarry& carry));
+class QV7_MapSystem;
+
+// The race session as the moving scenery's rider: the player is the
+// session's player racer; its bodies ride along, then its weapon points, the
+// particles riding along and the viewed racer's chase camera; the session's
+// carried flag is its scenery hold value. The session hands it to the
+// scenery it loads.
+class SessionPathRider : public PathRider
+{
+  public:
+    explicit SessionPathRider(QV7_MapSystem& session) : session(session) {}
+    bool PlayerPosition(D3DXVECTOR3* position) override;
+    void SetPlayerCarried(int carried) override;
+    void Carry(const PathCarry& carry) override;
+    void SetSessionCarried(int carried) override;
+
+  private:
+    QV7_MapSystem& session;
+};

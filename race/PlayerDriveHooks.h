@@ -1,6 +1,6 @@
-// What the player's driver asks of the parts of a race that live elsewhere:
-// the live effects, the weapons, the chase camera, the checkpoints and the
-// session's countdown and water. Each hook is skipped when it is not set, so
+// What the player's driver asks of the live effects, and what it reads of
+// the race around it: the session's countdown and water, and the checkpoint
+// a respawn goes back to. Each effect hook is skipped when it is not set, so
 // a driver with no race around it still drives.
 #pragma once
 
@@ -63,21 +63,4 @@ struct PlayerDriveHooks
     // and its "Broken" effect, once a frame.
     void (*wheelDust)(QV7_Buggy& buggy, int wheel, const WheelDust& dust) = nullptr;
     void (*brokenEffect)(QV7_Buggy& buggy) = nullptr;
-
-    // Weapons: the burn, freeze and shock timers back at 0; the fire request;
-    // a shield toggle; the jammer request.
-    void (*clearHitTimers)(QV7_Buggy& buggy) = nullptr;
-    void (*fireRequest)(QV7_Buggy& buggy, int firing) = nullptr;
-    void (*toggleShield)(QV7_Buggy& buggy) = nullptr;
-    void (*requestJammer)(QV7_Buggy& buggy) = nullptr;
-
-    // The chase camera's history back at its mode's rest position.
-    void (*resetCamera)(QV7_PlayerController& driver) = nullptr;
-    // The same after a respawn, to the respawn's own rest position.
-    void (*respawnCamera)(QV7_PlayerController& driver) = nullptr;
-    // The buggy's last correctly passed checkpoint; false when it has none.
-    bool (*respawnPoint)(const QV7_Buggy& buggy, RespawnPoint* point) = nullptr;
-    // The session's countdown, grid lines, water and viewed buggy; when not
-    // set, read from g_mapSystem.
-    DriveSession (*session)() = nullptr;
 };

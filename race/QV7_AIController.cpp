@@ -174,7 +174,7 @@ ComputerDrivingRace QV7_AIController::SessionRace()
 void QV7_AIController::Drive()
 {
     const float dt = g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
-    DriveFrame(dt, s_Hooks.race ? s_Hooks.race() : SessionRace());
+    DriveFrame(dt, readRace ? readRace() : SessionRace());
 }
 
 void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
@@ -627,8 +627,8 @@ void QV7_AIController::Respawn(bool stuck, bool forced, bool wrecked, const Comp
     D3DXVECTOR3 pose(0.0f, 0.0f, 0.0f);
     float yaw = 0.0f;
     RespawnAnswer answer = RESPAWN_NO_CHECKPOINT;
-    if (!Held(race, 1) && s_Hooks.respawnPose)
-        answer = RespawnPointTaken(race) ? RESPAWN_WAIT : s_Hooks.respawnPose(*buggy, forced, &pose, &yaw);
+    if (!Held(race, 1) && findRespawnPose)
+        answer = RespawnPointTaken(race) ? RESPAWN_WAIT : findRespawnPose(*buggy, forced, &pose, &yaw);
     if (answer == RESPAWN_NO_CHECKPOINT)
     {
         respawnRequested = 0;
@@ -647,8 +647,23 @@ void QV7_AIController::Respawn(bool stuck, bool forced, bool wrecked, const Comp
     ++respawnCount;
     if (s_LogRespawns)
         QV7_Logger::Log(g_logger, "INFO: A.I.: Player Buggy Respawn");
-    if (s_Hooks.resetCamera)
-        s_Hooks.resetCamera(*buggy);
+    buggy->ResetCamera();
+}
+
+RespawnAnswer QV7_AIController::CheckpointRespawnPose(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position,
+                                                      float* yaw)
+{
+    constexpr float kRespawnWaitMs = 1600.0f;
+    CheckpointRecord* checkpoint = racer.currentCheckpoint;
+    if (!checkpoint || checkpoint->markers.empty())
+        return RESPAWN_NO_CHECKPOINT;
+    if (!forced && checkpoint->sincePassed < kRespawnWaitMs)
+        return RESPAWN_WAIT;
+    const CheckpointMarker& marker = checkpoint->markers[0];
+    *position = D3DXVECTOR3(marker.x, marker.y, marker.z);
+    *yaw = marker.yaw;
+    checkpoint->sincePassed = 0.0f;
+    return RESPAWN_READY;
 }
 
 bool QV7_AIController::RespawnPointTaken(const ComputerDrivingRace& race) const

@@ -9,6 +9,8 @@
 
 #include "shell/QV7_Collection.h"
 
+#include <functional>
+
 class QV7_Buggy;
 class QV7_WaypointList;
 struct WaypointRecord;
@@ -35,18 +37,13 @@ enum RespawnAnswer
     RESPAWN_READY = 2,         // pose given; the checkpoint's timer restarted
 };
 
-// What the computer drivers ask of the rest of the race; each is skipped when unset.
+// What the computer drivers ask of the live effects; each is skipped when unset.
 struct ComputerDrivingHooks
 {
-    // The race of the session; unset: the session's own (g_mapSystem).
-    ComputerDrivingRace (*race)() = nullptr;
-    RespawnAnswer (*respawnPose)(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position, float* yaw) = nullptr;
     // A one-shot named effect ("Explode", "Beam") at a point.
     void (*effect)(const char* name, const D3DXVECTOR3& at) = nullptr;
     // The racer's own live effects stop (a respawn).
     void (*stopOwnEffects)(QV7_Buggy& racer) = nullptr;
-    // The chase camera back at rest behind the racer.
-    void (*resetCamera)(QV7_Buggy& racer) = nullptr;
     // Water splashes, wheel dust and the "Broken" instance of the racer.
     void (*wheelEffects)(QV7_Buggy& racer) = nullptr;
 };
@@ -90,6 +87,15 @@ class QV7_AIController : public QV7_DriveController
 
     static ComputerDrivingHooks s_Hooks;
     static bool s_LogRespawns;
+
+    // The race around the driver and the pose a respawn goes to: the race
+    // session's and the racer's last checkpoint (first marker, at most once
+    // in 1600 ms unless forced). Tests give a driver a race of their own.
+    std::function<ComputerDrivingRace()> readRace = &SessionRace;
+    std::function<RespawnAnswer(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position, float* yaw)>
+        findRespawnPose = &CheckpointRespawnPose;
+    static RespawnAnswer CheckpointRespawnPose(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position,
+                                               float* yaw);
 
     float recentDistance = 0.0f;
     float distanceSum = 0.0f;

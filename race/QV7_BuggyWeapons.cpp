@@ -56,10 +56,8 @@ float JammerLimit(int level)
 }
 } // namespace
 
-float QV7_BuggyWeapons::WaterLevel()
+float QV7_BuggyWeapons::SessionWaterLevel()
 {
-    if (s_Hooks.waterLevel)
-        return s_Hooks.waterLevel();
     if (g_mapSystem && g_mapSystem->water)
         return g_mapSystem->water->m_WaterLevel;
     return -1.0e30f;
@@ -67,16 +65,12 @@ float QV7_BuggyWeapons::WaterLevel()
 
 void QV7_BuggyWeapons::Rumble(int slot)
 {
-    if (s_Hooks.forceFeedback)
-        s_Hooks.forceFeedback(slot);
-    else if (g_joysticks)
+    if (g_joysticks)
         g_joysticks->StartEffect(slot);
 }
 
-float QV7_BuggyWeapons::GroundHeight(float x, float z)
+float QV7_BuggyWeapons::LandscapeHeight(float x, float z)
 {
-    if (s_Hooks.groundHeight)
-        return s_Hooks.groundHeight(x, z);
     return g_landscape ? g_landscape->GetHeight(x, z) : -1.0e30f;
 }
 

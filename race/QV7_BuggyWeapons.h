@@ -9,6 +9,8 @@
 #include "race/ProjectileRecord.h"
 #include "shell/QV7_Collection.h"
 
+#include <functional>
+
 class EffectInstance;
 class QV7_Buggy;
 struct SoundInstance;
@@ -41,7 +43,7 @@ struct WeaponEffectRequest
     int preTicks = 0;
 };
 
-// What the weapons ask of the rest of the race; each is skipped when unset.
+// What the weapons ask of the live effects; each is skipped when unset.
 struct WeaponHooks
 {
     EffectInstance* (*createEffect)(const WeaponEffectRequest& request) = nullptr;
@@ -52,13 +54,6 @@ struct WeaponHooks
     // jammer") shown or hidden, with its scale and position when shown.
     void (*showSlotEffect)(const QV7_Buggy& racer, const char* slot, bool shown, float scale,
                            const D3DXVECTOR3& position) = nullptr;
-    // In place of the selected joystick's effect slot started for the
-    // player's racer; unset: QV7_BuggyWeapons::Rumble.
-    void (*forceFeedback)(int slot) = nullptr;
-    // The ground's height at (x, z) and the water's, render units; unset:
-    // the landscape's and the race session's.
-    float (*groundHeight)(float x, float z) = nullptr;
-    float (*waterLevel)() = nullptr;
 };
 
 class QV7_BuggyWeapons
@@ -100,11 +95,14 @@ class QV7_BuggyWeapons
     void TransformPointsAndNormals(const D3DXVECTOR3& pivot, const D3DXVECTOR3& translation,
                                    const D3DXMATRIX& coordinates, const D3DXMATRIX& next);
     // The water's height and the ground's at (x, z) as the hit test sees
-    // them: the hooks', else the race session's and the landscape's.
-    static float WaterLevel();
-    static float GroundHeight(float x, float z);
-    // The player's force feedback: the hook's, else the selected joystick's
-    // effect slot when it has force feedback.
+    // them (render units): the race session's and the landscape's. Tests
+    // give a racer's weapons an island of their own.
+    std::function<float()> waterLevel = &SessionWaterLevel;
+    std::function<float(float x, float z)> groundHeight = &LandscapeHeight;
+    static float SessionWaterLevel();
+    static float LandscapeHeight(float x, float z);
+    // The player's force feedback: the selected joystick's effect slot when
+    // it has force feedback.
     static void Rumble(int slot);
 
     static WeaponHooks s_Hooks;

@@ -126,7 +126,7 @@ QV7_Buggy* QV7_BuggyWeapons::StruckRacer(const ProjectileRecord& shot) const
 void QV7_BuggyWeapons::UpdateProjectiles(ProjectileRecord* shot)
 {
     const D3DXVECTOR3 p = shot->position;
-    if (p.y < WaterLevel())
+    if (p.y < (waterLevel ? waterLevel() : SessionWaterLevel()))
     {
         static const float kSplash[5] = {0.5f, 0.5f, 0.2f, 0.7f, 1.0f};
         WeaponEffectRequest splash;
@@ -137,7 +137,7 @@ void QV7_BuggyWeapons::UpdateProjectiles(ProjectileRecord* shot)
         Effect(splash);
         PlayAt(SOUND_WATERSPLASH, p);
     }
-    else if (GroundHeight(p.x, p.z) > p.y)
+    else if ((groundHeight ? groundHeight(p.x, p.z) : LandscapeHeight(p.x, p.z)) > p.y)
         HitGround(*shot);
     else if (QV7_Buggy* struck = StruckRacer(*shot))
         HitRacer(*shot, *struck);

@@ -6,16 +6,18 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_DebugConsole.h"
 #include "race/ProfileRecord.h"
+#include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_Checkpoint.h"
 #include "race/QV7_DriveController.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Profiles.h"
 #include "race/QV7_WaypointList.h"
+#include "world/QV7_Mesh_StaticObjects.h"
+#include "world/QV7_TreeVegetation.h"
 
 #include <cstdio>
-
-DebugCommandTargets QV7_DebugCommands::s_Targets;
 
 namespace
 {
@@ -61,11 +63,45 @@ std::string SlayComputers(float value, const char* reply)
 }
 
 // A part of the race switched through its hook.
-std::string Switch(bool (*hook)(int), int on, const char* reply, const char* missing)
+std::string Switch(bool (*target)(QV7_MapSystem&, int), int on, const char* reply, const char* missing)
 {
     if (!g_mapSystem)
         return kNoSession;
-    return hook && hook(on) ? reply : missing;
+    return target(*g_mapSystem, on) ? reply : missing;
+}
+
+// The parts of the session a switch reaches; false when the part is not loaded.
+bool CheckpointsDebug(QV7_MapSystem& session, int on)
+{
+    if (!session.checkpoints)
+        return false;
+    session.checkpoints->debug = on;
+    QV7_AIController::s_LogRespawns = on != 0;
+    return true;
+}
+
+bool CheckpointsShown(QV7_MapSystem& session, int shown)
+{
+    if (!session.checkpoints)
+        return false;
+    session.checkpoints->hidden = shown ? 0 : 1;
+    return true;
+}
+
+bool StaticObjectsShown(QV7_MapSystem& session, int shown)
+{
+    if (!session.staticObjects)
+        return false;
+    session.staticObjects->m_RenderOff = shown ? 0 : 1;
+    return true;
+}
+
+bool TreesShown(QV7_MapSystem& session, int shown)
+{
+    if (!session.trees)
+        return false;
+    session.trees->m_TreesOff = shown ? 0 : 1;
+    return true;
 }
 
 std::string RunPlayerCommand(int command)
@@ -126,9 +162,8 @@ std::string RunCameraCommand(int command)
         QV7_Buggy* viewed = Viewed();
         if (QV7_DriveController* driver = viewed ? viewed->Controller() : nullptr)
         {
-            driver->cameraMode = 0; // the free camera
-            if (QV7_DebugCommands::s_Targets.freeCameraReset)
-                QV7_DebugCommands::s_Targets.freeCameraReset(*viewed);
+            driver->cameraMode = 0; // the free camera, its angles back at 0
+            driver->cameraTarget = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         }
         return "> Camera Set to Free Mode";
     }
@@ -180,27 +215,25 @@ std::string RunSessionCommand(int command)
 
 std::string RunSwitch(int command)
 {
-    const DebugCommandTargets& t = QV7_DebugCommands::s_Targets;
     switch (command)
     {
     case C::CMD_WAYSTATIONS_DEBUG_UP:
-        return Switch(t.checkpointsDebug, 1, "> Checkpoints Debug Mode Enabled",
-                      "> Invalid, no checkpoints!");
+        return Switch(&CheckpointsDebug, 1, "> Checkpoints Debug Mode Enabled", "> Invalid, no checkpoints!");
     case C::CMD_WAYSTATIONS_DEBUG_OUT:
-        return Switch(t.checkpointsDebug, 0, "> Checkpoints Debug Mode Disabled",
+        return Switch(&CheckpointsDebug, 0, "> Checkpoints Debug Mode Disabled",
                       "> Invalid, no checkpoints!");
     case C::CMD_WAYSTATIONS_REVEAL_UP:
-        return Switch(t.checkpointsShown, 1, "> Checkpoints render enabled", "> Invalid, no checkpoints!");
+        return Switch(&CheckpointsShown, 1, "> Checkpoints render enabled", "> Invalid, no checkpoints!");
     case C::CMD_WAYSTATIONS_REVEAL_OUT:
-        return Switch(t.checkpointsShown, 0, "> Checkpoints render disabled", "> Invalid, no checkpoints!");
+        return Switch(&CheckpointsShown, 0, "> Checkpoints render disabled", "> Invalid, no checkpoints!");
     case C::CMD_ENTRIES_REVEAL_UP:
-        return Switch(t.staticObjectsShown, 1, "> Objects render enabled", "> Invalid, no static objects!");
+        return Switch(&StaticObjectsShown, 1, "> Objects render enabled", "> Invalid, no static objects!");
     case C::CMD_ENTRIES_REVEAL_OUT:
-        return Switch(t.staticObjectsShown, 0, "> Objects render disabled", "> Invalid, no static objects!");
+        return Switch(&StaticObjectsShown, 0, "> Objects render disabled", "> Invalid, no static objects!");
     case C::CMD_PINES_REVEAL_UP:
-        return Switch(t.treesShown, 1, "> Trees render enabled", "> Invalid, no trees!");
+        return Switch(&TreesShown, 1, "> Trees render enabled", "> Invalid, no trees!");
     default:
-        return Switch(t.treesShown, 0, "> Trees render disabled", "> Invalid, no trees!");
+        return Switch(&TreesShown, 0, "> Trees render disabled", "> Invalid, no trees!");
     }
 }
 } // namespace

@@ -6,20 +6,6 @@
 
 #include <string>
 
-class QV7_Buggy;
-
-// Parts of the race reached through their owners; each hook returns false
-// when its object does not exist. Unset hooks count as not existing.
-struct DebugCommandTargets
-{
-    bool (*checkpointsDebug)(int on) = nullptr; // passes logged and gates drawn
-    bool (*checkpointsShown)(int shown) = nullptr;
-    bool (*staticObjectsShown)(int shown) = nullptr;
-    bool (*treesShown)(int shown) = nullptr;
-    // After the viewed buggy's camera became the free camera: its angles back to 0.
-    void (*freeCameraReset)(QV7_Buggy& viewed) = nullptr;
-};
-
 class QV7_DebugCommands
 {
   public:
@@ -29,6 +15,4 @@ class QV7_DebugCommands
     // One console command (QV7_DebugConsole::Command) with its lower-case
     // text; returns the reply line.
     static std::string Run(int command, const std::string& text);
-
-    static DebugCommandTargets s_Targets;
 };

@@ -221,48 +221,6 @@ void SetAnisotropic(const D3DCAPS9& caps, DWORD anisotropy)
         (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
     SetSamplers(mag, min, D3DTEXF_LINEAR, anisotropy);
 }
-// ---- the session's answers to the physics group ----
-
-int SessionRaceMode()
-{
-    return g_mapSystem ? int(g_mapSystem->mode) : 0;
-}
-
-int SessionTutorialIndex()
-{
-    return g_mapSystem ? g_mapSystem->raceIndex : 0;
-}
-
-// Until the island's checkpoints give the start: the first waypoint of the
-// island's path, facing the second, a little above the ground.
-bool WaypointStartPose(StartGridPose* pose)
-{
-    if (!g_mapSystem || !g_landscape)
-        return false;
-    QV7_WaypointList* published = g_waypointList;
-    bool found = false;
-    try
-    {
-        QV7_WaypointList path;
-        path.Load(MapFile("Map%d.wap", g_mapSystem->mapNumber));
-        const WaypointRecord* first = path.Waypoint(0);
-        if (first && first->next)
-        {
-            pose->position = first->position;
-            pose->yaw = std::atan2(first->next->position.x - first->position.x,
-                                   first->next->position.z - first->position.z);
-            pose->position.y = g_landscape->GetHeight(pose->position.x, pose->position.z) + 40.0f;
-            found = true;
-        }
-    }
-    catch (const CDException&)
-    {
-        // The path's own load at its step reports the broken file.
-    }
-    g_waypointList = published;
-    return found;
-}
-
 void SessionLostReset(int lost)
 {
     if (g_mapSystem)
@@ -417,7 +375,8 @@ void QV7_MapSystem::LoadFiles()
     Step(84, "Loading Path Nodes...");
     pathFollowing = std::make_unique<QV7_PathFollowing>();
     pathFollowing->Load(MapFile("Map%d.pf", mapNumber), g_device, &mapTextures, SceneryGeomSink());
-    InstallSessionPathHooks(nullptr);
+    pathRider = std::make_unique<SessionPathRider>(*this);
+    pathFollowing->rider = pathRider.get();
     Step(85, "Loading Path Nodes...");
     waypoints->Load(MapFile("Map%d.wap", mapNumber));
     Step(86, "Loading Teleporters...");
@@ -432,10 +391,6 @@ void QV7_MapSystem::LoadCheckpoints()
 {
     checkpoints = std::make_unique<QV7_Checkpoint>();
     checkpoints->Load(MapFile("Map%d.chk", mapNumber), &mapTextures);
-    // The finish's pose is the start grid's; it takes over from the waypoint stand-in.
-    if (!QV7_PhysicsGroup::s_Hooks.findStartPose ||
-        QV7_PhysicsGroup::s_Hooks.findStartPose == &WaypointStartPose)
-        QV7_PhysicsGroup::s_Hooks.findStartPose = &QV7_Checkpoint::FindLoadedStartPose;
 }
 
 int QV7_MapSystem::RacerCount(RaceMode mode, int raceIndex)
@@ -487,12 +442,8 @@ StaticGeomSink QV7_MapSystem::SceneryGeomSink() const
 
 void QV7_MapSystem::LoadPhysics()
 {
-    if (!QV7_PhysicsGroup::s_Hooks.raceMode)
-        QV7_PhysicsGroup::s_Hooks.raceMode = &SessionRaceMode;
-    if (!QV7_PhysicsGroup::s_Hooks.tutorialIndex)
-        QV7_PhysicsGroup::s_Hooks.tutorialIndex = &SessionTutorialIndex;
-    if (!QV7_PhysicsGroup::s_Hooks.findStartPose)
-        QV7_PhysicsGroup::s_Hooks.findStartPose = &WaypointStartPose;
+    physicsGroup->raceMode = int(mode);
+    physicsGroup->tutorialIndex = raceIndex;
     physicsGroup->CreateWorld(RacerCount(mode, raceIndex));
     if (physicsGroup->racers.Count() == 0)
         return;
@@ -669,8 +620,6 @@ QV7_MapSystem::~QV7_MapSystem()
         g_mapSystem = nullptr;
         g_raceSessionLostReset = nullptr;
     }
-    if (QV7_PhysicsGroup::s_Hooks.findStartPose == &WaypointStartPose)
-        QV7_PhysicsGroup::s_Hooks.findStartPose = nullptr;
     tutorial.reset();
     waypoints.reset();
     checkpoints.reset();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/QV7_TextureList.h"
+#include "race/TutorialHooks.h"
 
 #include "world/SceneryShapes.h"
 
@@ -28,6 +29,7 @@ class QV7_SkyDome;
 class QV7_Teleporters;
 class QV7_TreeVegetation;
 class QV7_Tutorial;
+class SessionPathRider;
 class QV7_WaypointList;
 class QV7_EffectsList;
 class QV7_EffectsListMap;
@@ -176,6 +178,8 @@ class QV7_MapSystem
     std::unique_ptr<QV7_Mesh_StaticObjects> staticObjects;
     std::unique_ptr<QV7_TreeVegetation> trees;
     std::unique_ptr<QV7_PathFollowing> pathFollowing;
+    // The session as the moving scenery's rider (the player carried along).
+    std::unique_ptr<SessionPathRider> pathRider;
     std::unique_ptr<QV7_WaypointList> waypoints;
     // The global (Map-1.efx) and map (Map%d.efx) effect libraries and the live effects.
     std::unique_ptr<QV7_EffectsList> globalEffects;
@@ -190,6 +194,9 @@ class QV7_MapSystem
     // The lesson of a tutorial race; made at the start of the race, the
     // first member to go at its end.
     std::unique_ptr<QV7_Tutorial> tutorial;
+    // What the tutorial made at the race's start reads of input, texts and
+    // the panel: empty, the game's own; tests fill it in after the load.
+    TutorialHooks tutorialHooks;
     int sceneryHold = 0;
     QV7_Buggy* playerRacer = nullptr;
     // The racer the cameras follow: the player's unless the debug console switches it.

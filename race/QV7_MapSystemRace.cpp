@@ -4,6 +4,7 @@
 #include "race/QV7_MapSystem.h"
 
 #include "engine/QV7_Camera.h"
+#include "engine/QV7_DebugConsole.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_RenderSurface.h"
@@ -67,14 +68,14 @@ int Detail()
     return settings ? settings->Detail : 0;
 }
 
-// The countdown's lines, with Debug 1 only: the log echoes them on the
-// debug console.
+// The countdown's lines, with Debug 1 only: printed on the debug console
+// for whoever watches the start, never written to the log file.
 void ConsoleLine(const char* line)
 {
     const GameSettings* settings = Settings();
-    if (!settings || settings->Debug != 1)
+    if (!settings || settings->Debug != 1 || !g_debugConsole)
         return;
-    QV7_Logger::Log(g_logger, "%s", line);
+    g_debugConsole->PrintText(line);
 }
 
 void RaceLogic(QV7_MapSystem& session, int& step)

@@ -23,6 +23,7 @@ void QV7_MapSystem::SetUpTutorial()
         return;
     static const std::vector<StaticObjectInstance*> kNone;
     tutorial = std::make_unique<QV7_Tutorial>();
+    tutorial->hooks = tutorialHooks;
     tutorial->Bind(*this, staticObjects ? staticObjects->m_TutorialTargets : kNone);
     tutorial->Setup(HudControl("IDTUTLISTBOX"), HudControl("IDTUTKADER"), HudControl("IDTIMEREMANING"),
                     HudControl("IDTKEY"), HudControl("IDTKEY2"));

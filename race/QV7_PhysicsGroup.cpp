@@ -5,6 +5,7 @@
 #include "race/ProfileRecord.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_Checkpoint.h"
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_ItemDatabase.h"
 #include "race/QV7_LandscapePhysics.h"
@@ -12,6 +13,8 @@
 #include "race/QV7_Profiles.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
+
+#include <iterator>
 
 QV7_PhysicsGroup* g_physicsGroup = nullptr;
 PhysicsGroupHooks QV7_PhysicsGroup::s_Hooks;
@@ -52,7 +55,7 @@ void QV7_PhysicsGroup::CreateWorld(int racerCount)
     dWorldSetQuickStepNumIterations(world, 40);
     QV7_LandscapePhysics::RegisterClass();
     geoms.push_back(QV7_LandscapePhysics::CreateGeom(space));
-    const bool quickRace = s_Hooks.raceMode && s_Hooks.raceMode() == kRaceModeQuickRace;
+    const bool quickRace = raceMode == kRaceModeQuickRace;
     for (int i = 0; i < racerCount; ++i)
         AddBuggy(quickRace && i == 1 ? QuickRaceOpponentIndex(GameRand(), i) : i);
 }
@@ -72,10 +75,7 @@ void QV7_PhysicsGroup::AddBuggy(int index)
     QV7_Buggy* buggy = racers.Append(new QV7_Buggy());
     buggy->ownerGroup = this;
     buggy->indexInGroup = index;
-    if (s_Hooks.buildBuggy)
-        s_Hooks.buildBuggy(*this, *buggy, index);
-    else
-        BuildRacer(*buggy, index);
+    buildRacer(*this, *buggy, index);
     BindDriverFigure(*buggy, index);
 }
 
@@ -90,12 +90,11 @@ void QV7_PhysicsGroup::BindDriverFigure(QV7_Buggy& buggy, int index)
                                g_itemDatabase->figures);
 }
 
-void QV7_PhysicsGroup::BuildRacer(QV7_Buggy& buggy, int index)
+void QV7_PhysicsGroup::BuildGameRacer(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)
 {
-    if (s_Hooks.raceMode && s_Hooks.raceMode() == kRaceModeTutorial)
+    if (group.raceMode == kRaceModeTutorial)
     {
-        QV7_Buggy::BuildTutorialBuggy(buggy, s_Hooks.tutorialIndex ? s_Hooks.tutorialIndex() : 0,
-                                      index > 0 ? 1 : 0);
+        QV7_Buggy::BuildTutorialBuggy(buggy, group.tutorialIndex, index > 0 ? 1 : 0);
         return;
     }
     ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
@@ -115,10 +114,20 @@ void QV7_PhysicsGroup::BuildRacer(QV7_Buggy& buggy, int index)
     QV7_Buggy::BuildFromConfiguration(model->physics, *configuration, buggy);
 }
 
+bool QV7_PhysicsGroup::FindCheckpointStartPose(StartGridPose* pose)
+{
+    return QV7_Checkpoint::FindLoadedStartPose(pose);
+}
+
+void QV7_PhysicsGroup::DriveWithOwnDriver(QV7_Buggy& buggy)
+{
+    buggy.Drive();
+}
+
 void QV7_PhysicsGroup::PlaceOnStartGrid()
 {
     StartGridPose start;
-    if (s_Hooks.findStartPose && s_Hooks.findStartPose(&start))
+    if (findStartPose && findStartPose(&start))
     {
         for (int i = 0; i < racers.count && i < kGridSlots; ++i)
         {
@@ -162,10 +171,9 @@ void QV7_PhysicsGroup::ResetRaceState(QV7_Buggy& buggy, int racerIndex)
             buggy.ammo[k] = buggy.ammoStart[k];
         buggy.ammoFullScale[k] = buggy.ammoStart[k];
     }
-    if (s_Hooks.resetWeapons)
-        s_Hooks.resetWeapons(buggy);
-    if (s_Hooks.clearCurrency)
-        s_Hooks.clearCurrency(racerIndex);
+    buggy.weapons.Reset();
+    if (g_profiles && racerIndex >= 0 && racerIndex < int(std::size(g_profiles->words)))
+        g_profiles->words[racerIndex] = 0;
 }
 
 void QV7_PhysicsGroup::DestroyWorld()

@@ -11,6 +11,7 @@
 
 #include <ode/ode.h>
 
+#include <functional>
 #include <vector>
 
 class QV7_Buggy;
@@ -28,29 +29,12 @@ struct StartGridPose
     float yaw = 0.0f;
 };
 
-// What the start grid and world creation ask of the rest of the race. Each
+// What the start grid and the physics step ask of the racers' effects. Each
 // hook is skipped when it is not set.
 struct PhysicsGroupHooks
 {
-    // The session's race mode.
-    int (*raceMode)() = nullptr;
-    // The session's tutorial index (tutorial races).
-    int (*tutorialIndex)() = nullptr;
-    // When set, builds the racer in place of the tutorial or configuration
-    // build (tests build racers of their own).
-    void (*buildBuggy)(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index) = nullptr;
-    // The start checkpoint's first pose; false when the map has none.
-    bool (*findStartPose)(StartGridPose* pose) = nullptr;
-    // The racer's live effects are removed, its weapons reset, and the
-    // collected-currency counter of racer index i cleared.
+    // The racer's live effects are removed.
     void (*removeOwnerEffects)(QV7_Buggy& buggy) = nullptr;
-    void (*resetWeapons)(QV7_Buggy& buggy) = nullptr;
-    void (*clearCurrency)(int racerIndex) = nullptr;
-    // Once a frame before the steps, in place of each racer's own driver
-    // (tests drive the racers themselves); unset: the racers' drivers.
-    void (*drive)(QV7_Buggy& buggy) = nullptr;
-    // Every step before the collision pass.
-    void (*updateWeapons)(QV7_Buggy& buggy) = nullptr;
     // A crash at point (render units): with the shield up its shield-hit
     // effect; otherwise the kick, the bump, the crash sound and effect (the
     // health loss is the step's own).
@@ -74,8 +58,6 @@ struct PhysicsGroupRenderHooks
     // The "Exhaust" instances of a mounted exhaust part at the part's world.
     void (*placeExhaust)(QV7_Buggy& buggy, const QV7_DataBase_MeshObject& part,
                          const D3DXMATRIX& partWorld) = nullptr;
-    // The driver figure; reflection 1 draws the pose the main pass left.
-    void (*drawFigure)(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection) = nullptr;
     // The chain gun's "Chaing" flash at the buggy's first muzzle.
     void (*placeChainFlash)(QV7_Buggy& buggy) = nullptr;
 };
@@ -142,6 +124,19 @@ class QV7_PhysicsGroup
 
     static PhysicsGroupHooks s_Hooks;
 
+    // The session's race mode and tutorial index, set by the session before
+    // CreateWorld: they pick the quick race's opponent and the tutorial build.
+    int raceMode = 0;
+    int tutorialIndex = 0;
+    // How a new racer is built: the game's tutorial or configuration build.
+    // Tests that build racers of their own replace it on their group.
+    std::function<void(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)> buildRacer = &BuildGameRacer;
+    // The start checkpoint's first pose; false when the island has none.
+    std::function<bool(StartGridPose* pose)> findStartPose = &FindCheckpointStartPose;
+    // Once a frame before the steps: each racer's own driver. Tests that
+    // drive the racers themselves replace it on their group.
+    std::function<void(QV7_Buggy& buggy)> drive = &DriveWithOwnDriver;
+
     QV7_Collection<QV7_Buggy> racers;
     dWorldID world = nullptr;
     dSpaceID space = nullptr;
@@ -160,10 +155,13 @@ class QV7_PhysicsGroup
     int frameCounter = 0;
     float timeAccumulator = 0.0f;
 
-  private:
     // The tutorial build, or the configuration build from the current
     // profile's buggy (index 0) or opponent index's (1-5).
-    void BuildRacer(QV7_Buggy& buggy, int index);
+    static void BuildGameRacer(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index);
+    static bool FindCheckpointStartPose(StartGridPose* pose);
+    static void DriveWithOwnDriver(QV7_Buggy& buggy);
+
+  private:
     static void BindDriverFigure(QV7_Buggy& buggy, int index);
     void RunStep(float frameMs);
     void ResetRaceState(QV7_Buggy& buggy, int racerIndex);
@@ -173,6 +171,9 @@ class QV7_PhysicsGroup
                            const D3DXMATRIX& world, int reflection, int shadow);
     void RenderMountedParts(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection, int shadow);
     void RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection);
+    // The driver figure: stepped and drawn in the main pass, its last pose
+    // drawn again in the mirrored one.
+    static void DrawDriverFigure(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection);
 };
 
 extern QV7_PhysicsGroup* g_physicsGroup;

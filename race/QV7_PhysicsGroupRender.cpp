@@ -12,6 +12,7 @@
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_DriveController.h"
 #include "race/QV7_ItemDatabase.h"
+#include "race/QV7_PlayerController.h"
 #include "race/QV7_Rotation.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_ReportException.h"
@@ -292,8 +293,8 @@ void QV7_PhysicsGroup::RenderAttachments(QV7_Buggy& buggy, const PhysicsBodyDef&
         return;
     CloseStates();
     const QV7_DriveController* driver = Driver(buggy);
-    if (s_RenderHooks.drawFigure && !(driver && driver->cameraMode == CAMERA_MODE_CLOSE))
-        s_RenderHooks.drawFigure(buggy, world, reflection);
+    if (!(driver && driver->cameraMode == CAMERA_MODE_CLOSE))
+        DrawDriverFigure(buggy, world, reflection);
     OpenStates();
     RenderWeapon(buggy, world, reflection);
 }
@@ -354,6 +355,19 @@ void QV7_PhysicsGroup::RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world, i
         return;
     }
     DrawItem(*item, buggy, buggy.wrecked, reflection, 0.0f, 0, 0, mount);
+}
+
+void QV7_PhysicsGroup::DrawDriverFigure(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection)
+{
+    // The mirrored pass draws the pose the main pass left.
+    if (reflection)
+    {
+        buggy.driverAnimation.DrawOnly(world);
+        return;
+    }
+    const QV7_DriveController* driver = buggy.Controller();
+    buggy.driverAnimation.lookBack = buggy.playerController ? buggy.playerController->lookBack : 0;
+    buggy.driverAnimation.UpdateAndDraw(driver ? driver->steerAngle : 0.0f, world);
 }
 
 void QV7_PhysicsGroup::DoRenderLast()

@@ -93,7 +93,7 @@ void QV7_PhysicsGroup::CheckCrash(QV7_Buggy& buggy)
     {
         buggy.crashReported = 1;
         const D3DXVECTOR3 point = buggy.collisionPoint * kRenderPerOde;
-        const float shield = g_contactHooks.shieldOpen ? g_contactHooks.shieldOpen(buggy) : 0.0f;
+        const float shield = buggy.weapons.shieldOpen;
         if (shield > 0.0f)
         {
             if (hooks.shieldCrash)
@@ -173,12 +173,9 @@ void QV7_PhysicsGroup::StepFrame(float frameMs)
     if (!world)
         return;
     RacePositions::Compute(racers);
-    // Each racer's own driver, unless a test drives them itself.
     for (int i = 0; i < racers.count; ++i)
-        if (s_Hooks.drive)
-            s_Hooks.drive(*racers.items[i]);
-        else
-            racers.items[i]->Drive();
+        if (drive)
+            drive(*racers.items[i]);
     // Sized by the racers there are, not by the six grid slots.
     std::vector<D3DXVECTOR3> frameStart(size_t(racers.count));
     for (int i = 0; i < racers.count; ++i)
@@ -208,8 +205,7 @@ void QV7_PhysicsGroup::RunStep(float frameMs)
 {
     for (int i = 0; i < racers.count; ++i)
     {
-        if (s_Hooks.updateWeapons)
-            s_Hooks.updateWeapons(*racers.items[i]);
+        racers.items[i]->weapons.Update();
         ResetContactState(*racers.items[i], frameMs);
     }
     if (racers.count > 0)

@@ -34,7 +34,16 @@ int DeviceCodeState(InputCode code)
     return g_joysticks ? std::abs(g_joysticks->GetCodeState(code)) : 0;
 }
 
-DriveSession SessionFromMap()
+const InputCode* Bindings(KeyAction action)
+{
+    if (g_windowsData)
+        return g_windowsData->m_Settings.Keys[action];
+    static const GameSettings defaults;
+    return defaults.Keys[action];
+}
+} // namespace
+
+DriveSession QV7_PlayerController::SessionOfTheRace()
 {
     DriveSession session;
     if (!g_mapSystem)
@@ -49,15 +58,6 @@ DriveSession SessionFromMap()
     }
     return session;
 }
-
-const InputCode* Bindings(KeyAction action)
-{
-    if (g_windowsData)
-        return g_windowsData->m_Settings.Keys[action];
-    static const GameSettings defaults;
-    return defaults.Keys[action];
-}
-} // namespace
 
 int (*QV7_PlayerController::s_KeyDown)(InputCode code) = DeviceKeyDown;
 int (*QV7_PlayerController::s_CodeState)(InputCode code) = DeviceCodeState;
@@ -85,7 +85,7 @@ void QV7_PlayerController::DriveFrame(float dt)
 {
     if (!buggy)
         return;
-    const DriveSession session = s_Hooks.session ? s_Hooks.session() : SessionFromMap();
+    const DriveSession session = readSession ? readSession() : SessionOfTheRace();
     FrameFlags flags;
     RunTimers(dt);
     EndWreck(dt, flags);
@@ -93,8 +93,7 @@ void QV7_PlayerController::DriveFrame(float dt)
     RunBudgets(dt);
     RunHorn();
     RunWeaponKeys();
-    if (s_Hooks.fireRequest)
-        s_Hooks.fireRequest(*buggy, KeyOf(KEY_Shoot) && !session.lastGridLineHeld);
+    buggy->weapons.fireRequest = KeyOf(KEY_Shoot) && !session.lastGridLineHeld;
     RunCameraKeys();
     if (cameraMode != 0)
         DriveInput(dt, session, flags);

@@ -10,6 +10,8 @@
 #include "race/QV7_DriveController.h"
 #include "shell/GameSettings.h"
 
+#include <functional>
+
 struct SoundInstance;
 
 class QV7_PlayerController : public QV7_DriveController
@@ -84,6 +86,15 @@ class QV7_PlayerController : public QV7_DriveController
     static int (*s_KeyDown)(InputCode code);
     static int (*s_CodeState)(InputCode code);
     static PlayerDriveHooks s_Hooks;
+
+    // The session the driver reads once a frame and the checkpoint a respawn
+    // goes back to: the race session's and the buggy's last correctly passed
+    // checkpoint. Tests give a driver a race of their own.
+    std::function<DriveSession()> readSession = &SessionOfTheRace;
+    std::function<bool(const QV7_Buggy& buggy, RespawnPoint* point)> findRespawnPoint = &LastCheckpointOf;
+    static DriveSession SessionOfTheRace();
+    // False when the buggy has passed no checkpoint with markers yet.
+    static bool LastCheckpointOf(const QV7_Buggy& buggy, RespawnPoint* point);
 
     float slopeTerm = 0.0f;
     float headingIndicator = 0.0f;

@@ -94,11 +94,11 @@ void QV7_PlayerController::RunWeaponKeys()
         if (const int slot = StepToAvailable(slots, -1))
             Select(slots, slot);
     const bool shieldFitted = slots.available[EquipmentSlots::kShieldSlot - 1] != 0;
-    if (Pressed(shieldFitted && KeyOf(KEY_Shield), g_shieldLatch) && s_Hooks.toggleShield)
-        s_Hooks.toggleShield(*buggy);
+    if (Pressed(shieldFitted && KeyOf(KEY_Shield), g_shieldLatch))
+        buggy->weapons.shieldRequest = buggy->weapons.shieldRequest ? 0 : 1;
     const bool jammerFitted = slots.available[EquipmentSlots::kJammerSlot - 1] != 0;
-    if (jammerFitted && KeyOf(KEY_Jammer) && s_Hooks.requestJammer)
-        s_Hooks.requestJammer(*buggy);
+    if (jammerFitted && KeyOf(KEY_Jammer))
+        buggy->weapons.jammerRequest = 1;
 }
 
 void QV7_PlayerController::RunCameraKeys()
@@ -113,8 +113,7 @@ void QV7_PlayerController::RunCameraKeys()
         if (!KeyOf(m.key))
             continue;
         cameraMode = m.mode;
-        if (s_Hooks.resetCamera)
-            s_Hooks.resetCamera(*this);
+        ResetCamera();
     }
 }
 

@@ -1,7 +1,11 @@
 // The player's health and energy, wrecks, drowning and the respawn at the
 // last checkpoint passed.
-#include "race/QV7_Buggy.h"
 #include "race/QV7_PlayerController.h"
+
+#include "race/CheckpointRecord.h"
+#include "race/QV7_Buggy.h"
+#include "race/QV7_Checkpoint.h"
+#include "race/QV7_MapSystem.h"
 
 #include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
@@ -58,8 +62,7 @@ void QV7_PlayerController::StartWreck()
 {
     if (health > 0.0f || destroyed)
         return;
-    if (s_Hooks.clearHitTimers)
-        s_Hooks.clearHitTimers(*buggy);
+    buggy->weapons.burnTime = buggy->weapons.freezeTime = buggy->weapons.shockTime = 0.0f;
     health = 0.0f;
     destroyedNotice = 1;
     destroyed = 1;
@@ -116,7 +119,7 @@ void QV7_PlayerController::Respawn(const DriveSession& session, const FrameFlags
     if ((!respawnRequested && !forced) || session.countdownRunning)
         return;
     RespawnPoint point;
-    if (!s_Hooks.respawnPoint || !s_Hooks.respawnPoint(*buggy, &point) || point.poseCount < 1)
+    if (!findRespawnPoint || !findRespawnPoint(*buggy, &point) || point.poseCount < 1)
         return;
     const bool checkpointFree = point.sincePassed && *point.sincePassed > kRespawnCheckpointMs;
     if (!forced && !checkpointFree && !point.passedByViewed)
@@ -133,8 +136,25 @@ void QV7_PlayerController::Respawn(const DriveSession& session, const FrameFlags
     PlaceAtCheckpoint(point, forced);
     if (point.logFlag)
         QV7_Logger::Log(g_logger, "INFO: A.I.: Player Buggy Respawn");
-    if (s_Hooks.respawnCamera)
-        s_Hooks.respawnCamera(*this);
+    ResetCameraAfterRespawn();
+}
+
+bool QV7_PlayerController::LastCheckpointOf(const QV7_Buggy& buggy, RespawnPoint* point)
+{
+    CheckpointRecord* checkpoint = buggy.currentCheckpoint;
+    if (!checkpoint || checkpoint->markers.empty())
+        return false;
+    point->poseCount = checkpoint->markers.size() > 1 ? 2 : 1;
+    for (int i = 0; i < point->poseCount; ++i)
+    {
+        const CheckpointMarker& marker = checkpoint->markers[size_t(i)];
+        point->position[i] = D3DXVECTOR3(marker.x, marker.y, marker.z);
+        point->yaw[i] = marker.yaw;
+    }
+    point->sincePassed = &checkpoint->sincePassed;
+    point->passedByViewed = checkpoint->passedByPlayer;
+    point->logFlag = g_mapSystem && g_mapSystem->checkpoints ? g_mapSystem->checkpoints->debug : 0;
+    return true;
 }
 
 void QV7_PlayerController::PlaceAtCheckpoint(const RespawnPoint& point, bool forced)

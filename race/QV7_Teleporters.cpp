@@ -10,8 +10,6 @@
 
 #include <cmath>
 
-void (*QV7_Teleporters::s_SnapCamera)(QV7_DriveController& driver, const CameraPose& pose) = nullptr;
-
 namespace
 {
 constexpr float kPi = 3.14159265f;
@@ -227,6 +225,15 @@ void QV7_Teleporters::SnapCamera(QV7_Buggy& racer)
     dBodyVectorToWorld(chassis, 1, 0, 0, axis);
     const D3DXVECTOR3 f{float(axis[0]), float(axis[1]), float(axis[2])};
     CameraPose pose;
-    if (SnapPose(driver->cameraMode, BodyPoint(chassis), f, &pose) && s_SnapCamera)
-        s_SnapCamera(*driver, pose);
+    if (SnapPose(driver->cameraMode, BodyPoint(chassis), f, &pose))
+        TakeCameraPose(*driver, pose);
+}
+
+void QV7_Teleporters::TakeCameraPose(QV7_DriveController& driver, const CameraPose& pose)
+{
+    driver.cameraEye = pose.eye;
+    driver.cameraTarget = pose.target;
+    driver.cameraLastTarget = pose.target;
+    for (D3DXVECTOR3& offset : driver.cameraOffsetHistory)
+        offset = pose.eye - pose.target;
 }

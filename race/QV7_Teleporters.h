@@ -56,10 +56,10 @@ class QV7_Teleporters
     // axis is f, for a camera mode; the free camera keeps its pose (false).
     static bool SnapPose(int cameraMode, const D3DXVECTOR3& P, const D3DXVECTOR3& f, CameraPose* pose);
 
-    // Called with the new pose when a racer's camera is snapped to an exit.
-    // The camera code takes it whole: eye, target, last target = target and
-    // every history offset eye - target, so nothing sweeps from the old place.
-    static void (*s_SnapCamera)(QV7_DriveController& driver, const CameraPose& pose);
+    // A racer's camera snapped to an exit takes the pose whole: eye, target,
+    // last target = target and every history offset eye - target, so nothing
+    // sweeps across the island from the old place.
+    static void TakeCameraPose(QV7_DriveController& driver, const CameraPose& pose);
 
     int32_t count = 0;
     TeleportRecord records[kRecords];

@@ -20,8 +20,6 @@
 
 #include <algorithm>
 
-TutorialHooks QV7_Tutorial::s_Hooks;
-
 namespace
 {
 constexpr int kStageFlags = 5;
@@ -98,15 +96,15 @@ void QV7_Tutorial::Setup(QV7_Menu_hWnd* list, QV7_Menu_hWnd* panelFrame, QV7_Men
 
 bool QV7_Tutorial::ActionPressed(KeyAction action) const
 {
-    InputCode (*binding)(KeyAction, int) = s_Hooks.binding ? s_Hooks.binding : &DefaultBinding;
+    InputCode (*binding)(KeyAction, int) = hooks.binding ? hooks.binding : &DefaultBinding;
     const InputCode first = binding(action, 0), second = binding(action, 1);
-    const InputCode pressed = Call(s_Hooks.pressedCode, &DefaultPressedCode);
+    const InputCode pressed = Call(hooks.pressedCode, &DefaultPressedCode);
     if (pressed >= 0 && (pressed == first || pressed == second))
         return true;
     if (!IsAxis(first) && !IsAxis(second))
         return false;
-    const InputCode axis = Call(s_Hooks.movedAxisCode, &DefaultMovedAxisCode);
-    const InputCode pov = Call(s_Hooks.povCode, &DefaultPovCode);
+    const InputCode axis = Call(hooks.movedAxisCode, &DefaultMovedAxisCode);
+    const InputCode pov = Call(hooks.povCode, &DefaultPovCode);
     for (InputCode code : {axis, pov})
         if (code >= 0 && (code == first || code == second))
             return true;
@@ -164,7 +162,7 @@ void QV7_Tutorial::HandleRequests()
             session.group->PlaceOnStartGrid();
         }
     }
-    const InputCode pressed = Call(s_Hooks.pressedCode, &DefaultPressedCode);
+    const InputCode pressed = Call(hooks.pressedCode, &DefaultPressedCode);
     if (pressed != kPanelKey)
         requestLatch = 1;
     else if (requestLatch)
@@ -176,8 +174,8 @@ void QV7_Tutorial::HandleRequests()
     {
         if (session.rerender)
             *session.rerender = 1;
-        if (s_Hooks.runPanel)
-            s_Hooks.runPanel(*this);
+        if (hooks.runPanel)
+            hooks.runPanel(*this);
         else
             RunInstructionPanel();
         panelRequest = 0;

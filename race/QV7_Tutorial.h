@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
+#include "race/TutorialHooks.h"
 #include "shell/GameSettings.h"
 
 #include <cstdint>
@@ -41,27 +42,6 @@ struct TutorialSession
     int* releaseFlags = nullptr; // five
     QV7_Buggy** viewedBuggy = nullptr;
     QV7_MapSystem* session = nullptr;
-};
-
-// What the script asks of input, texts and the screen; each has a default
-// on the game's own objects, and tests replace them.
-struct TutorialHooks
-{
-    // This frame's pressed code (-1: none), and the controller's moved axis
-    // and straight hat codes (-1: none).
-    InputCode (*pressedCode)() = nullptr;
-    InputCode (*movedAxisCode)() = nullptr;
-    InputCode (*povCode)() = nullptr;
-    // The keyboard's 256 states the panel watches.
-    const uint8_t* (*keyboard)() = nullptr;
-    // Instruction text entry (language group 1); "" when absent.
-    const char* (*text)(int entry) = nullptr;
-    // The first binding of an action.
-    InputCode (*binding)(KeyAction action, int which) = nullptr;
-    // The modal instruction panel; unset: RunInstructionPanel.
-    void (*runPanel)(class QV7_Tutorial& tutorial) = nullptr;
-    // The player's racer for an added opponent: its driver and build.
-    void (*attachComputerDriver)(QV7_Buggy& racer, int racerIndex) = nullptr;
 };
 
 class QV7_Tutorial
@@ -123,7 +103,9 @@ class QV7_Tutorial
     // controller's axis or hat when a binding is an axis).
     bool ActionPressed(KeyAction action) const;
 
-    static TutorialHooks s_Hooks;
+    // Input, texts and the panel as the game reads them; the session hands
+    // over its own (tests replace them there) when it makes the tutorial.
+    TutorialHooks hooks;
 
     TutorialSession session;
     int finished = 0;

@@ -40,10 +40,10 @@ std::vector<const QV7_DataBase_MeshObject*> BuiltPartItems(const QV7_Buggy& race
     return items;
 }
 
-void AttachComputerDriver(QV7_Buggy& racer, int racerIndex)
+void AttachComputerDriver(const TutorialHooks& hooks, QV7_Buggy& racer, int racerIndex)
 {
-    if (QV7_Tutorial::s_Hooks.attachComputerDriver)
-        QV7_Tutorial::s_Hooks.attachComputerDriver(racer, racerIndex);
+    if (hooks.attachComputerDriver)
+        hooks.attachComputerDriver(racer, racerIndex);
     else if (QV7_MapSystem::s_Hooks.attachAIController)
         QV7_MapSystem::s_Hooks.attachAIController(racer, racerIndex);
     else
@@ -84,7 +84,7 @@ void QV7_Tutorial::AddOpponent()
     group.AddBuggy(kOpponentIndex);
     QV7_Buggy& racer = *group.racers[group.racers.count - 1];
     const int row = group.racers.count - 1;
-    AttachComputerDriver(racer, row);
+    AttachComputerDriver(hooks, racer, row);
     CheckpointRecord* first = FirstCheckpoint();
     if (group.racers.count >= 2 && first && !first->markers.empty())
     {

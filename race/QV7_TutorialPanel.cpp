@@ -65,17 +65,17 @@ const char* DefaultText(int entry)
     return g_windowsData ? g_windowsData->GetLanguageString(kTextGroup, entry) : "";
 }
 
-InputCode FirstBinding(KeyAction action)
+InputCode FirstBinding(const TutorialHooks& hooks, KeyAction action)
 {
-    if (QV7_Tutorial::s_Hooks.binding)
-        return QV7_Tutorial::s_Hooks.binding(action, 0);
+    if (hooks.binding)
+        return hooks.binding(action, 0);
     return g_windowsData ? g_windowsData->m_Settings.Keys[action][0] : kNoKey;
 }
 
-const uint8_t* Keyboard()
+const uint8_t* Keyboard(const TutorialHooks& hooks)
 {
-    if (QV7_Tutorial::s_Hooks.keyboard)
-        return QV7_Tutorial::s_Hooks.keyboard();
+    if (hooks.keyboard)
+        return hooks.keyboard();
     return g_input ? g_input->m_KeyState : nullptr;
 }
 
@@ -140,10 +140,10 @@ std::string QV7_Tutorial::InstructionText() const
     {
         if (entry.lesson != session.lesson || entry.step != step)
             continue;
-        const char* format = s_Hooks.text ? s_Hooks.text(entry.entry) : DefaultText(entry.entry);
+        const char* format = hooks.text ? hooks.text(entry.entry) : DefaultText(entry.entry);
         std::vector<const char*> names;
         for (int k = 0; k < entry.keyCount; ++k)
-            names.push_back(GetKeyName(FirstBinding(entry.keys[k])));
+            names.push_back(GetKeyName(FirstBinding(hooks, entry.keys[k])));
         return FillKeyNames(format ? format : "", names);
     }
     return std::string();
@@ -237,7 +237,7 @@ void QV7_Tutorial::RunInstructionPanel()
     if (session.rerender)
         *session.rerender = 0;
     FreezeAndPause();
-    OpenPanel(Keyboard());
+    OpenPanel(Keyboard(hooks));
     DrawPanel();
     for (;;)
     {
@@ -256,7 +256,7 @@ void QV7_Tutorial::RunInstructionPanel()
         }
         if (!shown.Drawn())
             continue;
-        if (PanelFrame(frameMs, Keyboard()))
+        if (PanelFrame(frameMs, Keyboard(hooks)))
             break;
     }
     PauseSounds(0);

@@ -1,8 +1,8 @@
-// Where the race's parts that still meet through hooks are joined up: the
-// physics step's weapons and crashes, the racers' drawing, the drivers' and
-// weapons' effects, teleporters, moving scenery, track items and the debug
-// console. The race frame, the in-race pages and the tutorial call their
-// parts directly.
+// Where the race's parts that still meet the effects through hooks are
+// joined up, and what the session's start and end need beside that. The
+// race frame, the drivers, the weapons, the console, the teleporters, the
+// moving scenery and the tutorial call their parts directly or through
+// seams their owners hold.
 #pragma once
 
 class QV7_MapSystem;
@@ -13,7 +13,7 @@ class RaceWiring
     // Once at start-up: every hook that lives for the whole program.
     static void Install();
     // After the island is loaded: the racers' effect slots, driver figures,
-    // the checkpoint marker effect and the moving scenery's carry.
+    // the checkpoint marker effect, the respawn log and the chase cameras.
     static void SessionStart(QV7_MapSystem& session);
     // First thing at the session end: nothing keeps pointing into it.
     static void SessionEnd(QV7_MapSystem& session);

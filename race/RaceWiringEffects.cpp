@@ -398,7 +398,6 @@ void InstallRacerHooks()
     QV7_PhysicsGroup::s_Hooks.removeOwnerEffects = &RemoveOwnerEffects;
     QV7_PhysicsGroup::s_Hooks.crash = &Crash;
     QV7_PhysicsGroup::s_Hooks.shieldCrash = &ShieldCrash;
-    g_contactHooks.shieldOpen = [](const QV7_Buggy& b) { return b.weapons.shieldOpen; };
     g_contactHooks.hitEffect = &HitEffect;
     g_contactHooks.shieldHitEffect = &ShieldHitEffect;
     PhysicsGroupRenderHooks& r = QV7_PhysicsGroup::s_RenderHooks;

@@ -18,7 +18,6 @@
 #include <utility>
 
 QV7_PathFollowing* g_pathFollowing = nullptr;
-PathFollowingHooks QV7_PathFollowing::s_Hooks;
 
 namespace
 {
@@ -242,13 +241,13 @@ void QV7_PathFollowing::Update()
 
 void QV7_PathFollowing::UpdateFrame(float frameMs)
 {
-    if (s_Hooks.setPlayerCarried)
-        s_Hooks.setPlayerCarried(0);
+    if (rider)
+        rider->SetPlayerCarried(0);
     bool carried = false;
     for (const auto& object : m_Objects)
         carried = Move(*object, frameMs) || carried;
-    if (s_Hooks.setSessionCarried)
-        s_Hooks.setSessionCarried(carried ? 1 : 0);
+    if (rider)
+        rider->SetSessionCarried(carried ? 1 : 0);
 }
 
 // Past the end of the segment: on to the next node, stopping (and turning
@@ -311,7 +310,7 @@ bool QV7_PathFollowing::Move(PathObject& object, float frameMs)
 
     bool carried = false;
     D3DXVECTOR3 racer;
-    if (s_Hooks.playerPosition && s_Hooks.playerPosition(&racer))
+    if (rider && rider->PlayerPosition(&racer))
     {
         const D3DXVECTOR3 local = racer - object.previousPosition;
         D3DXVECTOR3 q;
@@ -319,10 +318,8 @@ bool QV7_PathFollowing::Move(PathObject& object, float frameMs)
         if (Carries(q, object.mesh.m_BoxMin, object.mesh.m_BoxMax))
         {
             carried = true;
-            if (s_Hooks.setPlayerCarried)
-                s_Hooks.setPlayerCarried(1);
-            if (s_Hooks.carry)
-                s_Hooks.carry(carry);
+            rider->SetPlayerCarried(1);
+            rider->Carry(carry);
         }
     }
     object.previousRotation = carry.rotation;

@@ -64,19 +64,22 @@ struct PathObject
     D3DXVECTOR3 lastDirection{0.0f, 0.0f, 1.0f};
 };
 
-// What the moving scenery asks of the race; each hook is skipped when unset.
-struct PathFollowingHooks
+// What the moving scenery asks of the race it runs in. The race session
+// hands one to the scenery it loads; scenery without one carries nothing.
+class PathRider
 {
-    // The player racer's main body in render units (ODE position x 200);
-    // false when there is no player racer.
-    bool (*playerPosition)(D3DXVECTOR3* position) = nullptr;
+  public:
+    virtual ~PathRider() = default;
+    // The player racer's main body in render units; false when there is no
+    // player racer.
+    virtual bool PlayerPosition(D3DXVECTOR3* position) = 0;
     // The player racer's carried flag (cleared at the start of every frame).
-    void (*setPlayerCarried)(int carried) = nullptr;
+    virtual void SetPlayerCarried(int carried) = 0;
     // Moves the player racer's bodies, weapon points, the carried particles
     // and the watched racer's chase camera by the object's motion.
-    void (*carry)(const PathCarry& carry) = nullptr;
+    virtual void Carry(const PathCarry& carry) = 0;
     // The session's carried flag: 1 when any object carried the player this frame.
-    void (*setSessionCarried)(int carried) = nullptr;
+    virtual void SetSessionCarried(int carried) = 0;
 };
 
 class QV7_PathFollowing
@@ -108,7 +111,8 @@ class QV7_PathFollowing
     // or against the object's box.
     static bool Carries(const D3DXVECTOR3& q, const D3DXVECTOR3& boxMin, const D3DXVECTOR3& boxMax);
 
-    static PathFollowingHooks s_Hooks;
+    // The race this scenery runs in (not owned); null: nobody rides.
+    PathRider* rider = nullptr;
 
     std::vector<std::unique_ptr<PathObject>> m_Objects;
     DWORD m_Fvf = kFvf;

@@ -126,6 +126,20 @@ int FuzzTrees(const uint8_t* data, size_t size)
     return 0;
 }
 
+// A player standing where every object passes, so carrying runs too.
+class StandingRider : public PathRider
+{
+  public:
+    bool PlayerPosition(D3DXVECTOR3* p) override
+    {
+        *p = D3DXVECTOR3(0, 60, 0);
+        return true;
+    }
+    void SetPlayerCarried(int) override {}
+    void Carry(const PathCarry&) override {}
+    void SetSessionCarried(int) override {}
+};
+
 int FuzzMovingScenery(const uint8_t* data, size_t size)
 {
     fuzzworld::Run run;
@@ -139,11 +153,8 @@ int FuzzMovingScenery(const uint8_t* data, size_t size)
     catch (const CDException&)
     {
     }
-    QV7_PathFollowing::s_Hooks.playerPosition = [](D3DXVECTOR3* p)
-    {
-        *p = D3DXVECTOR3(0, 60, 0);
-        return true;
-    };
+    StandingRider rider;
+    paths.rider = &rider;
     LookAcross();
     for (float frameMs : {0.0f, 16.0f, 3000.0f, 1.0e9f})
     {
@@ -153,7 +164,6 @@ int FuzzMovingScenery(const uint8_t* data, size_t size)
     paths.m_CameraRide = 1;
     paths.UpdateFrame(16.0f);
     paths.Render(0);
-    QV7_PathFollowing::s_Hooks = PathFollowingHooks();
     physics.Collide();
     Unbind();
     return 0;

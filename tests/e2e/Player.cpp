@@ -425,6 +425,15 @@ void RunPanel(QV7_Tutorial& tutorial)
     ++g_run.panelsClosed;
 }
 
+// The player's racer taken by the stand-in; a tutorial's panels are
+// watched as the player reads them.
+void AttachStandInAndWatchPanels(QV7_Buggy& buggy)
+{
+    AttachStandIn(buggy);
+    if (g_mapSystem)
+        g_mapSystem->tutorialHooks.runPanel = &RunPanel;
+}
+
 int Binding(KeyAction action)
 {
     return g_windowsData ? g_windowsData->m_Settings.Keys[action][0] : -1;
@@ -931,9 +940,8 @@ void InstallPlayer(const Plan& plan)
 {
     g_run = Run();
     g_run.plan = plan;
-    QV7_MapSystem::s_Hooks.attachPlayerController = &AttachStandIn;
+    QV7_MapSystem::s_Hooks.attachPlayerController = &AttachStandInAndWatchPanels;
     QV7_MapSystem::s_Hooks.afterFrame = &AfterRaceFrame;
-    QV7_Tutorial::s_Hooks.runPanel = &RunPanel;
     setenv("QV7_INPUT_BACKEND", "null", 1);
     input::script::SetFrameHook(&PlayerFrame);
     input::script::StartText("ms 50\nwait 1\n");

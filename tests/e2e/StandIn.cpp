@@ -14,6 +14,7 @@
 #include "shell/QV7_Windows.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -37,7 +38,7 @@ struct StandIn
     bool shieldLatch = false;
 };
 StandIn g_standIn;
-void (*g_gameDrive)(QV7_Buggy&) = nullptr;
+std::function<void(QV7_Buggy&)> g_gameDrive;
 
 // What the race did to the player's driver this frame reaches the stand-in
 // (hits, pick-ups), and what the stand-in did goes back where the HUD, the
@@ -123,11 +124,11 @@ bool KeyHeld(KeyAction action)
 void PlayerButtons(QV7_Buggy& buggy, QV7_PlayerController& player, float frameMs)
 {
     const bool shield = KeyHeld(KEY_Shield);
-    if (shield && !g_standIn.shieldLatch && QV7_PlayerController::s_Hooks.toggleShield)
-        QV7_PlayerController::s_Hooks.toggleShield(buggy);
+    if (shield && !g_standIn.shieldLatch)
+        buggy.weapons.shieldRequest = buggy.weapons.shieldRequest ? 0 : 1;
     g_standIn.shieldLatch = shield;
-    if (KeyHeld(KEY_Jammer) && QV7_PlayerController::s_Hooks.requestJammer)
-        QV7_PlayerController::s_Hooks.requestJammer(buggy);
+    if (KeyHeld(KEY_Jammer))
+        buggy.weapons.jammerRequest = 1;
     if (KeyHeld(KEY_Turbo) && player.turbo > 0.0f && player.driveInput)
     {
         player.turboBurning = 1;
@@ -197,12 +198,12 @@ void AttachStandIn(QV7_Buggy& buggy)
         g_standIn.paceMarker->serial = 0;
     }
     g_standIn.report = StandInReport();
-    // The physics group's drive hook is the game's from start-up on; the
-    // stand-in goes in front of it for the player's racer only.
-    if (QV7_PhysicsGroup::s_Hooks.drive != &DriveWithStandIn)
+    // The session's group drives its racers the game's way; the stand-in
+    // goes in front of that for the player's racer only.
+    if (QV7_PhysicsGroup* group = buggy.ownerGroup)
     {
-        g_gameDrive = QV7_PhysicsGroup::s_Hooks.drive;
-        QV7_PhysicsGroup::s_Hooks.drive = &DriveWithStandIn;
+        g_gameDrive = group->drive;
+        group->drive = &DriveWithStandIn;
     }
 }
 

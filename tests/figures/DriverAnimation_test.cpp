@@ -30,11 +30,7 @@ class DriverAnimationTest : public figurestest::FiguresFixture
         controller = animation.controller;
         ASSERT_NE(controller, nullptr);
     }
-    void TearDown() override
-    {
-        DriverAnimation::s_LookBack = nullptr;
-        FiguresFixture::TearDown();
-    }
+    void TearDown() override { FiguresFixture::TearDown(); }
     // One frame as the race draws it: the time the last drawing advanced,
     // the animation step, and the new settings applied (the pose drawn).
     void Frame(float steering, float ms = 20.0f)
@@ -139,8 +135,7 @@ TEST_F(DriverAnimationTest, SteeringScrubsTheSteerAnimationToItsPoseAndBack)
 
 TEST_F(DriverAnimationTest, TheReversePoseBlendsInOverASecondAndOutOverAnother)
 {
-    static int lookBack = 0;
-    DriverAnimation::s_LookBack = [](const QV7_Buggy&) { return lookBack; };
+    int& lookBack = animation.lookBack;
     lookBack = 1;
     Frame(0.0f, 500.0f);
     EXPECT_EQ(animation.reversing, 1);

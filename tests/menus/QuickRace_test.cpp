@@ -3,6 +3,7 @@
 // the countdown runs and releases the grid, the player drives with the
 // accelerate key, hides the HUD and brings it back, and Escape ends the race
 // back on the menus with the session gone.
+#include "engine/QV7_DebugConsole.h"
 #include "gui/QV7_MenuManager.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "race/QV7_Buggy.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace screentest;
 
@@ -36,6 +38,9 @@ struct Seen
     float farthest = 0.0f;
     int hudHiddenFrames = 0;
     size_t lastPresents = 0;
+    // The countdown's lines seen on the debug console.
+    bool consoleCountdown3 = false;
+    bool consoleFifthLine = false;
 };
 Seen g_seen;
 
@@ -52,6 +57,12 @@ void Watch()
         seen.start = player.position;
     seen.highestCountdown = std::max(seen.highestCountdown, race->countdownDisplay);
     seen.released = seen.released || race->releaseFlags[0] == 0;
+    if (g_debugConsole)
+        for (const char* line : g_debugConsole->m_Lines)
+        {
+            seen.consoleCountdown3 = seen.consoleCountdown3 || std::string(line) == "Countdown 3";
+            seen.consoleFifthLine = seen.consoleFifthLine || std::string(line) == "Countdown GO! Fifth Line";
+        }
     const D3DXVECTOR3 moved = player.position - seen.start;
     seen.farthest = std::max(seen.farthest, D3DXVec3Length(&moved));
 }
@@ -96,8 +107,10 @@ TEST(QuickRaceTest, AQuickRaceFromThePilotsPageIsDrivenAndLeftWithEscape)
     EXPECT_TRUE(g_seen.released);
     // 200 render units is about a buggy's length: the player drove off the grid.
     EXPECT_GT(g_seen.farthest, 200.0f);
-    EXPECT_TRUE(harness.Logged("Countdown 3"));
-    EXPECT_TRUE(harness.Logged("Countdown GO! Fifth Line"));
+    // The countdown's lines go to the debug console, not to the log.
+    EXPECT_TRUE(g_seen.consoleCountdown3);
+    EXPECT_TRUE(g_seen.consoleFifthLine);
+    EXPECT_FALSE(harness.Logged("Countdown 3"));
     EXPECT_FALSE(harness.Logged("ERROR: QV7_MapSystem Game Session Crash"));
     EXPECT_EQ(menus->m_CurrentPage, menus->FindPageIndex("ID_PROFILE"));
 }

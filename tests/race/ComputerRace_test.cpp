@@ -55,9 +55,7 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         s_Race = &race;
         g_tally = Tally{};
         QV7_AIController::s_Hooks = ComputerDrivingHooks{};
-        QV7_AIController::s_Hooks.respawnPose = &RespawnAtLastWaypoint;
         QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
-        QV7_BuggyWeapons::s_Hooks.waterLevel = []() { return s_Water; };
         QV7_BuggyWeapons::s_Hooks.createEffect = [](const WeaponEffectRequest& r) -> EffectInstance*
         {
             if (r.preTicks)
@@ -66,12 +64,11 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
                 ++g_tally.hits;
             return nullptr;
         };
-        QV7_PhysicsGroup::s_Hooks.drive = [](QV7_Buggy& racer)
+        group.drive = [](QV7_Buggy& racer)
         {
             Aim(racer);
             racer.computerController->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
-        QV7_PhysicsGroup::s_Hooks.updateWeapons = [](QV7_Buggy& racer) { racer.weapons.Update(); };
         // The game's numbers and ODE's own (its solver shuffles by them) the
         // same on every run, so a race repeats exactly.
         GameSRand(1);
@@ -191,6 +188,8 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     for (int model : {2, 4, 2, 3, 1, 3})
     {
         QV7_Buggy& racer = AddRacer(model);
+        racer.computerController->findRespawnPose = &RespawnAtLastWaypoint;
+        racer.weapons.waterLevel = []() { return s_Water; };
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[index], yaw);
         Arm(racer, index++);
         s_Progress.emplace_back();

@@ -137,7 +137,7 @@ TEST_F(InRaceMenusTest, RestartPutsTheRacersBackAndReArmsTheCountdown)
 {
     static int gridPlacements;
     gridPlacements = 0;
-    QV7_PhysicsGroup::s_Hooks.findStartPose = [](StartGridPose*)
+    session->physicsGroup->findStartPose = [](StartGridPose*)
     {
         ++gridPlacements;
         return false;
@@ -152,7 +152,6 @@ TEST_F(InRaceMenusTest, RestartPutsTheRacersBackAndReArmsTheCountdown)
     for (int flag : session->releaseFlags)
         EXPECT_EQ(flag, 1);
     EXPECT_EQ(session->countdownDisplay, 0);
-    QV7_PhysicsGroup::s_Hooks.findStartPose = nullptr;
     EXPECT_EQ(gridPlacements, 1);
     EXPECT_EQ(player.lapCounter, 1);
 }

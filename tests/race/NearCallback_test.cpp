@@ -113,7 +113,6 @@ struct HitRecord
     D3DXVECTOR3 point{0, 0, 0};
     float scale = 0, shield = 0;
     const QV7_Buggy* shielded = nullptr;
-    float secondShield = 0;
 };
 HitRecord g_hits;
 
@@ -124,8 +123,6 @@ class NearCallbackTest : public ::testing::Test
     {
         QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_hits = HitRecord{};
-        g_contactHooks.shieldOpen = [](const QV7_Buggy& racer)
-        { return racer.indexInGroup == 1 ? g_hits.secondShield : 0.0f; };
         g_contactHooks.shieldHitEffect = [](QV7_Buggy& racer, const D3DXVECTOR3& point, float shield)
         {
             ++g_hits.shieldHits;
@@ -366,7 +363,7 @@ TEST_F(NearCallbackTest, AShieldTakesTheHit)
     RacerBody& mine = Body(player, 9, 10, 2, 10);
     RacerBody& theirs = Body(computer, 9, 10.8, 2, 10);
     player->Controller()->groundSpeed = 2.0f;
-    g_hits.secondShield = 120.0f;
+    computer->weapons.shieldOpen = 120.0f;
     NearCallback(nullptr, mine.transform, theirs.transform);
     EXPECT_EQ(g_hits.shieldHits, 1);
     EXPECT_EQ(g_hits.shielded, computer);

@@ -47,10 +47,6 @@ void RecordEffects(QV7_Buggy&, const D3DXVECTOR3&, const D3DXMATRIX&, const D3DX
 {
     Record().calls.push_back("effects " + std::to_string(strength));
 }
-void RecordFigure(QV7_Buggy&, const D3DXMATRIX&, int)
-{
-    Record().calls.push_back("figure");
-}
 
 // One racer of bodies without ODE (each drawn at the identity pose): body
 // roles and extra parts as given, the last body carrying the attachments.
@@ -64,7 +60,6 @@ class PhysicsGroupRenderTest : public ::testing::Test
         QV7_PhysicsGroup::s_RenderHooks.renderPart = &RecordPart;
         QV7_PhysicsGroup::s_RenderHooks.renderItem = &RecordItem;
         QV7_PhysicsGroup::s_RenderHooks.placeBodyEffects = &RecordEffects;
-        QV7_PhysicsGroup::s_RenderHooks.drawFigure = &RecordFigure;
         for (auto& model : models)
         {
             model.type = ITEM_BUGGY_MODEL;
@@ -97,10 +92,17 @@ class PhysicsGroupRenderTest : public ::testing::Test
     std::vector<std::string> Render(int reflection = 0, int shadow = 0)
     {
         Record() = Drawn();
+        // The driver figure is the racer's own animation: a main pass that
+        // draws it hands it the driver's steering (listed last).
+        racer->playerController->steerAngle = kSteering;
+        racer->driverAnimation.steering = 0.0f;
         group.DoRender(reflection, shadow);
+        if (racer->driverAnimation.steering == kSteering)
+            Record().calls.push_back("figure");
         return Record().calls;
     }
 
+    static constexpr float kSteering = 0.25f;
     QV7_BuggyMeshSystem items;
     QV7_DataBase_MeshObject models[7];
     QV7_DataBase_MeshObject weapon;
@@ -146,7 +148,7 @@ TEST_F(PhysicsGroupRenderTest, WreckShadowAndCloseCameraLeaveOutTheDriverAndWeap
     AddBody(4);
     racer->equipment.selected = 3;
     racer->equipment.items[2] = &weapon;
-    const std::vector<std::string> all = {"part 4 d0 r0 s0 l0", "effects 0", "figure", "item 3 r0 s0 spin1"};
+    const std::vector<std::string> all = {"part 4 d0 r0 s0 l0", "effects 0", "item 3 r0 s0 spin1", "figure"};
     EXPECT_EQ(Render(), all);
     EXPECT_EQ(Render(0, 1), (std::vector<std::string>{"part 4 d0 r0 s1 l0", "effects 0"}));
     racer->playerController->cameraMode = 2;
@@ -187,8 +189,9 @@ TEST_F(PhysicsGroupRenderTest, AFaultInThePassIsReportedAndEndsIt)
 {
     UseModel(1);
     AddBody(4);
-    QV7_PhysicsGroup::s_RenderHooks.drawFigure = [](QV7_Buggy&, const D3DXMATRIX&, int)
-    { throw std::runtime_error("figure"); };
+    QV7_PhysicsGroup::s_RenderHooks.placeBodyEffects =
+        [](QV7_Buggy&, const D3DXVECTOR3&, const D3DXMATRIX&, const D3DXMATRIX&, int)
+    { throw std::runtime_error("effects"); };
     EXPECT_NO_THROW(group.DoRender(1, 0));
     EXPECT_LT(g_crashLocator, 206);
 }

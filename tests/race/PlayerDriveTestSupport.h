@@ -21,10 +21,6 @@ struct Fakes
     RespawnPoint point;
     float sincePassed = 0.0f;
     std::vector<std::string> effects;
-    int cameraResets = 0;
-    int respawnCameraResets = 0;
-    int shieldToggles = 0;
-    int fire = 0;
 };
 
 inline Fakes*& Current()
@@ -39,8 +35,8 @@ inline InputCode KeyFor(KeyAction action)
     return GameSettings().Keys[action][0];
 }
 
-// Installs the fakes as the driver's controls and race; the destructor puts
-// the devices back.
+// Installs the fakes as the drivers' controls and effects, and (Bind) as the
+// race one driver reads; the destructor puts the devices back.
 class FakeRace
 {
   public:
@@ -54,24 +50,11 @@ class FakeRace
             return it == Current()->axes.end() ? 0 : it->second;
         };
         PlayerDriveHooks hooks;
-        hooks.session = [] { return Current()->session; };
-        hooks.respawnPoint = [](const QV7_Buggy&, RespawnPoint* point)
-        {
-            if (!Current()->hasCheckpoint)
-                return false;
-            *point = Current()->point;
-            point->sincePassed = &Current()->sincePassed;
-            return true;
-        };
         hooks.createEffect = [](const char* name, const D3DXVECTOR3&, float, bool) -> void*
         {
             Current()->effects.emplace_back(name);
             return nullptr;
         };
-        hooks.resetCamera = [](QV7_PlayerController&) { ++Current()->cameraResets; };
-        hooks.respawnCamera = [](QV7_PlayerController&) { ++Current()->respawnCameraResets; };
-        hooks.toggleShield = [](QV7_Buggy&) { ++Current()->shieldToggles; };
-        hooks.fireRequest = [](QV7_Buggy&, int firing) { Current()->fire = firing; };
         QV7_PlayerController::s_Hooks = hooks;
         fakes.point.poseCount = 1;
     }
@@ -81,6 +64,19 @@ class FakeRace
         QV7_PlayerController::s_KeyDown = saved.keyDown;
         QV7_PlayerController::s_CodeState = saved.codeState;
         Current() = nullptr;
+    }
+    // The driver reads the fake session and respawns at the fake checkpoint.
+    void Bind(QV7_PlayerController& driver)
+    {
+        driver.readSession = [this] { return fakes.session; };
+        driver.findRespawnPoint = [this](const QV7_Buggy&, RespawnPoint* point)
+        {
+            if (!fakes.hasCheckpoint)
+                return false;
+            *point = fakes.point;
+            point->sincePassed = &fakes.sincePassed;
+            return true;
+        };
     }
     void Hold(KeyAction action) { fakes.keys.insert(KeyFor(action)); }
     void Release(KeyAction action) { fakes.keys.erase(KeyFor(action)); }

@@ -261,7 +261,7 @@ TEST_F(ComputerDriverTest, OffThePathAndHeldFastTheDriverRespawns)
     path.Read(file, "Map1.wap");
     static int respawns;
     respawns = 0;
-    QV7_AIController::s_Hooks.respawnPose = [](QV7_Buggy&, bool, D3DXVECTOR3* at, float* yaw)
+    driver->findRespawnPose = [](QV7_Buggy&, bool, D3DXVECTOR3* at, float* yaw)
     {
         ++respawns;
         *at = D3DXVECTOR3(30000, 0, 28500);
@@ -296,7 +296,7 @@ class ComputerRoadTest : public ComputerDriverTest
         std::vector<WaypointFileRecord> road = MakeWaypointLoop(xyz, 300);
         BinaryReader file(BuildWaypointFile(road).Bytes());
         path.Read(file, "Map1.wap");
-        QV7_AIController::s_Hooks.respawnPose = [](QV7_Buggy&, bool, D3DXVECTOR3* at, float* yaw)
+        driver->findRespawnPose = [](QV7_Buggy&, bool, D3DXVECTOR3* at, float* yaw)
         {
             ++s_Respawns;
             *at = D3DXVECTOR3(30000, 0, 30000);
@@ -479,9 +479,8 @@ class ComputerLapTest : public racertest::RacerGroupTest
         race.waterLevel = s_Water;
         race.difficulty = 2;
         QV7_AIController::s_Hooks = ComputerDrivingHooks{};
-        QV7_AIController::s_Hooks.respawnPose = &RespawnAtLastWaypoint;
         s_Race = &race;
-        QV7_PhysicsGroup::s_Hooks.drive = [](QV7_Buggy& racer)
+        group.drive = [](QV7_Buggy& racer)
         {
             if (racer.computerController)
                 racer.computerController->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
@@ -551,6 +550,7 @@ TEST_F(ComputerLapTest, ThreeComputerBuggiesDriveALapOfTheHillIsland)
     for (int model : {4, 2, 3})
     {
         QV7_Buggy& racer = AddRacer(model);
+        racer.computerController->findRespawnPose = &RespawnAtLastWaypoint;
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[group.racers.count - 1], yaw);
         racer.computerController->enginePower = 10.0f + 1.8f * 3.0f;
         racer.computerController->health = racer.computerController->healthMax = 100.0f;

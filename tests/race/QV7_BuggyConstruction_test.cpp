@@ -67,7 +67,7 @@ class BuggyConstructionTest : public ::testing::Test
         QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
         // Racers are built here from the demo definitions themselves.
-        QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
+        group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);
         group.frameCounter = 100;
     }

@@ -25,7 +25,7 @@ class BuggyEquipmentTest : public buggytest::BuggyDatabaseFixture
         Read(MakeDemoBuggyDatabase());
         QV7_Buggy::s_items = &system;
         QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
-        QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
+        group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);
     }
     void TearDown() override
@@ -167,9 +167,9 @@ TEST_F(BuggyEquipmentTest, BudgetsComeFromTheModelsChainAndTheParts)
 
 TEST_F(BuggyEquipmentTest, AddBuggyBuildsTutorialRacersAndLogsARacerWithoutAModel)
 {
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = nullptr;
-    QV7_PhysicsGroup::s_Hooks.raceMode = [] { return int(QV7_PhysicsGroup::kRaceModeTutorial); };
-    QV7_PhysicsGroup::s_Hooks.tutorialIndex = [] { return 2; };
+    group.buildRacer = &QV7_PhysicsGroup::BuildGameRacer;
+    group.raceMode = QV7_PhysicsGroup::kRaceModeTutorial;
+    group.tutorialIndex = 2;
     group.AddBuggy(0);
     group.AddBuggy(1);
     EXPECT_EQ(group.racers.items[0]->equipment.levels[5], 2); // the player's shield at the top
@@ -178,7 +178,7 @@ TEST_F(BuggyEquipmentTest, AddBuggyBuildsTutorialRacersAndLogsARacerWithoutAMode
 
     // Outside a tutorial the racer's configuration comes from the current
     // profile; without one the racer is left without bodies.
-    QV7_PhysicsGroup::s_Hooks.raceMode = nullptr;
+    group.raceMode = 0;
     meshtest::Log().clear();
     group.AddBuggy(2);
     EXPECT_TRUE(group.racers.items[2]->bodies.empty());

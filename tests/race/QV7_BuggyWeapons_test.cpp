@@ -38,10 +38,14 @@ class WeaponsTest : public racertest::RacerGroupTest
             Effects().push_back(r.name);
             return nullptr;
         };
-        QV7_BuggyWeapons::s_Hooks.groundHeight = [](float, float) { return 0.0f; };
-        QV7_BuggyWeapons::s_Hooks.waterLevel = []() { return -500.0f; };
         shooter = &AddRacer(2, false);
         target = &AddRacer(3);
+        // Flat ground at 0, the water far below.
+        for (QV7_Buggy* r : {shooter, target})
+        {
+            r->weapons.groundHeight = [](float, float) { return 0.0f; };
+            r->weapons.waterLevel = []() { return -500.0f; };
+        }
         shooter->PlaceAt(30000, 40, 30000, 0);
         target->PlaceAt(30000, 40, 32000, 0);
         for (QV7_Buggy* r : {shooter, target})
@@ -282,11 +286,11 @@ TEST_F(WeaponsTest, HitPrecedenceWaterGroundRacersAndTheShieldReach)
     Arm(ITEM_CANNON, 0);
     const D3DXVECTOR3 at = target->position;
     // Under water beside a racer: a splash only.
-    QV7_BuggyWeapons::s_Hooks.waterLevel = []() { return 1.0e6f; };
+    shooter->weapons.waterLevel = []() { return 1.0e6f; };
     HitAt(ITEM_CANNON, at);
     EXPECT_EQ(Effects(), std::vector<std::string>{"Water splashes"});
     EXPECT_EQ(them().health, 100.0f);
-    QV7_BuggyWeapons::s_Hooks.waterLevel = []() { return -500.0f; };
+    shooter->weapons.waterLevel = []() { return -500.0f; };
     // 120 away: a miss without the shield, a hit on the shield with it up.
     Effects().clear();
     HitAt(ITEM_CANNON, at + D3DXVECTOR3(120, 0, 0));

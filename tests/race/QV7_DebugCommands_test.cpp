@@ -9,6 +9,7 @@
 #include "race/ProfileRecord.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_Checkpoint.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
@@ -17,6 +18,8 @@
 #include "shell/QV7_Globals.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tools/demo/DemoData.h"
+#include "world/QV7_Mesh_StaticObjects.h"
+#include "world/QV7_TreeVegetation.h"
 
 #include <filesystem>
 #include <memory>
@@ -67,7 +70,6 @@ class DebugCommandsTest : public landscapetest::LandscapeFixture
     {
         QV7_MapSystem::EndSession(g_mapSystem);
         QV7_MapSystem::s_Hooks = MapSystemHooks();
-        QV7_DebugCommands::s_Targets = DebugCommandTargets();
         QV7_DebugConsole::s_GameCommand = nullptr;
         QV7_Camera::s_MovieMode = nullptr;
         profiles.reset();
@@ -151,8 +153,10 @@ TEST_F(DebugCommandsTest, InARaceTheCommandsReachTheSessionTheRacersAndTheirDriv
     EXPECT_FLOAT_EQ(RacerAt(3).computerController->health, 0.1f);
     EXPECT_FLOAT_EQ(RacerAt(2).computerController->health, 50.0f);
     RacerAt(3).computerController->cameraMode = 3;
+    RacerAt(3).computerController->cameraTarget = D3DXVECTOR3(5, 5, 5);
     EXPECT_EQ(Run(C::CMD_VIEWER_OPEN), "> Camera Set to Free Mode");
     EXPECT_EQ(RacerAt(3).computerController->cameraMode, 0);
+    EXPECT_EQ(RacerAt(3).computerController->cameraTarget, D3DXVECTOR3(0, 0, 0));
 
     EXPECT_EQ(Run(C::CMD_WAGON_ANY_SLAY), "> A.I. Buggies Health reduced to 1");
     for (int i = 1; i < 6; ++i)
@@ -176,15 +180,20 @@ TEST_F(DebugCommandsTest, PartsOfTheRaceNotThereAnswerCleanly)
     EXPECT_EQ(Run(C::CMD_VIEWER_WAGON_1 + 5), "> Invalid, no buggy 6 in this race!");
     EXPECT_EQ(g_mapSystem->viewedBuggy, &RacerAt(0));
 
-    EXPECT_EQ(Run(C::CMD_WAYSTATIONS_DEBUG_UP), "> Invalid, no checkpoints!");
-    EXPECT_EQ(Run(C::CMD_ENTRIES_REVEAL_OUT), "> Invalid, no static objects!");
-    static int treesShown = 1;
-    QV7_DebugCommands::s_Targets.treesShown = [](int shown)
-    {
-        treesShown = shown;
-        return true;
-    };
+    // The switches reach the session's own parts; a part not loaded says so.
+    EXPECT_EQ(Run(C::CMD_WAYSTATIONS_DEBUG_UP), "> Checkpoints Debug Mode Enabled");
+    EXPECT_EQ(g_mapSystem->checkpoints->debug, 1);
+    EXPECT_TRUE(QV7_AIController::s_LogRespawns);
+    EXPECT_EQ(Run(C::CMD_WAYSTATIONS_DEBUG_OUT), "> Checkpoints Debug Mode Disabled");
+    EXPECT_FALSE(QV7_AIController::s_LogRespawns);
+    EXPECT_EQ(Run(C::CMD_WAYSTATIONS_REVEAL_OUT), "> Checkpoints render disabled");
+    EXPECT_EQ(g_mapSystem->checkpoints->hidden, 1);
     EXPECT_EQ(Run(C::CMD_PINES_REVEAL_OUT), "> Trees render disabled");
-    EXPECT_EQ(treesShown, 0);
+    EXPECT_EQ(g_mapSystem->trees->m_TreesOff, 1);
+    auto objects = std::move(g_mapSystem->staticObjects);
+    EXPECT_EQ(Run(C::CMD_ENTRIES_REVEAL_OUT), "> Invalid, no static objects!");
+    g_mapSystem->staticObjects = std::move(objects);
+    EXPECT_EQ(Run(C::CMD_ENTRIES_REVEAL_OUT), "> Objects render disabled");
+    EXPECT_EQ(g_mapSystem->staticObjects->m_RenderOff, 1);
 }
 } // namespace

@@ -91,14 +91,11 @@ class MapSystemTest : public landscapetest::LandscapeFixture
         { Record().computers.push_back(index); };
         // A steady 100 ms frame keeps every fade a few dozen frames long.
         QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
-        savedBuild = QV7_PhysicsGroup::s_Hooks.buildBuggy;
-        QV7_PhysicsGroup::s_Hooks.buildBuggy = nullptr;
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
         QV7_MapSystem::s_Hooks = MapSystemHooks();
-        QV7_PhysicsGroup::s_Hooks.buildBuggy = savedBuild;
         g_dataDir = savedData;
         g_programDir = savedProgram;
         LandscapeFixture::TearDown();
@@ -121,7 +118,6 @@ class MapSystemTest : public landscapetest::LandscapeFixture
     }
     static std::string data;
     std::string savedData, savedProgram;
-    void (*savedBuild)(QV7_PhysicsGroup&, QV7_Buggy&, int) = nullptr;
 };
 std::string MapSystemTest::data;
 
@@ -147,6 +143,8 @@ const std::vector<std::pair<int, std::string>> kSteps = {
 
 TEST_F(MapSystemTest, EachModeLoadsIsland1BehindTheCaptionsWithItsRacers)
 {
+    // The tutorial's racers are built from the item database, as in the game.
+    QV7_ItemDatabase items(data, g_device);
     struct Case
     {
         RaceMode mode;
@@ -157,8 +155,6 @@ TEST_F(MapSystemTest, EachModeLoadsIsland1BehindTheCaptionsWithItsRacers)
         {RACE_MODE_CHAMPIONSHIP, 0, 6}, {RACE_MODE_TIME_TRIAL, 0, 1}, {RACE_MODE_QUICK_RACE, 0, 2},
         {RACE_MODE_TUTORIAL, 0, 1},     {RACE_MODE_TUTORIAL, 3, 4},
     };
-    // Racers without bodies: the counts and drivers are what this is about.
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " index " << c.raceIndex);
@@ -280,9 +276,9 @@ TEST_F(MapSystemTest, UpdateMusicAlternatesThePieces)
 // behind the progress bar; the finale's prize.
 TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTheBar)
 {
+    QV7_ItemDatabase items(data, g_device);
     QV7_Profiles profiles;
     profiles.currentProfile = profiles.AddProfile();
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     struct Case
     {
         RaceMode mode;
@@ -341,7 +337,6 @@ TEST_F(MapSystemTest, TheFinaleFollowsTheLastRaceOfAShortChampionship)
     EXPECT_EQ(QV7_MapSystem::FinalChampionshipRace(), 2);
     QV7_Profiles profiles;
     profiles.currentProfile = profiles.AddProfile();
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     // The demo ends with that race too: its won screen and credits first,
     // then the page that ends the demo; the prize and best time are in the
     // profile when the session has ended.
@@ -370,7 +365,6 @@ TEST_F(MapSystemTest, TheFinaleFollowsTheLastRaceOfAShortChampionship)
 // surface, nothing is presented, and the race moves on by the frame.
 TEST_F(MapSystemTest, TheFrameWithoutHudDrawsIntoThePauseSurface)
 {
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
     ASSERT_NE(session, nullptr);
     session->pauseSurface = QV7_RenderSurface::Create(64, 48, 64, 48);
@@ -392,7 +386,6 @@ TEST_F(MapSystemTest, TheFrameWithoutHudDrawsIntoThePauseSurface)
 // race's anti-aliasing) and the menus get their 800 x 600 back at the end.
 TEST_F(MapSystemTest, TheRaceRunsAtItsResolutionAndTheMenusGetTheirsBack)
 {
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     windows->m_Settings.ScreenWidth = 1024;
     windows->m_Settings.ScreenHeight = 768;
     engine->m_FullScreen = 1; // a window would keep its own size
@@ -680,7 +673,6 @@ TEST_F(MapSystemTest, RacersRunningIntoEachOtherSoundTheCrashAndRumbleThePad)
 // after any race.
 TEST_F(MapSystemTest, ADataErrorInARaceFrameIsLoggedAndReturnsToTheMenus)
 {
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
     ASSERT_NE(session, nullptr);
     session->playerRacer->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;

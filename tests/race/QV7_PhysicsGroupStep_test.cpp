@@ -181,7 +181,7 @@ TEST_F(CrashRuleTest, AnObstacleHitCrashesAndAShieldTakesIt)
     dBodySetPosition(racer->ChassisBody(), 1, 0, 0); // no sudden stop
     QV7_PhysicsGroup::CheckCrash(*racer);
     EXPECT_EQ(g_crashes, 1);
-    g_contactHooks.shieldOpen = [](const QV7_Buggy&) { return 40.0f; };
+    racer->weapons.shieldOpen = 40.0f;
     QV7_PhysicsGroup::CheckCrash(*racer);
     EXPECT_EQ(g_crashes, 1);
     EXPECT_EQ(g_shieldCrashes, 1);
@@ -214,7 +214,7 @@ TEST_F(PhysicsStepTest, FaultsAreRetriedTwiceThenTheFrameIsGivenUp)
     physicstest::Log().clear();
     QV7_Logger::SetConsoleEcho(&physicstest::Capture);
     g_physicsExceptionRetries = 0;
-    QV7_PhysicsGroup::s_Hooks.drive = [](QV7_Buggy&) { throw std::runtime_error("drive"); };
+    group.drive = [](QV7_Buggy&) { throw std::runtime_error("drive"); };
     const std::vector<std::string> retry = {
         "ERROR: Game PHYSICS Exception, Error Code E1.A",
         "OUTPUT: Exception Code -529697949",

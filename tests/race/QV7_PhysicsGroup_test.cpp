@@ -5,10 +5,12 @@
 #include "race/QV7_AIController.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
+#include "race/QV7_Profiles.h"
 #include "tests/race/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -128,8 +130,8 @@ TEST_F(PhysicsGroupTest, QuickRaceOpponentFromOneRandomNumber)
     for (const auto& c : cases)
         EXPECT_EQ(QV7_PhysicsGroup::QuickRaceOpponentIndex(c[0], c[1]), c[2]) << c[0];
 
-    QV7_PhysicsGroup::s_Hooks.raceMode = [] { return int(QV7_PhysicsGroup::kRaceModeQuickRace); };
     QV7_PhysicsGroup group;
+    group.raceMode = QV7_PhysicsGroup::kRaceModeQuickRace;
     group.CreateWorld(3);
     ASSERT_EQ(group.racers.count, 3);
     EXPECT_EQ(group.racers.items[0]->indexInGroup, 0);
@@ -184,8 +186,7 @@ void BuildOneBody(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)
 }
 
 CheckpointRecord* const kStartCheckpoint = reinterpret_cast<CheckpointRecord*>(0x1000);
-int g_effectsRemoved = 0, g_weaponsReset = 0;
-std::vector<int> g_currencyCleared;
+int g_effectsRemoved = 0;
 
 class StartGridTest : public PhysicsGroupTest
 {
@@ -193,13 +194,16 @@ class StartGridTest : public PhysicsGroupTest
     void SetUp() override
     {
         PhysicsGroupTest::SetUp();
-        g_effectsRemoved = g_weaponsReset = 0;
-        g_currencyCleared.clear();
-        QV7_PhysicsGroup::s_Hooks.buildBuggy = &BuildOneBody;
+        g_effectsRemoved = 0;
         QV7_PhysicsGroup::s_Hooks.removeOwnerEffects = [](QV7_Buggy&) { ++g_effectsRemoved; };
-        QV7_PhysicsGroup::s_Hooks.resetWeapons = [](QV7_Buggy&) { ++g_weaponsReset; };
-        QV7_PhysicsGroup::s_Hooks.clearCurrency = [](int racer) { g_currencyCleared.push_back(racer); };
     }
+    // A group of one-body racers placed by the test's start pose.
+    void Prepare(QV7_PhysicsGroup& group) const
+    {
+        group.buildRacer = &BuildOneBody;
+        group.findStartPose = startPose;
+    }
+    bool (*startPose)(StartGridPose*) = [](StartGridPose*) { return false; };
     static const dReal* BodyAt(const QV7_Buggy& racer) { return dBodyGetPosition(racer.bodies[0]); }
 };
 
@@ -218,8 +222,9 @@ TEST_F(StartGridTest, SlotsTurnWithTheStartPose)
             *pose = {kStartCheckpoint, D3DXVECTOR3(1000, 200, 2000), -1.5707964f};
             return true;
         };
-        QV7_PhysicsGroup::s_Hooks.findStartPose = turned ? quarterTurn : unturned;
+        startPose = turned ? quarterTurn : unturned;
         QV7_PhysicsGroup group;
+        Prepare(group);
         group.CreateWorld(7);
         group.PlaceOnStartGrid();
         for (int i = 0; i < 6; ++i)
@@ -254,13 +259,18 @@ TEST_F(StartGridTest, SlotsTurnWithTheStartPose)
 
 TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
 {
-    QV7_PhysicsGroup::s_Hooks.findStartPose = [](StartGridPose* pose)
+    startPose = [](StartGridPose* pose)
     {
         *pose = {kStartCheckpoint, D3DXVECTOR3(0, 0, 0), 0.0f};
         return true;
     };
+    QV7_Profiles profiles; // the collected-currency counters live here
+    std::fill(std::begin(profiles.words), std::end(profiles.words), 7);
     QV7_PhysicsGroup group;
+    Prepare(group);
     group.CreateWorld(2);
+    for (int i = 0; i < 2; ++i)
+        group.racers.items[i]->weapons.fireRequest = 1;
     group.racers.items[0]->playerController->drownedNotice = 1;
     group.racers.items[0]->playerController->lowPowerNotice = 1;
     group.PlaceOnStartGrid();
@@ -287,13 +297,17 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
     EXPECT_EQ(group.racers.items[0]->playerController->drownedNotice, 0);
     EXPECT_EQ(group.racers.items[0]->playerController->lowPowerNotice, 1); // not a grid word
     EXPECT_EQ(g_effectsRemoved, 2);
-    EXPECT_EQ(g_weaponsReset, 2);
-    EXPECT_EQ(g_currencyCleared, (std::vector<int>{0, 1}));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(group.racers.items[i]->weapons.fireRequest, 0) << i; // weapons reset
+    EXPECT_EQ(profiles.words[0], 0);
+    EXPECT_EQ(profiles.words[1], 0);
+    EXPECT_EQ(profiles.words[2], 7); // only the racers' own counters
 }
 
 TEST_F(StartGridTest, WithoutAStartCheckpointTheRacersStayPut)
 {
     QV7_PhysicsGroup group;
+    Prepare(group);
     group.CreateWorld(1);
     group.PlaceOnStartGrid();
     const QV7_Buggy& racer = *group.racers.items[0];

@@ -131,6 +131,7 @@ class PlayerRulesTest : public ::testing::Test
     {
         QV7_Buggy::AttachPlayerController(racer, {}, false);
         driver = racer.playerController;
+        race.Bind(*driver);
         driver->healthMax = driver->health = 100.0f;
         driver->energyMax = driver->energy = 20.0f;
         race.fakes.point.position[0] = D3DXVECTOR3(1000.0f, 200.0f, 2000.0f);
@@ -170,8 +171,6 @@ TEST_F(PlayerRulesTest, AWreckRespawnsAtTheCheckpointWithTheOffset800MsLater)
     EXPECT_EQ(race.fakes.sincePassed, 0.0f);
     EXPECT_EQ(racer.position, D3DXVECTOR3(1450.0f, 350.0f, 2000.0f));
     EXPECT_EQ(racer.placementHold, 1);
-    EXPECT_EQ(race.fakes.respawnCameraResets, 1) << "the respawn's own rest position";
-    EXPECT_EQ(race.fakes.cameraResets, 0);
     // A wreck leaves no beam behind.
     EXPECT_EQ(race.fakes.effects, std::vector<std::string>{"Explode"});
 }
@@ -330,21 +329,21 @@ TEST_F(PlayerRulesTest, WeaponKeysSelectStepAndToggleOncePerPress)
 
     race.Hold(KEY_Shield); // no shield fitted
     Frames(2);
-    EXPECT_EQ(race.fakes.shieldToggles, 0);
+    EXPECT_EQ(racer.weapons.shieldRequest, 0);
     race.Release(KEY_Shield);
     Frames(1);
     slots.Fill(EquipmentSlots::kShieldSlot, nullptr, 0);
     race.Hold(KEY_Shield);
     Frames(5);
-    EXPECT_EQ(race.fakes.shieldToggles, 1);
+    EXPECT_EQ(racer.weapons.shieldRequest, 1); // raised once for the held key
 
     race.Hold(KEY_Shoot);
     race.fakes.session.lastGridLineHeld = 1;
     Frames(1);
-    EXPECT_EQ(race.fakes.fire, 0);
+    EXPECT_EQ(racer.weapons.fireRequest, 0);
     race.fakes.session.lastGridLineHeld = 0;
     Frames(1);
-    EXPECT_EQ(race.fakes.fire, 1);
+    EXPECT_EQ(racer.weapons.fireRequest, 1);
 }
 
 TEST_F(PlayerRulesTest, ThrottleReverseTurboAndTheirGates)

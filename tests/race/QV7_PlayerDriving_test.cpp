@@ -48,8 +48,8 @@ class PlayerDrivingTest : public ::testing::Test
     {
         QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
-        QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
-        QV7_PhysicsGroup::s_Hooks.drive = [](QV7_Buggy& buggy)
+        group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
+        group.drive = [](QV7_Buggy& buggy)
         {
             if (buggy.playerController)
                 buggy.playerController->DriveFrame(kFrameMs);
@@ -61,6 +61,7 @@ class PlayerDrivingTest : public ::testing::Test
         QV7_Buggy::BuildFromDefinition(*DemoModel(2), nullptr, *racer);
         QV7_Buggy::AttachPlayerController(*racer, {}, false);
         driver = racer->playerController;
+        race.Bind(*driver);
         racer->PlaceAt(kStart.x, kStart.y, kStart.z, -QV7_Buggy::kQuarterTurn);
         Run(150); // settles, held by the placement
         start = At(racer->ChassisBody());
@@ -163,5 +164,7 @@ TEST_F(PlayerDrivingTest, AWreckThrowsTheBuggyUpAndRespawnsIt)
     Run(70); // 81 frames of 11 ms: past 800 ms
     EXPECT_EQ(racer->wrecked, 0);
     EXPECT_NEAR(racer->position.x, 31450.0f, 1.0f);
+    // The chase camera came along at rest, not sweeping from the wreck.
+    EXPECT_NEAR(driver->cameraLastTarget.x, 31450.0f, 600.0f);
 }
 } // namespace

@@ -159,17 +159,6 @@ class TeleportRacerTest : public racertest::RacerGroupTest
         RacerGroupTest::SetUp();
         BinaryReader file(BuildTeleporterFile(Gates()).Bytes());
         ASSERT_TRUE(teleporters.Read(file, "Map1.tel"));
-        s_Snaps = 0;
-        QV7_Teleporters::s_SnapCamera = [](QV7_DriveController&, const CameraPose& pose)
-        {
-            ++s_Snaps;
-            s_Pose = pose;
-        };
-    }
-    void TearDown() override
-    {
-        QV7_Teleporters::s_SnapCamera = nullptr;
-        RacerGroupTest::TearDown();
     }
     static TeleporterFileDescription Gates()
     {
@@ -188,17 +177,22 @@ class TeleportRacerTest : public racertest::RacerGroupTest
         racer.position = D3DXVECTOR3(10000, 100, 9995);
     }
     QV7_Teleporters teleporters;
-    static int s_Snaps;
-    static CameraPose s_Pose;
+    // A camera far from every gate: a snap is seen as the camera moved.
+    static constexpr float kFarAway = -1.0e6f;
+    static void PutCameraFarAway(QV7_DriveController& driver)
+    {
+        driver.cameraEye = driver.cameraTarget = driver.cameraLastTarget = D3DXVECTOR3(kFarAway, 0, kFarAway);
+        for (D3DXVECTOR3& offset : driver.cameraOffsetHistory)
+            offset = D3DXVECTOR3(0, 0, 0);
+    }
 };
-int TeleportRacerTest::s_Snaps = 0;
-CameraPose TeleportRacerTest::s_Pose;
 
 TEST_F(TeleportRacerTest, ARacerThroughTheGateIsAtTheExitPushedHeldStraightAndItsCameraSnapped)
 {
     QV7_Buggy& racer = AddRacer(2);
     racer.computerController->cameraMode = 1;
     racer.computerController->steerAngle = 0.2f;
+    PutCameraFarAway(*racer.computerController);
     ThroughGate(racer);
     teleporters.Update(group);
     // Both planes crossed: placed and pushed twice; each placement starts the
@@ -219,21 +213,25 @@ TEST_F(TeleportRacerTest, ARacerThroughTheGateIsAtTheExitPushedHeldStraightAndIt
         EXPECT_NEAR(force[2], 0, 1e-2) << b;
     }
     EXPECT_EQ(dBodyGetForce(racer.ChassisBody())[0], 0.0);
-    // The camera snapped once, behind the exit (not at the old place).
-    ASSERT_EQ(s_Snaps, 1);
-    EXPECT_NEAR(s_Pose.target.x, chassis.x, 1.0f);
-    EXPECT_NEAR(s_Pose.target.z, chassis.z, 1.0f);
-    EXPECT_LT(std::fabs(s_Pose.eye.x - chassis.x) + std::fabs(s_Pose.eye.z - chassis.z), 1100.0f);
+    // The camera snapped behind the exit, whole: nothing left at the old place.
+    const QV7_DriveController& camera = *racer.computerController;
+    EXPECT_NEAR(camera.cameraTarget.x, chassis.x, 1.0f);
+    EXPECT_NEAR(camera.cameraTarget.z, chassis.z, 1.0f);
+    EXPECT_EQ(camera.cameraLastTarget, camera.cameraTarget);
+    EXPECT_LT(std::fabs(camera.cameraEye.x - chassis.x) + std::fabs(camera.cameraEye.z - chassis.z), 1100.0f);
+    for (const D3DXVECTOR3& offset : camera.cameraOffsetHistory)
+        EXPECT_EQ(offset, camera.cameraEye - camera.cameraTarget);
 }
 
 TEST_F(TeleportRacerTest, JustPlacedRacersAndRacersOfFewBodiesAreHandledSafely)
 {
     QV7_Buggy& held = AddRacer(2);
+    PutCameraFarAway(*held.computerController);
     ThroughGate(held);
     held.justPlaced = 1;
     teleporters.Update(group);
     EXPECT_EQ(teleporters.teleportCount, 0);
-    EXPECT_EQ(s_Snaps, 0);
+    EXPECT_EQ(held.computerController->cameraTarget.x, kFarAway);
     // A racer without the pushed bodies is still placed; nothing is pushed
     // through a body it does not have.
     QV7_Buggy& bare = AddRacer(2);

@@ -55,15 +55,14 @@ class TutorialTest : public racertest::RacerGroupTest
     void SetUp() override
     {
         RacerGroupTest::SetUp();
-        QV7_Tutorial::s_Hooks = TutorialHooks{};
-        QV7_Tutorial::s_Hooks.pressedCode = &Pressed;
-        QV7_Tutorial::s_Hooks.movedAxisCode = &NoCode;
-        QV7_Tutorial::s_Hooks.povCode = &NoCode;
-        QV7_Tutorial::s_Hooks.binding = &Binding;
-        QV7_Tutorial::s_Hooks.text = &Text;
-        QV7_Tutorial::s_Hooks.runPanel = &ClosingPanel;
-        QV7_Tutorial::s_Hooks.attachComputerDriver = [](QV7_Buggy& racer, int)
-        { QV7_Buggy::AttachAIController(racer, {}); };
+        TutorialHooks& hooks = tutorial.hooks;
+        hooks.pressedCode = &Pressed;
+        hooks.movedAxisCode = &NoCode;
+        hooks.povCode = &NoCode;
+        hooks.binding = &Binding;
+        hooks.text = &Text;
+        hooks.runPanel = &ClosingPanel;
+        hooks.attachComputerDriver = [](QV7_Buggy& racer, int) { QV7_Buggy::AttachAIController(racer, {}); };
         g_pressed = -1;
         g_panelsShown = 0;
         g_textOverride.clear();
@@ -75,11 +74,6 @@ class TutorialTest : public racertest::RacerGroupTest
         checkpoints.checkpoints[0]->next = checkpoints.checkpoints[1];
         checkpoints.checkpoints[1]->next = checkpoints.checkpoints[0];
         checkpoints.finish = checkpoints.checkpoints[0];
-    }
-    void TearDown() override
-    {
-        QV7_Tutorial::s_Hooks = TutorialHooks{};
-        RacerGroupTest::TearDown();
     }
 
     // Lesson on a group holding the player's racer.
@@ -242,7 +236,7 @@ TEST_F(TutorialTest, EquipmentLessonAddsItsOpponentAndRestartsRemoveItOnce)
 {
     Start(2);
     // The opponent the lesson adds is built like the others.
-    QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy& racer, int)
+    group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy& racer, int)
     { QV7_Buggy::BuildFromDefinition(*racertest::DemoModel(1), nullptr, racer); };
     const size_t geoms = group.geoms.size(), bodies = group.bodies.size();
     const int buggies = g_buggyCount;

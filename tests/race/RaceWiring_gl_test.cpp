@@ -12,6 +12,7 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_Checkpoint.h"
 #include "race/QV7_ItemDatabase.h"
+#include "race/PathCarryRacer.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
@@ -205,21 +206,53 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     ASSERT_NE(session, nullptr);
 
     const PhysicsGroupHooks& group = QV7_PhysicsGroup::s_Hooks;
-    for (bool filled : {group.raceMode != nullptr, group.tutorialIndex != nullptr, group.findStartPose != nullptr,
-                        group.removeOwnerEffects != nullptr, group.resetWeapons != nullptr,
-                        group.clearCurrency != nullptr, group.updateWeapons != nullptr,
-                        group.shieldCrash != nullptr, group.crash != nullptr})
+    for (bool filled : {group.removeOwnerEffects != nullptr, group.shieldCrash != nullptr, group.crash != nullptr})
         EXPECT_TRUE(filled);
-    EXPECT_EQ(group.drive, nullptr); // each racer's own driver drives
+
+    // The session's group builds, places and drives its racers the game's way,
+    // for the race the session runs.
+    QV7_PhysicsGroup& racers = *session->physicsGroup;
+    using Build = void (*)(QV7_PhysicsGroup&, QV7_Buggy&, int);
+    using Drive = void (*)(QV7_Buggy&);
+    using StartPose = bool (*)(StartGridPose*);
+    ASSERT_NE(racers.buildRacer.target<Build>(), nullptr);
+    EXPECT_EQ(*racers.buildRacer.target<Build>(), &QV7_PhysicsGroup::BuildGameRacer);
+    ASSERT_NE(racers.drive.target<Drive>(), nullptr);
+    EXPECT_EQ(*racers.drive.target<Drive>(), &QV7_PhysicsGroup::DriveWithOwnDriver);
+    ASSERT_NE(racers.findStartPose.target<StartPose>(), nullptr);
+    EXPECT_EQ(*racers.findStartPose.target<StartPose>(), &QV7_PhysicsGroup::FindCheckpointStartPose);
+    EXPECT_EQ(racers.raceMode, int(RACE_MODE_CHAMPIONSHIP));
+    EXPECT_EQ(racers.tutorialIndex, 0);
+
+    // Every driver reads the running session and respawns at its checkpoints.
+    ASSERT_NE(session->playerRacer->playerController, nullptr);
+    const QV7_PlayerController& driver = *session->playerRacer->playerController;
+    using ReadSession = DriveSession (*)();
+    using RespawnAt = bool (*)(const QV7_Buggy&, RespawnPoint*);
+    ASSERT_NE(driver.readSession.target<ReadSession>(), nullptr);
+    EXPECT_EQ(*driver.readSession.target<ReadSession>(), &QV7_PlayerController::SessionOfTheRace);
+    ASSERT_NE(driver.findRespawnPoint.target<RespawnAt>(), nullptr);
+    EXPECT_EQ(*driver.findRespawnPoint.target<RespawnAt>(), &QV7_PlayerController::LastCheckpointOf);
+    using ReadRace = ComputerDrivingRace (*)();
+    using RespawnPose = RespawnAnswer (*)(QV7_Buggy&, bool, D3DXVECTOR3*, float*);
+    for (int i = 1; i < racers.racers.Count(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(racers.racers[i]->computerController, nullptr);
+        const QV7_AIController& computer = *racers.racers[i]->computerController;
+        ASSERT_NE(computer.readRace.target<ReadRace>(), nullptr);
+        EXPECT_EQ(*computer.readRace.target<ReadRace>(), &QV7_AIController::SessionRace);
+        ASSERT_NE(computer.findRespawnPose.target<RespawnPose>(), nullptr);
+        EXPECT_EQ(*computer.findRespawnPose.target<RespawnPose>(), &QV7_AIController::CheckpointRespawnPose);
+    }
 
     const PhysicsGroupRenderHooks& render = QV7_PhysicsGroup::s_RenderHooks;
     for (bool filled : {render.renderPart != nullptr, render.renderItem != nullptr,
                         render.placeBodyEffects != nullptr, render.placeExhaust != nullptr,
-                        render.drawFigure != nullptr, render.placeChainFlash != nullptr})
+                        render.placeChainFlash != nullptr})
         EXPECT_TRUE(filled);
 
-    for (bool filled : {g_contactHooks.shieldOpen != nullptr, g_contactHooks.shieldHitEffect != nullptr,
-                        g_contactHooks.hitEffect != nullptr})
+    for (bool filled : {g_contactHooks.shieldHitEffect != nullptr, g_contactHooks.hitEffect != nullptr})
         EXPECT_TRUE(filled);
     EXPECT_EQ(g_contactHooks.forceFeedback, nullptr);  // the selected pad's rumble
     EXPECT_EQ(g_contactHooks.playCrashSound, nullptr); // the racers' crash sound
@@ -227,41 +260,50 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     const PlayerDriveHooks& player = QV7_PlayerController::s_Hooks;
     for (bool filled : {player.createEffect != nullptr, player.moveEffect != nullptr,
                         player.endEffect != nullptr, player.stopOwnerEffects != nullptr,
-                        player.wheelDust != nullptr, player.brokenEffect != nullptr,
-                        player.clearHitTimers != nullptr, player.fireRequest != nullptr,
-                        player.toggleShield != nullptr, player.requestJammer != nullptr,
-                        player.resetCamera != nullptr, player.respawnPoint != nullptr})
+                        player.wheelDust != nullptr, player.brokenEffect != nullptr})
         EXPECT_TRUE(filled);
-    EXPECT_EQ(player.session, nullptr); // the running session
 
     const ComputerDrivingHooks& computer = QV7_AIController::s_Hooks;
-    for (bool filled : {computer.respawnPose != nullptr, computer.effect != nullptr,
-                        computer.stopOwnEffects != nullptr, computer.resetCamera != nullptr,
-                        computer.wheelEffects != nullptr})
+    for (bool filled :
+         {computer.effect != nullptr, computer.stopOwnEffects != nullptr, computer.wheelEffects != nullptr})
         EXPECT_TRUE(filled);
-    EXPECT_EQ(computer.race, nullptr); // the running session
 
     const WeaponHooks& weapons = QV7_BuggyWeapons::s_Hooks;
     for (bool filled : {weapons.createEffect != nullptr, weapons.moveEffect != nullptr,
                         weapons.showSlotEffect != nullptr})
         EXPECT_TRUE(filled);
-    // The selected pad, the landscape and the session's water.
-    EXPECT_EQ(weapons.forceFeedback, nullptr);
-    EXPECT_EQ(weapons.groundHeight, nullptr);
-    EXPECT_EQ(weapons.waterLevel, nullptr);
+    // Every racer's shots meet the landscape and the session's water.
+    using Height = float (*)(float, float);
+    using Water = float (*)();
+    for (QV7_Buggy* racer : racers.racers)
+    {
+        ASSERT_NE(racer->weapons.groundHeight.target<Height>(), nullptr);
+        EXPECT_EQ(*racer->weapons.groundHeight.target<Height>(), &QV7_BuggyWeapons::LandscapeHeight);
+        ASSERT_NE(racer->weapons.waterLevel.target<Water>(), nullptr);
+        EXPECT_EQ(*racer->weapons.waterLevel.target<Water>(), &QV7_BuggyWeapons::SessionWaterLevel);
+    }
 
-    const PathFollowingHooks& path = QV7_PathFollowing::s_Hooks;
-    for (bool filled : {path.playerPosition != nullptr, path.setPlayerCarried != nullptr,
-                        path.carry != nullptr, path.setSessionCarried != nullptr})
-        EXPECT_TRUE(filled);
+    // The moving scenery carries the player through the session itself.
+    ASSERT_NE(session->pathFollowing, nullptr);
+    EXPECT_NE(session->pathFollowing->rider, nullptr);
+    EXPECT_EQ(session->pathFollowing->rider, session->pathRider.get());
+    PathRider& rider = *session->pathFollowing->rider;
+    D3DXVECTOR3 at;
+    ASSERT_TRUE(rider.PlayerPosition(&at));
+    PathCarry lift; // straight up by 100, no turn
+    lift.previousPosition = at;
+    lift.position = at + D3DXVECTOR3(0, 100, 0);
+    D3DXMatrixIdentity(&lift.inversePrevious);
+    D3DXMatrixIdentity(&lift.rotation);
+    rider.SetPlayerCarried(1);
+    rider.Carry(lift);
+    rider.SetSessionCarried(1);
+    D3DXVECTOR3 carried;
+    ASSERT_TRUE(rider.PlayerPosition(&carried));
+    EXPECT_NEAR(carried.y, at.y + 100.0f, 0.5f);
+    EXPECT_EQ(session->playerRacer->carried, 1);
+    EXPECT_EQ(session->sceneryHold, 1);
 
-    const DebugCommandTargets& console = QV7_DebugCommands::s_Targets;
-    for (bool filled : {console.checkpointsDebug != nullptr, console.checkpointsShown != nullptr,
-                        console.staticObjectsShown != nullptr, console.treesShown != nullptr,
-                        console.freeCameraReset != nullptr})
-        EXPECT_TRUE(filled);
-    EXPECT_NE(QV7_Teleporters::s_SnapCamera, nullptr);
-    EXPECT_NE(DriverAnimation::s_LookBack, nullptr);
     EXPECT_NE(ProjectileRecord::s_RemoveEffect, nullptr);
     EXPECT_NE(QV7_ZephyrionItems::s_CreateStars, nullptr);
 }

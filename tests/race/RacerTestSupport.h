@@ -40,7 +40,8 @@ class RacerGroupTest : public ::testing::Test
     {
         QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
-        QV7_PhysicsGroup::s_Hooks.buildBuggy = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
+        // Racers get their bodies from the test (AddRacer).
+        group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);
         group.frameCounter = 100;
     }

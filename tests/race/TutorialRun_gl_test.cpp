@@ -107,19 +107,23 @@ class TutorialRunGlTest : public racetest::DemoRaceFixture
         DemoRaceFixture::SetUp();
         menus = std::make_unique<QV7_MenuManager>();
         QV7_MapSystem::s_Hooks.frameMs = [] { return 50.0f; };
-        QV7_Tutorial::s_Hooks = TutorialHooks{};
-        QV7_Tutorial::s_Hooks.pressedCode = &Pressed;
-        QV7_Tutorial::s_Hooks.movedAxisCode = [] { return InputCode(-1); };
-        QV7_Tutorial::s_Hooks.povCode = [] { return InputCode(-1); };
-        QV7_Tutorial::s_Hooks.binding = &Binding;
-        QV7_Tutorial::s_Hooks.keyboard = &Keyboard;
-        QV7_Tutorial::s_Hooks.runPanel = &Opened;
         g_script = Script();
+    }
+    // The scripted player's keys and panel, for the tutorial the session
+    // makes when its race starts.
+    static void ScriptTheTutorial(QV7_MapSystem& session)
+    {
+        TutorialHooks& hooks = session.tutorialHooks;
+        hooks.pressedCode = &Pressed;
+        hooks.movedAxisCode = [] { return InputCode(-1); };
+        hooks.povCode = [] { return InputCode(-1); };
+        hooks.binding = &Binding;
+        hooks.keyboard = &Keyboard;
+        hooks.runPanel = &Opened;
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_Tutorial::s_Hooks = TutorialHooks{};
         menus.reset();
         DemoRaceFixture::TearDown();
     }
@@ -131,6 +135,7 @@ TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
 {
     QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_TUTORIAL, 0);
     ASSERT_NE(session, nullptr);
+    ScriptTheTutorial(*session);
     g_frameManager->m_LastFrameMs = 0.0f;
     QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
     {
@@ -203,6 +208,7 @@ TEST_F(TutorialRunGlTest, TheTargetLessonIsWonOnTheDemoRangeThroughTheWeaponsHoo
 {
     QV7_MapSystem* session = QV7_MapSystem::Load(0, 2, 2, nullptr, RACE_MODE_TUTORIAL, 1);
     ASSERT_NE(session, nullptr);
+    ScriptTheTutorial(*session);
     ASSERT_GE(session->staticObjects->m_TutorialTargets.size(), 27u);
     g_frameManager->m_LastFrameMs = 0.0f;
     QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)

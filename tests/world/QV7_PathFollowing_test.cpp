@@ -39,6 +39,24 @@ struct Recorded
 };
 Recorded g_recorded;
 
+// A race that records what the scenery asks of it.
+class RecordingRider : public PathRider
+{
+  public:
+    bool PlayerPosition(D3DXVECTOR3* p) override
+    {
+        *p = g_recorded.racer;
+        return g_recorded.hasRacer;
+    }
+    void SetPlayerCarried(int c) override { g_recorded.playerCarried = c; }
+    void SetSessionCarried(int c) override { g_recorded.sessionCarried = c; }
+    void Carry(const PathCarry& c) override
+    {
+        ++g_recorded.carries;
+        g_recorded.last = c;
+    }
+};
+
 class PathFollowingTest : public SceneryFixture
 {
   protected:
@@ -46,23 +64,7 @@ class PathFollowingTest : public SceneryFixture
     {
         SceneryFixture::SetUp();
         g_recorded = Recorded();
-        QV7_PathFollowing::s_Hooks.playerPosition = [](D3DXVECTOR3* p)
-        {
-            *p = g_recorded.racer;
-            return g_recorded.hasRacer;
-        };
-        QV7_PathFollowing::s_Hooks.setPlayerCarried = [](int c) { g_recorded.playerCarried = c; };
-        QV7_PathFollowing::s_Hooks.setSessionCarried = [](int c) { g_recorded.sessionCarried = c; };
-        QV7_PathFollowing::s_Hooks.carry = [](const PathCarry& c)
-        {
-            ++g_recorded.carries;
-            g_recorded.last = c;
-        };
-    }
-    void TearDown() override
-    {
-        QV7_PathFollowing::s_Hooks = PathFollowingHooks();
-        SceneryFixture::TearDown();
+        paths.rider = &rider;
     }
     void Load(const std::vector<PathObjectDescription>& objects)
     {
@@ -70,6 +72,7 @@ class PathFollowingTest : public SceneryFixture
         paths.Load(path, g_device, &textures, sink);
     }
     PathObject& First() { return *paths.m_Objects[0]; }
+    RecordingRider rider;
     QV7_PathFollowing paths;
 };
 
