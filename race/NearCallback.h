@@ -1,8 +1,9 @@
 // The collision pass's pair callback: decides whether two geoms may touch,
 // makes at most one contact joint with the surface the racer's wheel and
 // driver call for, records the racer's contact state for the physics step,
-// and handles two racers running into each other. Effects, sound and the
-// joystick's kick go through hooks that are skipped while they are not set.
+// and handles two racers running into each other: the racers' group shows
+// the hit or shield-hit effect; sound and the joystick's kick go through
+// hooks that are skipped while they are not set.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -21,10 +22,6 @@ struct ContactHooks
 {
     // The racer's shield strength (0 = down).
     float (*shieldOpen)(const QV7_Buggy& racer) = nullptr;
-    // A shield took the hit at point (render units).
-    void (*shieldHitEffect)(QV7_Buggy& racer, const D3DXVECTOR3& point, float shield) = nullptr;
-    // An unshielded hit at point (render units), effect scale 0.2.
-    void (*hitEffect)(const D3DXVECTOR3& point, float scale) = nullptr;
     // In place of the selected joystick's crash rumble and the crash sound
     // at point (false: not loaded); unset: KickPlayerPad and PlayCrashSound.
     void (*forceFeedback)() = nullptr;

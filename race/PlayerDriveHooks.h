@@ -1,5 +1,5 @@
 // What the player's driver asks of the parts of a race that live elsewhere:
-// the live effects, the weapons, the chase camera, the checkpoints and the
+// the weapons, the chase camera, the checkpoints and the
 // session's countdown and water. Each hook is skipped when it is not set, so
 // a driver with no race around it still drives.
 #pragma once
@@ -48,22 +48,6 @@ struct DriveSession
 
 struct PlayerDriveHooks
 {
-    // A live effect from the weapon effect table's entry name ("Explode",
-    // "Beam", "Water splashes") at a point with a scale; null when the table
-    // has no such entry. A kept effect is never deleted by the manager on its
-    // own: the driver ends it with endEffect.
-    void* (*createEffect)(const char* name, const D3DXVECTOR3& at, float scale, bool kept) = nullptr;
-    // Moves a kept effect; false once the manager no longer has it.
-    bool (*moveEffect)(void* effect, const D3DXVECTOR3& at) = nullptr;
-    // Tells a kept effect to finish and lets the manager delete it.
-    void (*endEffect)(void* effect) = nullptr;
-    // Live effects tied to the buggy (its shield slot, its position) stop.
-    void (*stopOwnerEffects)(QV7_Buggy& buggy) = nullptr;
-    // The buggy's wheel dust (wheel 0-3: rear 1, rear 2, front 1, front 2)
-    // and its "Broken" effect, once a frame.
-    void (*wheelDust)(QV7_Buggy& buggy, int wheel, const WheelDust& dust) = nullptr;
-    void (*brokenEffect)(QV7_Buggy& buggy) = nullptr;
-
     // Weapons: the burn, freeze and shock timers back at 0; the fire request;
     // a shield toggle; the jammer request.
     void (*clearHitTimers)(QV7_Buggy& buggy) = nullptr;

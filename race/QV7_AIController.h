@@ -9,6 +9,7 @@
 
 #include "shell/QV7_Collection.h"
 
+class EffectInstance;
 class QV7_Buggy;
 class QV7_WaypointList;
 struct WaypointRecord;
@@ -41,14 +42,8 @@ struct ComputerDrivingHooks
     // The race of the session; unset: the session's own (g_mapSystem).
     ComputerDrivingRace (*race)() = nullptr;
     RespawnAnswer (*respawnPose)(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position, float* yaw) = nullptr;
-    // A one-shot named effect ("Explode", "Beam") at a point.
-    void (*effect)(const char* name, const D3DXVECTOR3& at) = nullptr;
-    // The racer's own live effects stop (a respawn).
-    void (*stopOwnEffects)(QV7_Buggy& racer) = nullptr;
     // The chase camera back at rest behind the racer.
     void (*resetCamera)(QV7_Buggy& racer) = nullptr;
-    // Water splashes, wheel dust and the "Broken" instance of the racer.
-    void (*wheelEffects)(QV7_Buggy& racer) = nullptr;
 };
 
 class QV7_AIController : public QV7_DriveController
@@ -58,6 +53,7 @@ class QV7_AIController : public QV7_DriveController
     static constexpr float kRespawnLockMs = 1000.0f;
 
     QV7_AIController();
+    ~QV7_AIController();
     void UpdateCamera() { UpdateFor(buggy, cameraMode, false); }
     void ApplyCamera() const { Apply(cameraMode); }
     void ResetCamera() { ResetFor(buggy, cameraMode, false); }
@@ -106,6 +102,8 @@ class QV7_AIController : public QV7_DriveController
     D3DXVECTOR3 chassisVelocity{0.0f, 0.0f, 0.0f};
     // Respawns done (for the log and the tests).
     int respawnCount = 0;
+    // The wreck's explosion, kept below the buggy until the wreck ends.
+    EffectInstance* wreckEffect = nullptr;
 
   private:
     // The steering wish of this frame.

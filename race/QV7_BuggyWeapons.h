@@ -44,14 +44,6 @@ struct WeaponEffectRequest
 // What the weapons ask of the rest of the race; each is skipped when unset.
 struct WeaponHooks
 {
-    EffectInstance* (*createEffect)(const WeaponEffectRequest& request) = nullptr;
-    // A projectile's effect moved to its new pose.
-    void (*moveEffect)(EffectInstance* effect, const D3DXVECTOR3& position,
-                       const D3DXMATRIX& matrix) = nullptr;
-    // One of the racer's own slot effects ("Chaing", "Shield", "Shield
-    // jammer") shown or hidden, with its scale and position when shown.
-    void (*showSlotEffect)(const QV7_Buggy& racer, const char* slot, bool shown, float scale,
-                           const D3DXVECTOR3& position) = nullptr;
     // In place of the selected joystick's effect slot started for the
     // player's racer; unset: QV7_BuggyWeapons::Rumble.
     void (*forceFeedback)(int slot) = nullptr;

@@ -138,8 +138,7 @@ void QV7_PhysicsGroup::PlaceOnStartGrid()
 
 void QV7_PhysicsGroup::ResetRaceState(QV7_Buggy& buggy, int racerIndex)
 {
-    if (s_Hooks.removeOwnerEffects)
-        s_Hooks.removeOwnerEffects(buggy);
+    effects.RemoveOwnerEffects(buggy);
     buggy.lapCounter = 1;
     buggy.checkpointsPassed = 0;
     buggy.distanceToNext = 0.0f;

@@ -7,10 +7,13 @@
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
+#include "race/RacerEffects.h"
+#include "race/RacerPartRenderer.h"
 #include "shell/QV7_Collection.h"
 
 #include <ode/ode.h>
 
+#include <memory>
 #include <vector>
 
 class QV7_Buggy;
@@ -41,9 +44,8 @@ struct PhysicsGroupHooks
     void (*buildBuggy)(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index) = nullptr;
     // The start checkpoint's first pose; false when the map has none.
     bool (*findStartPose)(StartGridPose* pose) = nullptr;
-    // The racer's live effects are removed, its weapons reset, and the
-    // collected-currency counter of racer index i cleared.
-    void (*removeOwnerEffects)(QV7_Buggy& buggy) = nullptr;
+    // The racer's weapons reset, and the collected-currency counter of
+    // racer index i cleared.
     void (*resetWeapons)(QV7_Buggy& buggy) = nullptr;
     void (*clearCurrency)(int racerIndex) = nullptr;
     // Once a frame before the steps, in place of each racer's own driver
@@ -51,33 +53,13 @@ struct PhysicsGroupHooks
     void (*drive)(QV7_Buggy& buggy) = nullptr;
     // Every step before the collision pass.
     void (*updateWeapons)(QV7_Buggy& buggy) = nullptr;
-    // A crash at point (render units): with the shield up its shield-hit
-    // effect; otherwise the kick, the bump, the crash sound and effect (the
-    // health loss is the step's own).
-    void (*shieldCrash)(QV7_Buggy& buggy, const D3DXVECTOR3& point, float shield) = nullptr;
-    void (*crash)(QV7_Buggy& buggy, const D3DXVECTOR3& point) = nullptr;
 };
 
-// What drawing the racers asks of the buggy renderer, the effects, the
-// driver figures and the weapons. A missing part or item renderer falls back
-// to drawing the mesh subset plainly; the other hooks are skipped when unset.
+// What drawing the racers asks of the driver figures; skipped when unset.
 struct PhysicsGroupRenderHooks
 {
-    void (*renderPart)(QV7_Buggy& buggy, int part, int destroyed, int reflection, int shadow, int late,
-                       const D3DXMATRIX& world) = nullptr;
-    void (*renderItem)(const QV7_DataBase_MeshObject& item, QV7_Buggy& buggy, int destroyed, int reflection,
-                       float angle, int shadow, int spin, const D3DXMATRIX& world) = nullptr;
-    // The "Broken" smoke (at bodyPosition, render units, with strength 0-255),
-    // the two "Turbo" flames and the "buggy10effect" of the attachment body.
-    void (*placeBodyEffects)(QV7_Buggy& buggy, const D3DXVECTOR3& bodyPosition, const D3DXMATRIX& rotation,
-                             const D3DXMATRIX& world, int brokenStrength) = nullptr;
-    // The "Exhaust" instances of a mounted exhaust part at the part's world.
-    void (*placeExhaust)(QV7_Buggy& buggy, const QV7_DataBase_MeshObject& part,
-                         const D3DXMATRIX& partWorld) = nullptr;
     // The driver figure; reflection 1 draws the pose the main pass left.
     void (*drawFigure)(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection) = nullptr;
-    // The chain gun's "Chaing" flash at the buggy's first muzzle.
-    void (*placeChainFlash)(QV7_Buggy& buggy) = nullptr;
 };
 
 class QV7_PhysicsGroup
@@ -142,6 +124,10 @@ class QV7_PhysicsGroup
 
     static PhysicsGroupHooks s_Hooks;
 
+    // The racers' live effects; the session hands them its live list. Made
+    // before the racers, so that their shots can still drop their effects
+    // when the racers go.
+    RacerEffects effects{*this};
     QV7_Collection<QV7_Buggy> racers;
     dWorldID world = nullptr;
     dSpaceID space = nullptr;
@@ -159,6 +145,8 @@ class QV7_PhysicsGroup
     // The physics step's frame counter (first 100 frames) and time not yet stepped (ms).
     int frameCounter = 0;
     float timeAccumulator = 0.0f;
+    // Draws the racers' model parts and mounted items.
+    std::unique_ptr<RacerPartRenderer> partRenderer = std::make_unique<RacerPartRenderer>();
 
   private:
     // The tutorial build, or the configuration build from the current

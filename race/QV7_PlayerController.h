@@ -10,6 +10,7 @@
 #include "race/QV7_DriveController.h"
 #include "shell/GameSettings.h"
 
+class EffectInstance;
 struct SoundInstance;
 
 class QV7_PlayerController : public QV7_DriveController
@@ -96,7 +97,7 @@ class QV7_PlayerController : public QV7_DriveController
     int lowPowerNotice = 0;
     int noAmmoNotice = 0;
     float noticeTime = 0.0f;
-    void* wreckEffect = nullptr; // kept: the driver ends it
+    EffectInstance* wreckEffect = nullptr; // kept: the driver ends it
     SoundInstance* hornSound = nullptr;
     // The launch ramp and how long accelerate has been held (ms).
     float launchRamp = 0.0f;

@@ -10,6 +10,7 @@
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/RacerTestSupport.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoWaypoints.h"
@@ -58,20 +59,19 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         QV7_AIController::s_Hooks.respawnPose = &RespawnAtLastWaypoint;
         QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
         QV7_BuggyWeapons::s_Hooks.waterLevel = []() { return s_Water; };
-        QV7_BuggyWeapons::s_Hooks.createEffect = [](const WeaponEffectRequest& r) -> EffectInstance*
-        {
-            if (r.preTicks)
-                ++g_tally.shots;
-            else if (r.follow)
-                ++g_tally.hits;
-            return nullptr;
-        };
+        live.HandTo(group);
         QV7_PhysicsGroup::s_Hooks.drive = [](QV7_Buggy& racer)
         {
             Aim(racer);
             racer.computerController->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
-        QV7_PhysicsGroup::s_Hooks.updateWeapons = [](QV7_Buggy& racer) { racer.weapons.Update(); };
+        QV7_PhysicsGroup::s_Hooks.updateWeapons = [](QV7_Buggy& racer)
+        {
+            racer.weapons.Update();
+            // A shot fired in this step has not flown yet.
+            for (const ProjectileRecord* shot : racer.weapons.projectiles)
+                g_tally.shots += shot->age == 0.0f ? 1 : 0;
+        };
         // The game's numbers and ODE's own (its solver shuffles by them) the
         // same on every run, so a race repeats exactly.
         GameSRand(1);
@@ -79,11 +79,13 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
     }
     void TearDown() override
     {
+        group.effects.live = nullptr;
         QV7_AIController::s_Hooks = ComputerDrivingHooks{};
         QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
         g_landscape = nullptr;
         RacerGroupTest::TearDown();
     }
+    effectstest::LiveEffects live;
     // The muzzles a little over the nose and the fire direction along it, as
     // the render pass leaves them each frame.
     static void Aim(QV7_Buggy& racer)
@@ -217,6 +219,9 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
             ASSERT_GT(racer.position.y, land->GetHeight(racer.position.x, racer.position.z) - 150.0f) << i;
         }
     }
+    // The hits the race showed ride on the racers they struck.
+    for (const EffectInstance* effect : live.list.m_Instances)
+        g_tally.hits += effect->m_FollowOwner && effect->m_AutoDelete == 1 ? 1 : 0;
     std::printf("island %d: %d shots, %d hits\n", GetParam(), g_tally.shots, g_tally.hits);
     for (size_t i = 0; i < s_Progress.size(); ++i)
     {

@@ -5,6 +5,7 @@
 #include "race/QV7_AIController.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ void BuildOneBody(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)
 }
 
 CheckpointRecord* const kStartCheckpoint = reinterpret_cast<CheckpointRecord*>(0x1000);
-int g_effectsRemoved = 0, g_weaponsReset = 0;
+int g_weaponsReset = 0;
 std::vector<int> g_currencyCleared;
 
 class StartGridTest : public PhysicsGroupTest
@@ -193,10 +194,9 @@ class StartGridTest : public PhysicsGroupTest
     void SetUp() override
     {
         PhysicsGroupTest::SetUp();
-        g_effectsRemoved = g_weaponsReset = 0;
+        g_weaponsReset = 0;
         g_currencyCleared.clear();
         QV7_PhysicsGroup::s_Hooks.buildBuggy = &BuildOneBody;
-        QV7_PhysicsGroup::s_Hooks.removeOwnerEffects = [](QV7_Buggy&) { ++g_effectsRemoved; };
         QV7_PhysicsGroup::s_Hooks.resetWeapons = [](QV7_Buggy&) { ++g_weaponsReset; };
         QV7_PhysicsGroup::s_Hooks.clearCurrency = [](int racer) { g_currencyCleared.push_back(racer); };
     }
@@ -259,10 +259,21 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
         *pose = {kStartCheckpoint, D3DXVECTOR3(0, 0, 0), 0.0f};
         return true;
     };
+    effectstest::LiveEffects live;
     QV7_PhysicsGroup group;
     group.CreateWorld(2);
+    live.HandTo(group);
     group.racers.items[0]->playerController->drownedNotice = 1;
     group.racers.items[0]->playerController->lowPowerNotice = 1;
+    // Each racer has a spark riding on it and its turbo flame going; one
+    // spark belongs to nobody.
+    EffectInstance* flames[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        live.list.CreateInstance(live.list.m_WeaponEffects.entries[1], 1)->m_Owner = group.racers.items[i];
+        flames[i] = live.list.m_RacerEffectsB[i][0] = live.Slot("Turbo");
+    }
+    live.list.CreateInstance(live.list.m_WeaponEffects.entries[1], 1);
     group.PlaceOnStartGrid();
     for (int i = 0; i < 2; ++i)
     {
@@ -286,7 +297,10 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
     }
     EXPECT_EQ(group.racers.items[0]->playerController->drownedNotice, 0);
     EXPECT_EQ(group.racers.items[0]->playerController->lowPowerNotice, 1); // not a grid word
-    EXPECT_EQ(g_effectsRemoved, 2);
+    EXPECT_EQ(live.Count("Sparks"), 1) << "only the racers' own effects go";
+    EXPECT_EQ(live.Newest("Sparks")->m_Owner, nullptr);
+    for (EffectInstance* flame : flames)
+        EXPECT_EQ(flame->m_Active, 0);
     EXPECT_EQ(g_weaponsReset, 2);
     EXPECT_EQ(g_currencyCleared, (std::vector<int>{0, 1}));
 }

@@ -8,22 +8,21 @@
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
+#include "figures/DriverAnimation.h"
+#include "race/CheckpointRecord.h"
+#include "race/NearCallback.h"
+#include "race/ProjectileRecord.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_BuggyWeapons.h"
 #include "race/QV7_Checkpoint.h"
+#include "race/QV7_DebugCommands.h"
 #include "race/QV7_ItemDatabase.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
-#include "figures/DriverAnimation.h"
-#include "race/CheckpointRecord.h"
-#include "race/NearCallback.h"
-#include "race/ProjectileRecord.h"
-#include "race/QV7_BuggyWeapons.h"
-#include "race/QV7_DebugCommands.h"
 #include "race/QV7_Teleporters.h"
-#include "world/QV7_PathFollowing.h"
 #include "race/RaceRules.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
@@ -32,6 +31,7 @@
 #include "tests/world/WorldTestSupport.h"
 #include "tools/demo/DemoData.h"
 #include "world/QV7_MapsSort.h"
+#include "world/QV7_PathFollowing.h"
 #include "world/QV7_ZephyrionItems.h"
 
 #include <cmath>
@@ -120,7 +120,8 @@ void WatchFrame(QV7_MapSystem& race)
     // The HUD's arrow turns toward the next checkpoint: seen from the
     // camera, it leans the way the checkpoint lies.
     const CheckpointRecord* current = race.playerRacer->currentCheckpoint;
-    if (current && current->next && !current->next->markers.empty() && race.playerRacer->distanceToNext > 1200.0f)
+    if (current && current->next && !current->next->markers.empty() &&
+        race.playerRacer->distanceToNext > 1200.0f)
     {
         const CheckpointMarker& marker = current->next->markers[0];
         const D3DXVECTOR3 target(marker.x, marker.y, marker.z);
@@ -182,13 +183,17 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
     }
     EXPECT_GT(passes, 0);
     EXPECT_GT(live.m_Instances.Count(), 10);
-    // The computer drivers' wheels throw up dust where they are.
+    // The computer drivers' wheels throw up dust where they are, and leave
+    // it behind: the emitters start at the wheel, the effect stays put.
     for (int row = 1; row < 6; ++row)
     {
         EffectInstance* dust = live.m_WheelDust[row][0];
         ASSERT_NE(dust, nullptr) << row;
         EXPECT_EQ(dust->m_Active, 1) << row;
-        const D3DXVECTOR3 gap = dust->m_Position - group.racers[row]->position;
+        EXPECT_EQ(dust->m_Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f)) << row;
+        ASSERT_GT(dust->m_EmitterStates.Count(), 0) << row;
+        const D3DXVECTOR3 gap =
+            dust->m_EmitterStates[0]->m_RenderSettings.origin - group.racers[row]->position;
         EXPECT_LT(D3DXVec3Length(&gap), 300.0f) << row;
     }
 
@@ -222,46 +227,34 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     ASSERT_NE(session, nullptr);
 
     const PhysicsGroupHooks& group = QV7_PhysicsGroup::s_Hooks;
-    for (bool filled : {group.raceMode != nullptr, group.tutorialIndex != nullptr, group.findStartPose != nullptr,
-                        group.removeOwnerEffects != nullptr, group.resetWeapons != nullptr,
-                        group.clearCurrency != nullptr, group.updateWeapons != nullptr,
-                        group.shieldCrash != nullptr, group.crash != nullptr})
+    for (bool filled :
+         {group.raceMode != nullptr, group.tutorialIndex != nullptr, group.findStartPose != nullptr,
+          group.resetWeapons != nullptr, group.clearCurrency != nullptr, group.updateWeapons != nullptr})
         EXPECT_TRUE(filled);
     EXPECT_EQ(group.drive, nullptr); // each racer's own driver drives
 
     const PhysicsGroupRenderHooks& render = QV7_PhysicsGroup::s_RenderHooks;
-    for (bool filled : {render.renderPart != nullptr, render.renderItem != nullptr,
-                        render.placeBodyEffects != nullptr, render.placeExhaust != nullptr,
-                        render.drawFigure != nullptr, render.placeChainFlash != nullptr})
+    for (bool filled : {render.drawFigure != nullptr})
         EXPECT_TRUE(filled);
 
-    for (bool filled : {g_contactHooks.shieldOpen != nullptr, g_contactHooks.shieldHitEffect != nullptr,
-                        g_contactHooks.hitEffect != nullptr})
+    for (bool filled : {g_contactHooks.shieldOpen != nullptr})
         EXPECT_TRUE(filled);
     EXPECT_EQ(g_contactHooks.forceFeedback, nullptr);  // the selected pad's rumble
     EXPECT_EQ(g_contactHooks.playCrashSound, nullptr); // the racers' crash sound
 
     const PlayerDriveHooks& player = QV7_PlayerController::s_Hooks;
-    for (bool filled : {player.createEffect != nullptr, player.moveEffect != nullptr,
-                        player.endEffect != nullptr, player.stopOwnerEffects != nullptr,
-                        player.wheelDust != nullptr, player.brokenEffect != nullptr,
-                        player.clearHitTimers != nullptr, player.fireRequest != nullptr,
-                        player.toggleShield != nullptr, player.requestJammer != nullptr,
-                        player.resetCamera != nullptr, player.respawnPoint != nullptr})
+    for (bool filled :
+         {player.clearHitTimers != nullptr, player.fireRequest != nullptr, player.toggleShield != nullptr,
+          player.requestJammer != nullptr, player.resetCamera != nullptr, player.respawnPoint != nullptr})
         EXPECT_TRUE(filled);
     EXPECT_EQ(player.session, nullptr); // the running session
 
     const ComputerDrivingHooks& computer = QV7_AIController::s_Hooks;
-    for (bool filled : {computer.respawnPose != nullptr, computer.effect != nullptr,
-                        computer.stopOwnEffects != nullptr, computer.resetCamera != nullptr,
-                        computer.wheelEffects != nullptr})
+    for (bool filled : {computer.respawnPose != nullptr, computer.resetCamera != nullptr})
         EXPECT_TRUE(filled);
     EXPECT_EQ(computer.race, nullptr); // the running session
 
     const WeaponHooks& weapons = QV7_BuggyWeapons::s_Hooks;
-    for (bool filled : {weapons.createEffect != nullptr, weapons.moveEffect != nullptr,
-                        weapons.showSlotEffect != nullptr})
-        EXPECT_TRUE(filled);
     // The selected pad, the landscape and the session's water.
     EXPECT_EQ(weapons.forceFeedback, nullptr);
     EXPECT_EQ(weapons.groundHeight, nullptr);
@@ -279,7 +272,10 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
         EXPECT_TRUE(filled);
     EXPECT_NE(QV7_Teleporters::s_SnapCamera, nullptr);
     EXPECT_NE(DriverAnimation::s_LookBack, nullptr);
-    EXPECT_NE(ProjectileRecord::s_RemoveEffect, nullptr);
-    EXPECT_NE(QV7_ZephyrionItems::s_CreateStars, nullptr);
+    // The racers' effects, the pickups' stars and the racers' drawing reach
+    // the session's own live list and the buggy renderers.
+    EXPECT_EQ(session->physicsGroup->effects.live, session->liveEffects.get());
+    EXPECT_EQ(session->items->m_Effects, &session->physicsGroup->effects);
+    EXPECT_NE(session->physicsGroup->partRenderer, nullptr);
 }
 } // namespace
