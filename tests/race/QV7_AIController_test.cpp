@@ -8,6 +8,7 @@
 #include "race/QV7_WaypointList.h"
 #include "race/RacePositions.h"
 #include "shell/QV7_Globals.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/RacerTestSupport.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoWaypoints.h"
@@ -408,6 +409,30 @@ TEST_F(ComputerRoadTest, CirclingWithoutACheckpointRespawnsAfterFifteenSeconds)
     EXPECT_EQ(s_Respawns, 0);
     driver->DriveFrame(11, race);
     EXPECT_EQ(s_Respawns, 1);
+}
+
+// The wreck's explosion rides below the buggy until the wreck is over, then
+// finishes on its own, as the player's does.
+TEST_F(ComputerRoadTest, TheWrecksExplosionFollowsTheBuggyUntilTheWreckEnds)
+{
+    effectstest::LiveEffects live;
+    live.HandTo(group);
+    driver->health = 0.0f;
+    driver->DriveFrame(11, race);
+    EffectInstance* explosion = driver->wreckEffect;
+    ASSERT_NE(explosion, nullptr);
+    EXPECT_EQ(live.Newest("Explode"), explosion);
+    EXPECT_EQ(explosion->m_AutoDelete, 0);
+    me->position += D3DXVECTOR3(500.0f, 100.0f, 0.0f);
+    driver->DriveFrame(11, race);
+    EXPECT_EQ(explosion->m_Position, me->position - D3DXVECTOR3(0.0f, 50.0f, 0.0f));
+    for (int f = 0; f < 80 && driver->destroyed; ++f)
+        driver->DriveFrame(11, race);
+    EXPECT_EQ(driver->destroyed, 0);
+    EXPECT_EQ(driver->wreckEffect, nullptr);
+    EXPECT_EQ(explosion->m_AutoDelete, 1);
+    EXPECT_EQ(explosion->m_Loop, 0);
+    group.effects.live = nullptr;
 }
 
 TEST_F(ComputerRoadTest, UnderWaterTheHealthIsRestoredAndTheRespawnForced)
