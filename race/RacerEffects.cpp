@@ -138,19 +138,20 @@ void RacerEffects::ShowWheelDust(QV7_Buggy& racer, int wheel, const WheelDust& d
         return;
     // The emitters start at the wheel and the instance stays at the origin,
     // so the dust already thrown up is left behind as the wheel moves on.
-    auto show = [&dust](EffectInstance* effect, int emitting)
+    auto show = [&dust](EffectInstance* effect, int emitting, int rate)
     {
         if (!effect)
             return;
         effect->m_Active = 1;
         effect->m_EmissionPaused = emitting ? 0 : 1;
+        effect->m_EmitRate = rate;
         effect->m_Position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         effect->m_Scale = 1.0f;
         for (EmitterState* state : effect->m_EmitterStates)
             state->m_RenderSettings.origin = dust.position;
     };
-    show(live->m_WheelDust[row][wheel], dust.firstEmitting);
-    show(live->m_WheelDustAlt[row][wheel], dust.secondEmitting);
+    show(live->m_WheelDust[row][wheel], dust.firstEmitting, dust.firstRate);
+    show(live->m_WheelDustAlt[row][wheel], dust.secondEmitting, dust.secondRate);
 }
 
 void RacerEffects::ShowBroken(QV7_Buggy& racer)

@@ -3,6 +3,7 @@
 // blowing back, the model's own effect turned with the body, and the
 // exhaust smoke's strength with the throttle, the turbo and the air.
 #include "race/BuggyPhysicsDefinition.h"
+#include "race/PlayerDriveHooks.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_PhysicsGroup.h"
@@ -140,6 +141,33 @@ TEST_F(RacerEffectsPlacementTest, ExhaustSmokeIsFullOnTheThrottleFaintOffItAndNo
         // The smoke starts at the tip and is left behind in the world.
         EXPECT_EQ(smoke->m_Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
         ExpectNear(smoke->m_EmitterStates[0]->m_RenderSettings.origin, D3DXVECTOR3(1000.0f, 0.0f, -10.0f));
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(RacerEffectsPlacementTest, WheelDustIsThrownUpAtTheWheelAtTheDrivingsRateAndLeftBehind)
+{
+    EffectInstance* first = live.list.m_WheelDust[0][2] = live.Slot("Wheel dust");
+    EffectInstance* second = live.list.m_WheelDustAlt[0][2] = live.Slot("Wheel dust 1");
+    for (EffectInstance* dust : {first, second})
+        dust->m_EmitterStates.Add();
+    WheelDust dust;
+    dust.position = D3DXVECTOR3(100.0f, 20.0f, 300.0f);
+    dust.firstRate = 245;
+    dust.secondRate = 140;
+    dust.firstEmitting = 1;
+    group.effects.ShowWheelDust(*racer, 2, dust);
+    EXPECT_EQ(first->m_EmitRate, 245);
+    EXPECT_EQ(second->m_EmitRate, 140);
+    EXPECT_EQ(first->m_EmissionPaused, 0);
+    EXPECT_EQ(second->m_EmissionPaused, 1) << "its wheel pair is in the air";
+    for (EffectInstance* shown : {first, second})
+    {
+        EXPECT_EQ(shown->m_Active, 1);
+        EXPECT_EQ(shown->m_Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(shown->m_EmitterStates[0]->m_RenderSettings.origin, dust.position);
     }
 }
 } // namespace
