@@ -88,7 +88,6 @@ void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
     BinaryReader file(BuildWaypointFile(demo::DemoWaypoints(1, demo::DemoIslandHeightfield(1))).Bytes());
     path.Read(file, "Map1.wap");
 
-    QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
     QV7_PhysicsGroup group;
     group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     group.CreateWorld(0);
@@ -145,7 +144,6 @@ void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
     state.counters["quiet_us"] = 1e6 * quiet / n;
     state.counters["fight_per_quiet"] = fight / quiet;
     state.counters["projectiles"] = double(inFlight) / n;
-    QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
     g_landscape = nullptr;
 }
 BENCHMARK(BM_CombatFrameAgainstQuietFrame)->Unit(benchmark::kMicrosecond)->Iterations(1000);

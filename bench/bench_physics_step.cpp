@@ -162,7 +162,6 @@ double ThreadSeconds()
 
 void BM_PhysicsStepAgainstBareOde(benchmark::State& state)
 {
-    QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
     QV7_PhysicsGroup group;
     group.buildRacer = &BuildForGroup;
     group.CreateWorld(kRacers);
@@ -214,7 +213,6 @@ void BM_PhysicsStepAgainstBareOde(benchmark::State& state)
     dJointGroupDestroy(bare.contacts);
     dSpaceDestroy(bare.space);
     dWorldDestroy(bare.world);
-    QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
 }
 BENCHMARK(BM_PhysicsStepAgainstBareOde)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 } // namespace

@@ -69,6 +69,7 @@ EmitterTickRules EffectInstance::Rules() const
     rules.originHeight = m_Position.y;
     rules.scale = m_Scale;
     rules.lockEffect = m_LockEffect != 0;
+    rules.emitRate = m_EmitRate;
     return rules;
 }
 

@@ -61,6 +61,10 @@ class EffectInstance
     D3DXVECTOR3 m_Rotation{0.0f, 0.0f, 0.0f};
     float m_TimeScale = 1.0f;
     int32_t m_EmissionPaused = 0;
+    // Particles per second every emission key of the instance gives in
+    // place of its own rate (the wheel dust's, from the driving); -1: the
+    // keys' own rates.
+    int32_t m_EmitRate = -1;
     int32_t m_Alpha = 255;
     int32_t m_OverrideVelocity = 0;
     D3DXVECTOR3 m_Velocity{0.0f, 0.0f, 0.0f};

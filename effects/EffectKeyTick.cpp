@@ -156,7 +156,9 @@ template <class P> struct EmitterTickRun
         if (c.rules.emissionPaused)
             return;
         float& acc = Accumulator(0, e.accumulator);
-        acc += EmissionAmount(e.mode, e.rate, e.endRate, w.fraction, w.overlap);
+        const bool ownRate = c.rules.emitRate < 0;
+        acc += EmissionAmount(e.mode, ownRate ? e.rate : c.rules.emitRate,
+                              ownRate ? e.endRate : c.rules.emitRate, w.fraction, w.overlap);
         const int limit = std::min(e.maximum, kMaxEmitterParticles);
         for (int rounds = 0; acc > 1.0f; ++rounds)
         {

@@ -26,6 +26,9 @@ struct EmitterTickRules
     float originHeight = 0.0f;
     float scale = 1.0f;
     bool lockEffect = false;
+    // Particles per second the emission keys give in place of their own
+    // rates (an instance whose game code sets its rate); -1: the keys' own.
+    int32_t emitRate = -1;
 };
 
 // Where a spawn key puts its children: the lists of the target emitter.

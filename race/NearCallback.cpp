@@ -174,12 +174,13 @@ void RacerHit(QV7_Buggy& first, QV7_Buggy& second, const dVector3 position)
     const D3DXVECTOR3 point(float(position[0]) * kRenderPerOde, float(position[1]) * kRenderPerOde,
                             float(position[2]) * kRenderPerOde);
     const float shield2 = ShieldOf(second), shield1 = ShieldOf(first);
+    RacerEffects* effects = RacerEffects::Of(&first);
     if (shield2 > 0.0f || shield1 > 0.0f)
     {
-        if (shield2 > 0.0f && g_contactHooks.shieldHitEffect)
-            g_contactHooks.shieldHitEffect(second, point, shield2);
-        if (shield1 > 0.0f && g_contactHooks.shieldHitEffect)
-            g_contactHooks.shieldHitEffect(first, point, shield1);
+        if (shield2 > 0.0f && effects)
+            effects->ShieldHit(second, point, shield2);
+        if (shield1 > 0.0f && effects)
+            effects->ShieldHit(first, point, shield1);
     }
     else
     {
@@ -192,8 +193,8 @@ void RacerHit(QV7_Buggy& first, QV7_Buggy& second, const dVector3 position)
             else
                 KickPlayerPad();
         }
-        if (g_contactHooks.hitEffect)
-            g_contactHooks.hitEffect(point, 0.2f);
+        if (effects)
+            effects->Hit(point, 0.2f);
         if (driver2)
             driver2->health -= player2 ? 0.1f : 0.5f;
         if (driver1)

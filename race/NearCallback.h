@@ -1,9 +1,9 @@
 // The collision pass's pair callback: decides whether two geoms may touch,
 // makes at most one contact joint with the surface the racer's wheel and
 // driver call for, records the racer's contact state for the physics step,
-// and handles two racers running into each other. Effects go through hooks
-// that are skipped while they are not set; the crash sound and the pad's
-// kick are the game's own unless a test stands in for them.
+// and handles two racers running into each other: the racers' group shows
+// the hit or shield-hit effect; the crash sound and the pad's kick are the
+// game's own unless a test stands in for them.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -20,10 +20,6 @@ extern float g_physicsTimeB;
 
 struct ContactHooks
 {
-    // A shield took the hit at point (render units).
-    void (*shieldHitEffect)(QV7_Buggy& racer, const D3DXVECTOR3& point, float shield) = nullptr;
-    // An unshielded hit at point (render units), effect scale 0.2.
-    void (*hitEffect)(const D3DXVECTOR3& point, float scale) = nullptr;
     // In place of the selected joystick's crash rumble and the crash sound
     // at point (false: not loaded); unset, as in the game: KickPlayerPad and
     // PlayCrashSound.

@@ -1,7 +1,6 @@
-// What the player's driver asks of the live effects, and what it reads of
-// the race around it: the session's countdown and water, and the checkpoint
-// a respawn goes back to. Each effect hook is skipped when it is not set, so
-// a driver with no race around it still drives.
+// What the player's driver reads of the race around it: the session's
+// countdown and water, the checkpoint a respawn goes back to, and the wheel
+// dust it raises.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -44,23 +43,4 @@ struct DriveSession
     int hasWater = 0;
     float waterLevel = 0.0f;
     const QV7_Buggy* viewedBuggy = nullptr;
-};
-
-struct PlayerDriveHooks
-{
-    // A live effect from the weapon effect table's entry name ("Explode",
-    // "Beam", "Water splashes") at a point with a scale; null when the table
-    // has no such entry. A kept effect is never deleted by the manager on its
-    // own: the driver ends it with endEffect.
-    void* (*createEffect)(const char* name, const D3DXVECTOR3& at, float scale, bool kept) = nullptr;
-    // Moves a kept effect; false once the manager no longer has it.
-    bool (*moveEffect)(void* effect, const D3DXVECTOR3& at) = nullptr;
-    // Tells a kept effect to finish and lets the manager delete it.
-    void (*endEffect)(void* effect) = nullptr;
-    // Live effects tied to the buggy (its shield slot, its position) stop.
-    void (*stopOwnerEffects)(QV7_Buggy& buggy) = nullptr;
-    // The buggy's wheel dust (wheel 0-3: rear 1, rear 2, front 1, front 2)
-    // and its "Broken" effect, once a frame.
-    void (*wheelDust)(QV7_Buggy& buggy, int wheel, const WheelDust& dust) = nullptr;
-    void (*brokenEffect)(QV7_Buggy& buggy) = nullptr;
 };

@@ -1,11 +1,11 @@
 // A projectile's effect goes with it.
 #include "race/ProjectileRecord.h"
 
-void (*ProjectileRecord::s_RemoveEffect)(EffectInstance* effect) = nullptr;
+#include "race/RacerEffects.h"
 
 void ProjectileRecord::RemoveEffect()
 {
-    if (effect && s_RemoveEffect)
-        s_RemoveEffect(effect);
+    if (effect && effects)
+        effects->Remove(effect);
     effect = nullptr;
 }

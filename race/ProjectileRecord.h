@@ -7,6 +7,7 @@
 #include "platform/d3dx/D3DXMath.h"
 
 class EffectInstance;
+class RacerEffects;
 
 class ProjectileRecord
 {
@@ -19,11 +20,9 @@ class ProjectileRecord
     // Asks the effect list to drop the shot's effect; nothing without one.
     void RemoveEffect();
 
-    // Removes a projectile's effect instance from the race's effect list;
-    // unset (no race effects) nothing is removed.
-    static void (*s_RemoveEffect)(EffectInstance* effect);
-
     EffectInstance* effect = nullptr;
+    // The race's effects that made the shot's effect and drop it.
+    RacerEffects* effects = nullptr;
     int kind = -1;                           // 1 flamer, 2 ice cannon, 3 chain gun, 4 cannon, 5 tesla coil
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};  // render units
     D3DXVECTOR3 direction{0.0f, 0.0f, 0.0f}; // unit

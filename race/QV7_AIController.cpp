@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 
-ComputerDrivingHooks QV7_AIController::s_Hooks;
 bool QV7_AIController::s_LogRespawns = false;
 
 namespace
@@ -98,6 +97,12 @@ QV7_AIController::QV7_AIController()
 {
     cameraMode = CAMERA_MODE_FAR;
     handBrakeOn = 1;
+}
+
+QV7_AIController::~QV7_AIController()
+{
+    if (RacerEffects* effects = RacerEffects::Of(buggy); wreckEffect && effects)
+        effects->EndKept(wreckEffect);
 }
 
 float QV7_AIController::Distance3(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
@@ -230,8 +235,8 @@ void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
         Respawn(false, forced, wrecked, race);
     BrakeState(buggy->placementHold || lineHeld || destroyed || !currentWaypoint);
     ReportThrottle(*this, weapons);
-    if (s_Hooks.wheelEffects)
-        s_Hooks.wheelEffects(*buggy);
+    if (RacerEffects* effects = RacerEffects::Of(buggy))
+        effects->ComputerWheelEffects(*buggy);
 }
 
 void QV7_AIController::RunTimers(float dt)
@@ -352,11 +357,19 @@ void QV7_AIController::UseShieldAndJammer(const ComputerDrivingRace& race)
 bool QV7_AIController::Wreck(float dt)
 {
     bool ended = false;
+    RacerEffects* effects = RacerEffects::Of(buggy);
+    const D3DXVECTOR3 below(0.0f, -50.0f, 0.0f);
     if (destroyed)
     {
         destroyedTime += dt;
+        // The explosion follows the wreck as the player's does.
+        if (wreckEffect && (!effects || !effects->MoveKept(wreckEffect, buggy->position + below)))
+            wreckEffect = nullptr;
         if (destroyedTime > kWreckMs)
         {
+            if (wreckEffect && effects)
+                effects->EndKept(wreckEffect);
+            wreckEffect = nullptr;
             health = healthMax;
             energy = energyMax;
             destroyed = 0;
@@ -371,9 +384,8 @@ bool QV7_AIController::Wreck(float dt)
         health = 0.0f;
         destroyedNotice = 1;
         destroyed = 1;
-        const D3DXVECTOR3 at = buggy->position - D3DXVECTOR3(0.0f, 50.0f, 0.0f);
-        if (s_Hooks.effect)
-            s_Hooks.effect("Explode", at);
+        if (effects)
+            wreckEffect = effects->Create("Explode", buggy->position + below, 1.0f, true);
         PlayAt(SOUND_EXPLOSION, buggy->position);
         dBodyAddForce(buggy->ChassisBody(), 0, 10000, 0);
         buggy->wrecked = 1;
@@ -636,10 +648,12 @@ void QV7_AIController::Respawn(bool stuck, bool forced, bool wrecked, const Comp
     }
     if (answer == RESPAWN_WAIT)
         return;
-    if (!wrecked && s_Hooks.effect)
-        s_Hooks.effect("Beam", buggy->position);
-    if (s_Hooks.stopOwnEffects)
-        s_Hooks.stopOwnEffects(*buggy);
+    if (RacerEffects* effects = RacerEffects::Of(buggy))
+    {
+        if (!wrecked)
+            effects->Create("Beam", buggy->position, 1.0f, false);
+        effects->StopOwnerEffects(*buggy);
+    }
     respawnRequested = 0;
     respawnLockTime = 0.0f;
     respawnLock = 1;

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class EffectInstance;
 class QV7_Buggy;
 class QV7_WaypointList;
 struct WaypointRecord;
@@ -37,17 +38,6 @@ enum RespawnAnswer
     RESPAWN_READY = 2,         // pose given; the checkpoint's timer restarted
 };
 
-// What the computer drivers ask of the live effects; each is skipped when unset.
-struct ComputerDrivingHooks
-{
-    // A one-shot named effect ("Explode", "Beam") at a point.
-    void (*effect)(const char* name, const D3DXVECTOR3& at) = nullptr;
-    // The racer's own live effects stop (a respawn).
-    void (*stopOwnEffects)(QV7_Buggy& racer) = nullptr;
-    // Water splashes, wheel dust and the "Broken" instance of the racer.
-    void (*wheelEffects)(QV7_Buggy& racer) = nullptr;
-};
-
 class QV7_AIController : public QV7_DriveController
 {
   public:
@@ -58,6 +48,7 @@ class QV7_AIController : public QV7_DriveController
     static constexpr float kRespawnClearance = 450.0f;
 
     QV7_AIController();
+    ~QV7_AIController();
     void UpdateCamera() { UpdateFor(buggy, cameraMode, false); }
     void ApplyCamera() const { Apply(cameraMode); }
     void ResetCamera() { ResetFor(buggy, cameraMode, false); }
@@ -85,7 +76,6 @@ class QV7_AIController : public QV7_DriveController
     // The race of the session.
     static ComputerDrivingRace SessionRace();
 
-    static ComputerDrivingHooks s_Hooks;
     static bool s_LogRespawns;
 
     // The race around the driver and the pose a respawn goes to: the race
@@ -115,6 +105,8 @@ class QV7_AIController : public QV7_DriveController
     D3DXVECTOR3 chassisVelocity{0.0f, 0.0f, 0.0f};
     // Respawns done (for the log and the tests).
     int respawnCount = 0;
+    // The wreck's explosion, kept below the buggy until the wreck ends.
+    EffectInstance* wreckEffect = nullptr;
 
   private:
     // The steering wish of this frame.

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-WeaponHooks QV7_BuggyWeapons::s_Hooks;
 
 namespace
 {
@@ -309,8 +308,8 @@ void QV7_BuggyWeapons::Update()
         owner->ammoFullScale[k] = std::max(owner->ammoFullScale[k], owner->ammo ? owner->ammo[k] : 0);
     if (chainFlashTime != 0.0f)
         chainFlashTime = std::max(chainFlashTime - kStep, 0.0f);
-    if (s_Hooks.showSlotEffect)
-        s_Hooks.showSlotEffect(*owner, "Chaing", chainFlashTime != 0.0f, 1.0f, muzzleA);
+    if (RacerEffects* effects = RacerEffects::Of(owner))
+        effects->ShowSlotEffect(*owner, "Chaing", chainFlashTime != 0.0f, 1.0f, muzzleA);
     if (jammerLockout != 0.0f)
         jammerLockout = std::max(jammerLockout - kStep, 0.0f);
     shieldOpenSoundTimer += kStep;
@@ -335,7 +334,8 @@ void QV7_BuggyWeapons::Update()
 
 void QV7_BuggyWeapons::PlaceEffects()
 {
-    if (!owner || !s_Hooks.showSlotEffect)
+    RacerEffects* effects = RacerEffects::Of(owner);
+    if (!effects)
         return;
     D3DXVECTOR3 p = owner->position;
     if (dBodyID chassis = owner->ChassisBody())
@@ -346,6 +346,6 @@ void QV7_BuggyWeapons::PlaceEffects()
     float scale = 0.008f * shieldOpen;
     if (jammerLockout != 0.0f)
         scale -= 0.5f * std::sin(0.07f * jammerLockout);
-    s_Hooks.showSlotEffect(*owner, "Shield", shieldOpen > 0.0f, scale, p - D3DXVECTOR3(0.0f, 50.0f, 0.0f));
-    s_Hooks.showSlotEffect(*owner, "Shield jammer", jammerWave != 0.0f, 0.0075f * jammerWave, p);
+    effects->ShowSlotEffect(*owner, "Shield", shieldOpen > 0.0f, scale, p - D3DXVECTOR3(0.0f, 50.0f, 0.0f));
+    effects->ShowSlotEffect(*owner, "Shield jammer", jammerWave != 0.0f, 0.0075f * jammerWave, p);
 }

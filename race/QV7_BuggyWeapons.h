@@ -43,19 +43,6 @@ struct WeaponEffectRequest
     int preTicks = 0;
 };
 
-// What the weapons ask of the live effects; each is skipped when unset.
-struct WeaponHooks
-{
-    EffectInstance* (*createEffect)(const WeaponEffectRequest& request) = nullptr;
-    // A projectile's effect moved to its new pose.
-    void (*moveEffect)(EffectInstance* effect, const D3DXVECTOR3& position,
-                       const D3DXMATRIX& matrix) = nullptr;
-    // One of the racer's own slot effects ("Chaing", "Shield", "Shield
-    // jammer") shown or hidden, with its scale and position when shown.
-    void (*showSlotEffect)(const QV7_Buggy& racer, const char* slot, bool shown, float scale,
-                           const D3DXVECTOR3& position) = nullptr;
-};
-
 class QV7_BuggyWeapons
 {
   public:
@@ -105,7 +92,6 @@ class QV7_BuggyWeapons
     // it has force feedback.
     static void Rumble(int slot);
 
-    static WeaponHooks s_Hooks;
 
     int fireRequest = 0;
     int shieldRequest = 0;

@@ -6,6 +6,7 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_DriveController.h"
+#include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "shell/QV7_Globals.h"
 
@@ -107,7 +108,7 @@ ProjectileRecord* QV7_BuggyWeapons::Shoot(int kind, int level, const D3DXVECTOR3
         D3DXVec3Normalize(&direction, &direction);
     shot->direction = direction;
     shot->lifetime = Lifetime(level);
-    if (s_Hooks.createEffect)
+    if (RacerEffects* effects = RacerEffects::Of(owner))
     {
         WeaponEffectRequest request;
         request.name = row.effect[Column(level)];
@@ -119,7 +120,8 @@ ProjectileRecord* QV7_BuggyWeapons::Shoot(int kind, int level, const D3DXVECTOR3
         request.meshNoMip = kind == ITEM_CHAIN_GUN;
         request.preTicks = 60;
         // Where the projectile's effect instance is made.
-        shot->effect = s_Hooks.createEffect(request);
+        shot->effect = effects->CreateWeaponEffect(request);
+        shot->effects = effects;
     }
     QV7_DriveController& driver = *owner->Controller();
     if (row.ammoIndex >= 0 && owner->ammo)

@@ -7,8 +7,8 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_DriveController.h"
-#include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_MapSystem.h"
+#include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_Tutorial.h"
 #include "race/StaticPointQuery.h"
 
@@ -35,9 +35,11 @@ float DistanceSq(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return D3DXVec3LengthSq(&d);
 }
 
-EffectInstance* Effect(const WeaponEffectRequest& request)
+// The firer's race shows it; a racer in no race shows nothing.
+EffectInstance* Effect(const QV7_Buggy* firer, const WeaponEffectRequest& request)
 {
-    return QV7_BuggyWeapons::s_Hooks.createEffect ? QV7_BuggyWeapons::s_Hooks.createEffect(request) : nullptr;
+    RacerEffects* effects = RacerEffects::Of(firer);
+    return effects ? effects->CreateWeaponEffect(request) : nullptr;
 }
 
 // A passing hit by kind: the effect, the damage at levels 0-1 and above,
@@ -92,14 +94,14 @@ void QV7_BuggyWeapons::Fly(ProjectileRecord& shot)
             shot.position += 10.0f * towards;
         }
     }
-    if (shot.effect && s_Hooks.moveEffect)
+    if (RacerEffects* effects = RacerEffects::Of(owner); shot.effect && effects)
     {
         const float scale = shot.kind <= ITEM_ICE_CANNON ? LerpByDistance(shot.age, 0.01f, 1.0f)
                                                          : (shot.kind == ITEM_CANNON       ? 0.1f
                                                             : shot.kind == ITEM_TESLA_COIL ? 0.8f
                                                                                            : 1.0f);
-        s_Hooks.moveEffect(shot.effect, shot.position,
-                           ShotMatrix(shot.position, shot.direction, ShotYaw(shot.kind), scale));
+        effects->MoveWeaponEffect(shot.effect, shot.position,
+                                  ShotMatrix(shot.position, shot.direction, ShotYaw(shot.kind), scale));
     }
     shot.lifetime -= kStep;
     shot.age += kStep;
@@ -134,7 +136,7 @@ void QV7_BuggyWeapons::UpdateProjectiles(ProjectileRecord* shot)
         splash.position = p;
         splash.scale = kSplash[shot->kind - 1];
         splash.carriedBy = owner;
-        Effect(splash);
+        Effect(owner, splash);
         PlayAt(SOUND_WATERSPLASH, p);
     }
     else if ((groundHeight ? groundHeight(p.x, p.z) : LandscapeHeight(p.x, p.z)) > p.y)
@@ -167,7 +169,7 @@ void QV7_BuggyWeapons::HitGround(const ProjectileRecord& shot)
     impact.name = kEffects[shot.kind - 1];
     impact.position = shot.position;
     impact.carriedBy = owner;
-    Effect(impact);
+    Effect(owner, impact);
     PlayAt(kSounds[shot.kind - 1], shot.position);
 }
 
@@ -199,7 +201,7 @@ void QV7_BuggyWeapons::HitRacer(ProjectileRecord& shot, QV7_Buggy& struck)
         hit.matrix = ShotMatrix(centre, shot.position - centre, 1.5707964f, hit.scale, 0.0f);
         hit.parentIsShield = 1;
         hit.carriedBy = &struck;
-        Effect(hit);
+        Effect(owner, hit);
         target->energy -= 0.2f;
         PlayAt(SOUND_SHIELDHIT, shot.position);
         return;
@@ -217,7 +219,7 @@ void QV7_BuggyWeapons::HitRacer(ProjectileRecord& shot, QV7_Buggy& struck)
         if (shot.kind == ITEM_CHAIN_GUN)
             hit.scale = 0.3f;
     }
-    Effect(hit);
+    Effect(owner, hit);
     target->health -= row.damage[level == 0 || level == 1 ? 0 : 1];
     if (shot.kind == ITEM_FLAMER)
         theirs.burnTime += 10.0f;

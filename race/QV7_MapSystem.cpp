@@ -28,8 +28,8 @@
 #include "race/QV7_Rotation.h"
 #include "race/QV7_Teleporters.h"
 #include "race/QV7_Tutorial.h"
-#include "race/RaceWiring.h"
 #include "race/QV7_WaypointList.h"
+#include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
@@ -355,6 +355,9 @@ void QV7_MapSystem::LoadFiles()
     }
     Step(59, "Loading Effects...");
     LoadEffects();
+    // The racers and the pickups show their effects on the live list.
+    physicsGroup->effects.live = liveEffects.get();
+    items->m_Effects = &physicsGroup->effects;
     Step(60, "Loading Physics...");
     LoadPhysics();
     Step(65, "Loading Static Objects...");

@@ -31,6 +31,7 @@
 #include "world/QV7_MapsSort.h"
 #include "world/QV7_SkyDome.h"
 #include "world/QV7_Water.h"
+#include "world/QV7_ZephyrionItems.h"
 
 #include <algorithm>
 #include <vector>
@@ -259,6 +260,8 @@ void QV7_MapSystem::TearDown()
         shadowMap->Destroy();
     shadowMap.reset();
     waypoints.reset();
+    if (items)
+        items->m_Effects = nullptr;
     physicsGroup.reset();
     water.reset();
     skyDome.reset();

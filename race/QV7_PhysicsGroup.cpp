@@ -17,7 +17,6 @@
 #include <iterator>
 
 QV7_PhysicsGroup* g_physicsGroup = nullptr;
-PhysicsGroupHooks QV7_PhysicsGroup::s_Hooks;
 
 // Grid slots in the racer's own frame: two abreast, 300 units between lines.
 const D3DXVECTOR3 QV7_PhysicsGroup::kGridOffsets[kGridSlots] = {
@@ -147,8 +146,7 @@ void QV7_PhysicsGroup::PlaceOnStartGrid()
 
 void QV7_PhysicsGroup::ResetRaceState(QV7_Buggy& buggy, int racerIndex)
 {
-    if (s_Hooks.removeOwnerEffects)
-        s_Hooks.removeOwnerEffects(buggy);
+    effects.RemoveOwnerEffects(buggy);
     buggy.lapCounter = 1;
     buggy.checkpointsPassed = 0;
     buggy.distanceToNext = 0.0f;

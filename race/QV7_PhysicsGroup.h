@@ -7,11 +7,14 @@
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
+#include "race/RacerEffects.h"
+#include "race/RacerPartRenderer.h"
 #include "shell/QV7_Collection.h"
 
 #include <ode/ode.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QV7_Buggy;
@@ -27,39 +30,6 @@ struct StartGridPose
     CheckpointRecord* checkpoint = nullptr;
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     float yaw = 0.0f;
-};
-
-// What the start grid and the physics step ask of the racers' effects. Each
-// hook is skipped when it is not set.
-struct PhysicsGroupHooks
-{
-    // The racer's live effects are removed.
-    void (*removeOwnerEffects)(QV7_Buggy& buggy) = nullptr;
-    // A crash at point (render units): with the shield up its shield-hit
-    // effect; otherwise the kick, the bump, the crash sound and effect (the
-    // health loss is the step's own).
-    void (*shieldCrash)(QV7_Buggy& buggy, const D3DXVECTOR3& point, float shield) = nullptr;
-    void (*crash)(QV7_Buggy& buggy, const D3DXVECTOR3& point) = nullptr;
-};
-
-// What drawing the racers asks of the buggy renderer, the effects, the
-// driver figures and the weapons. A missing part or item renderer falls back
-// to drawing the mesh subset plainly; the other hooks are skipped when unset.
-struct PhysicsGroupRenderHooks
-{
-    void (*renderPart)(QV7_Buggy& buggy, int part, int destroyed, int reflection, int shadow, int late,
-                       const D3DXMATRIX& world) = nullptr;
-    void (*renderItem)(const QV7_DataBase_MeshObject& item, QV7_Buggy& buggy, int destroyed, int reflection,
-                       float angle, int shadow, int spin, const D3DXMATRIX& world) = nullptr;
-    // The "Broken" smoke (at bodyPosition, render units, with strength 0-255),
-    // the two "Turbo" flames and the "buggy10effect" of the attachment body.
-    void (*placeBodyEffects)(QV7_Buggy& buggy, const D3DXVECTOR3& bodyPosition, const D3DXMATRIX& rotation,
-                             const D3DXMATRIX& world, int brokenStrength) = nullptr;
-    // The "Exhaust" instances of a mounted exhaust part at the part's world.
-    void (*placeExhaust)(QV7_Buggy& buggy, const QV7_DataBase_MeshObject& part,
-                         const D3DXMATRIX& partWorld) = nullptr;
-    // The chain gun's "Chaing" flash at the buggy's first muzzle.
-    void (*placeChainFlash)(QV7_Buggy& buggy) = nullptr;
 };
 
 class QV7_PhysicsGroup
@@ -115,14 +85,11 @@ class QV7_PhysicsGroup
     static int BrokenStrength(float health, float healthMax);
     // Models 4-6 draw their third parts late.
     static bool DrawsThirdPartLate(int modelIndex) { return modelIndex >= 4 && modelIndex <= 6; }
-    static PhysicsGroupRenderHooks s_RenderHooks;
     static constexpr dReal kOdeStep = 0.05;
 
     // The quick race's second racer drives the configuration of opponent
     // 1..5 picked by one game random number.
     static int QuickRaceOpponentIndex(int randomValue, int racer);
-
-    static PhysicsGroupHooks s_Hooks;
 
     // The session's race mode and tutorial index, set by the session before
     // CreateWorld: they pick the quick race's opponent and the tutorial build.
@@ -137,6 +104,10 @@ class QV7_PhysicsGroup
     // drive the racers themselves replace it on their group.
     std::function<void(QV7_Buggy& buggy)> drive = &DriveWithOwnDriver;
 
+    // The racers' live effects; the session hands them its live list. Made
+    // before the racers, so that their shots can still drop their effects
+    // when the racers go.
+    RacerEffects effects{*this};
     QV7_Collection<QV7_Buggy> racers;
     dWorldID world = nullptr;
     dSpaceID space = nullptr;
@@ -154,6 +125,8 @@ class QV7_PhysicsGroup
     // The physics step's frame counter (first 100 frames) and time not yet stepped (ms).
     int frameCounter = 0;
     float timeAccumulator = 0.0f;
+    // Draws the racers' model parts and mounted items.
+    std::unique_ptr<RacerPartRenderer> partRenderer = std::make_unique<RacerPartRenderer>();
 
     // The tutorial build, or the configuration build from the current
     // profile's buggy (index 0) or opponent index's (1-5).

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 
-PhysicsGroupRenderHooks QV7_PhysicsGroup::s_RenderHooks;
 
 namespace
 {
@@ -74,37 +73,6 @@ void BindModel(const QV7_Buggy& buggy)
     const BuggyMesh* mesh = ModelMesh(buggy);
     if (mesh && g_device)
         mesh->BindBuffers(g_device, MESH_OBJECT_FVF);
-}
-
-// Until the buggy renderer takes over: the subset at the body's world, plain.
-void DrawPart(QV7_Buggy& buggy, int part, int destroyed, int reflection, int shadow, int late,
-              const D3DXMATRIX& world)
-{
-    if (QV7_PhysicsGroup::s_RenderHooks.renderPart)
-    {
-        QV7_PhysicsGroup::s_RenderHooks.renderPart(buggy, part, destroyed, reflection, shadow, late, world);
-        return;
-    }
-    const BuggyMesh* mesh = ModelMesh(buggy);
-    if (!mesh || !g_device || part < 0 || uint32_t(part) >= mesh->m_SubsetCount)
-        return;
-    g_device->SetTransform(D3DTS_WORLD, &world);
-    mesh->DrawSubset(g_device, uint32_t(part));
-}
-
-void DrawItem(const QV7_DataBase_MeshObject& item, QV7_Buggy& buggy, int destroyed, int reflection,
-              float angle, int shadow, int spin, const D3DXMATRIX& world)
-{
-    if (QV7_PhysicsGroup::s_RenderHooks.renderItem)
-    {
-        QV7_PhysicsGroup::s_RenderHooks.renderItem(item, buggy, destroyed, reflection, angle, shadow, spin,
-                                                   world);
-        return;
-    }
-    if (!item.mesh || !g_device)
-        return;
-    item.mesh->m_World = world;
-    item.mesh->Draw(g_device, MESH_OBJECT_FVF);
 }
 
 const QV7_BuggyMeshSystem* Items()
@@ -262,11 +230,11 @@ void QV7_PhysicsGroup::RenderBuggy(QV7_Buggy& buggy, int reflection, int shadow)
         g_crashLocator = 100 + b;
         D3DXMATRIX rotation;
         const D3DXMATRIX world = BodyWorld(buggy, body, &rotation);
-        DrawPart(buggy, body.role, buggy.wrecked, reflection, shadow, 0, world);
+        partRenderer->RenderPart(buggy, body.role, buggy.wrecked, reflection, shadow, 0, world);
         if (body.id2 >= 0)
-            DrawPart(buggy, body.id2, buggy.wrecked, reflection, shadow, 0, world);
+            partRenderer->RenderPart(buggy, body.id2, buggy.wrecked, reflection, shadow, 0, world);
         if (body.id3 >= 0 && !DrawsThirdPartLate(model))
-            DrawPart(buggy, body.id3, buggy.wrecked, reflection, shadow, 0, world);
+            partRenderer->RenderPart(buggy, body.id3, buggy.wrecked, reflection, shadow, 0, world);
         if (body.role == lastPart)
             RenderAttachments(buggy, body, rotation, world, reflection, shadow);
     }
@@ -276,23 +244,19 @@ void QV7_PhysicsGroup::RenderAttachments(QV7_Buggy& buggy, const PhysicsBodyDef&
                                          const D3DXMATRIX& rotation, const D3DXMATRIX& world, int reflection,
                                          int shadow)
 {
-    if (s_RenderHooks.placeBodyEffects)
+    D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
+    if (body.body)
     {
-        D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
-        if (body.body)
-        {
-            const dReal* p = dBodyGetPosition(body.body);
-            at = D3DXVECTOR3(float(p[0]), float(p[1]), float(p[2])) * 200.0f;
-        }
-        const QV7_DriveController* driver = Driver(buggy);
-        const int strength = driver ? BrokenStrength(driver->health, driver->healthMax) : 0;
-        s_RenderHooks.placeBodyEffects(buggy, at, rotation, world, strength);
+        const dReal* p = dBodyGetPosition(body.body);
+        at = D3DXVECTOR3(float(p[0]), float(p[1]), float(p[2])) * 200.0f;
     }
+    const QV7_DriveController* driver = Driver(buggy);
+    const int strength = driver ? BrokenStrength(driver->health, driver->healthMax) : 0;
+    effects.PlaceBodyEffects(buggy, at, rotation, world, strength);
     RenderMountedParts(buggy, world, reflection, shadow);
     if (buggy.wrecked || shadow != 0)
         return;
     CloseStates();
-    const QV7_DriveController* driver = Driver(buggy);
     if (!(driver && driver->cameraMode == CAMERA_MODE_CLOSE))
         DrawDriverFigure(buggy, world, reflection);
     OpenStates();
@@ -317,9 +281,9 @@ void QV7_PhysicsGroup::RenderMountedParts(QV7_Buggy& buggy, const D3DXMATRIX& wo
         const D3DXMATRIX partWorld = Times(part.mount, world);
         // The part is drawn for the pass it is in: depth only into the
         // shadow map, culled mirrored in the reflection.
-        DrawItem(*item, buggy, buggy.wrecked, reflection, 0.0f, shadow, 0, partWorld);
-        if (item->type == ITEM_EXHAUST && s_RenderHooks.placeExhaust)
-            s_RenderHooks.placeExhaust(buggy, *item, partWorld);
+        partRenderer->RenderItem(*item, buggy, buggy.wrecked, reflection, 0.0f, shadow, 0, partWorld);
+        if (item->type == ITEM_EXHAUST)
+            effects.PlaceExhaust(buggy, *item, partWorld);
     }
 }
 
@@ -349,12 +313,11 @@ void QV7_PhysicsGroup::RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world, i
     D3DXVec3TransformNormal(&buggy.weapons.fireDirection, &back, &mount);
     if (slot == 3)
     {
-        DrawItem(*item, buggy, buggy.wrecked, reflection, buggy.barrelAngle, 0, 1, mount);
-        if (s_RenderHooks.placeChainFlash)
-            s_RenderHooks.placeChainFlash(buggy);
+        partRenderer->RenderItem(*item, buggy, buggy.wrecked, reflection, buggy.barrelAngle, 0, 1, mount);
+        effects.PlaceChainFlash(buggy);
         return;
     }
-    DrawItem(*item, buggy, buggy.wrecked, reflection, 0.0f, 0, 0, mount);
+    partRenderer->RenderItem(*item, buggy, buggy.wrecked, reflection, 0.0f, 0, 0, mount);
 }
 
 void QV7_PhysicsGroup::DrawDriverFigure(QV7_Buggy& buggy, const D3DXMATRIX& world, int reflection)
@@ -385,7 +348,8 @@ void QV7_PhysicsGroup::DoRenderLast()
             BindModel(buggy);
             for (const PhysicsBodyDef* body : buggy.physicsDefinition->bodies)
                 if (body->role >= 0 && body->id3 >= 0)
-                    DrawPart(buggy, body->id3, buggy.wrecked, 0, 0, 1, BodyWorld(buggy, *body, nullptr));
+                    partRenderer->RenderPart(buggy, body->id3, buggy.wrecked, 0, 0, 1,
+                                             BodyWorld(buggy, *body, nullptr));
         }
         CloseStates();
     }

@@ -77,7 +77,6 @@ void QV7_PhysicsGroup::CountContacts(QV7_Buggy& buggy)
 // A sudden stop against clean ground or a hit on an obstacle, at speed.
 void QV7_PhysicsGroup::CheckCrash(QV7_Buggy& buggy)
 {
-    const PhysicsGroupHooks& hooks = s_Hooks;
     dBodyID chassis = buggy.ChassisBody();
     if (!chassis)
         return;
@@ -94,15 +93,16 @@ void QV7_PhysicsGroup::CheckCrash(QV7_Buggy& buggy)
         buggy.crashReported = 1;
         const D3DXVECTOR3 point = buggy.collisionPoint * kRenderPerOde;
         const float shield = buggy.weapons.shieldOpen;
+        RacerEffects* effects = RacerEffects::Of(&buggy);
         if (shield > 0.0f)
         {
-            if (hooks.shieldCrash)
-                hooks.shieldCrash(buggy, point, shield);
+            if (effects)
+                effects->ShieldHit(buggy, point, shield);
         }
         else
         {
-            if (hooks.crash)
-                hooks.crash(buggy, point);
+            if (effects)
+                effects->Crash(buggy, point);
             if (driver)
                 driver->health -= 5.5f;
         }

@@ -2,6 +2,7 @@
 // reads, and the driving arithmetic kept apart so that it can be checked
 // without a buggy.
 #include "race/QV7_PlayerController.h"
+#include "race/QV7_PhysicsGroup.h"
 
 #include "engine/QV7_FrameManager.h"
 #include "media/QV7_Input.h"
@@ -17,7 +18,6 @@
 #include <cstdlib>
 
 QV7_PlayerController* g_playerController = nullptr;
-PlayerDriveHooks QV7_PlayerController::s_Hooks;
 
 namespace
 {
@@ -72,8 +72,8 @@ QV7_PlayerController::~QV7_PlayerController()
 {
     if (g_playerController == this)
         g_playerController = nullptr;
-    if (wreckEffect && s_Hooks.endEffect)
-        s_Hooks.endEffect(wreckEffect);
+    if (RacerEffects* effects = RacerEffects::Of(buggy); wreckEffect && effects)
+        effects->EndKept(wreckEffect);
 }
 
 void QV7_PlayerController::Drive()
@@ -102,8 +102,8 @@ void QV7_PlayerController::DriveFrame(float dt)
     TransferWeight();
     Splash(dt, session);
     RaiseDust(session);
-    if (s_Hooks.brokenEffect)
-        s_Hooks.brokenEffect(*buggy);
+    if (RacerEffects* effects = RacerEffects::Of(buggy))
+        effects->ShowBroken(*buggy);
     WidenView(dt);
 }
 

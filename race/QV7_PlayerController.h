@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class EffectInstance;
 struct SoundInstance;
 
 class QV7_PlayerController : public QV7_DriveController
@@ -85,7 +86,6 @@ class QV7_PlayerController : public QV7_DriveController
     // Tests replace them.
     static int (*s_KeyDown)(InputCode code);
     static int (*s_CodeState)(InputCode code);
-    static PlayerDriveHooks s_Hooks;
 
     // The session the driver reads once a frame and the checkpoint a respawn
     // goes back to: the race session's and the buggy's last correctly passed
@@ -108,7 +108,7 @@ class QV7_PlayerController : public QV7_DriveController
     int lowPowerNotice = 0;
     int noAmmoNotice = 0;
     float noticeTime = 0.0f;
-    void* wreckEffect = nullptr; // kept: the driver ends it
+    EffectInstance* wreckEffect = nullptr; // kept: the driver ends it
     SoundInstance* hornSound = nullptr;
     // The launch ramp and how long accelerate has been held (ms).
     float launchRamp = 0.0f;

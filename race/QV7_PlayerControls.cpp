@@ -1,6 +1,7 @@
 // The player's weapon, camera and horn keys, and what the driving shows
 // around the buggy: splashes, wheel dust and the turbo's wider view.
 #include "race/QV7_Buggy.h"
+#include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/WheelEffects.h"
 
@@ -119,12 +120,12 @@ void QV7_PlayerController::RunCameraKeys()
 
 void QV7_PlayerController::Splash(float dt, const DriveSession& session)
 {
-    SplashWheels(*this, dt, session, kPlayerWheelEffects, s_Hooks.createEffect);
+    SplashWheels(*this, dt, session, kPlayerWheelEffects, RacerEffects::Of(buggy));
 }
 
 void QV7_PlayerController::RaiseDust(const DriveSession& session)
 {
-    RaiseWheelDust(*this, session, kPlayerWheelEffects, s_Hooks.wheelDust);
+    RaiseWheelDust(*this, session, kPlayerWheelEffects, RacerEffects::Of(buggy));
 }
 
 void QV7_PlayerController::WidenView(float dt)

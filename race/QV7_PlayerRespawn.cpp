@@ -6,6 +6,7 @@
 #include "race/QV7_Buggy.h"
 #include "race/QV7_Checkpoint.h"
 #include "race/QV7_MapSystem.h"
+#include "race/QV7_PhysicsGroup.h"
 
 #include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
@@ -42,7 +43,8 @@ void QV7_PlayerController::EndWreck(float dt, FrameFlags& flags)
     if (!destroyed)
         return;
     destroyedTime += dt;
-    if (wreckEffect && s_Hooks.moveEffect && !s_Hooks.moveEffect(wreckEffect, BelowBy50(buggy->position)))
+    RacerEffects* effects = RacerEffects::Of(buggy);
+    if (wreckEffect && (!effects || !effects->MoveKept(wreckEffect, BelowBy50(buggy->position))))
         wreckEffect = nullptr;
     if (destroyedTime <= kWreckMs)
         return;
@@ -52,8 +54,8 @@ void QV7_PlayerController::EndWreck(float dt, FrameFlags& flags)
     destroyedTime = 0.0f;
     respawnRequested = 1;
     buggy->wrecked = 0;
-    if (wreckEffect && s_Hooks.endEffect)
-        s_Hooks.endEffect(wreckEffect);
+    if (wreckEffect && effects)
+        effects->EndKept(wreckEffect);
     wreckEffect = nullptr;
     flags.wrecked = flags.forced = true;
 }
@@ -66,8 +68,8 @@ void QV7_PlayerController::StartWreck()
     health = 0.0f;
     destroyedNotice = 1;
     destroyed = 1;
-    if (s_Hooks.createEffect)
-        wreckEffect = s_Hooks.createEffect("Explode", BelowBy50(buggy->position), 1.0f, true);
+    if (RacerEffects* effects = RacerEffects::Of(buggy))
+        wreckEffect = effects->Create("Explode", BelowBy50(buggy->position), 1.0f, true);
     if (g_soundSystem)
         g_soundSystem->PlaySoundAt(g_soundSystem->m_Slots[SOUND_EXPLOSION], buggy->position.x,
                                    buggy->position.y, buggy->position.z);
@@ -124,10 +126,12 @@ void QV7_PlayerController::Respawn(const DriveSession& session, const FrameFlags
     const bool checkpointFree = point.sincePassed && *point.sincePassed > kRespawnCheckpointMs;
     if (!forced && !checkpointFree && !point.passedByViewed)
         return;
-    if (!flags.wrecked && s_Hooks.createEffect)
-        s_Hooks.createEffect("Beam", buggy->position, 1.0f, false);
-    if (s_Hooks.stopOwnerEffects)
-        s_Hooks.stopOwnerEffects(*buggy);
+    if (RacerEffects* effects = RacerEffects::Of(buggy))
+    {
+        if (!flags.wrecked)
+            effects->Create("Beam", buggy->position, 1.0f, false);
+        effects->StopOwnerEffects(*buggy);
+    }
     respawnRequested = 0;
     if (point.sincePassed)
         *point.sincePassed = 0.0f;

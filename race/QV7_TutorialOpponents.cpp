@@ -13,7 +13,6 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
-#include "race/RaceWiringEffects.h"
 #include "shell/QV7_Logger.h"
 
 #include <algorithm>
@@ -94,7 +93,7 @@ void QV7_Tutorial::AddOpponent()
     }
     if (session.effects)
         session.effects->RemoveOwnerInstances(&racer, row);
-    RaceWiringEffects::FillRacerRow(racer);
+    group.effects.FillRow(racer);
     ResetNewRacer(racer);
     opponentAdded = 1;
     if (g_profiles)

@@ -10,22 +10,6 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/RaceWiringEffects.h"
 
-namespace
-{
-bool g_installed = false;
-} // namespace
-
-void RaceWiring::Install()
-{
-    g_installed = true;
-    RaceWiringEffects::Install();
-}
-
-bool RaceWiring::Installed()
-{
-    return g_installed;
-}
-
 void RaceWiring::SessionStart(QV7_MapSystem& session)
 {
     RaceWiringEffects::SessionStart(session);

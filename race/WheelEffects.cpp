@@ -3,6 +3,7 @@
 #include "media/QV7_SoundSystem.h"
 #include "race/QV7_Buggy.h"
 #include "race/QV7_DriveController.h"
+#include "race/RacerEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ void KeepWaterDriveSound(QV7_Buggy& buggy, const D3DXVECTOR3& at)
 } // namespace
 
 void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& session,
-                  const WheelEffectTuning& tuning, CreateWheelEffect createEffect)
+                  const WheelEffectTuning& tuning, RacerEffects* effects)
 {
     if (!driver.buggy)
         return;
@@ -71,8 +72,8 @@ void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& ses
             KeepWaterDriveSound(*driver.buggy, at);
             if (driver.splashTimers[i] <= tuning.splashIntervalMs)
                 continue;
-            if (createEffect)
-                createEffect("Water splashes", at, scale, false);
+            if (effects)
+                effects->Create("Water splashes", at, scale, false);
             driver.splashTimers[i] = 0.0f;
             PlaySplashSound(*driver.buggy, at);
         }
@@ -83,9 +84,9 @@ void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& ses
 }
 
 void RaiseWheelDust(const QV7_DriveController& driver, const DriveSession& session,
-                    const WheelEffectTuning& tuning, ShowWheelDust showDust)
+                    const WheelEffectTuning& tuning, RacerEffects* effects)
 {
-    if (!showDust || !driver.buggy)
+    if (!effects || !driver.buggy)
         return;
     dBodyID wheels[4];
     Wheels(*driver.buggy, wheels);
@@ -107,6 +108,6 @@ void RaiseWheelDust(const QV7_DriveController& driver, const DriveSession& sessi
         const bool off = driver.groundSpeed < 0.1f || drowned;
         dust.firstEmitting = !off && !driver.buggy->airborneFront;
         dust.secondEmitting = !off && !driver.buggy->airborneRear;
-        showDust(*driver.buggy, i, dust);
+        effects->ShowWheelDust(*driver.buggy, i, dust);
     }
 }

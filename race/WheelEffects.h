@@ -19,15 +19,15 @@ struct WheelEffectTuning
 constexpr WheelEffectTuning kPlayerWheelEffects{4.0f, 10.0f, 100.0f, 350.0f, 200.0f, true};
 constexpr WheelEffectTuning kComputerWheelEffects{7.0f, 0.0f, 50.0f, 300.0f, 200.0f, false};
 
-using CreateWheelEffect = void* (*)(const char* name, const D3DXVECTOR3& at, float scale, bool kept);
-using ShowWheelDust = void (*)(QV7_Buggy& buggy, int wheel, const WheelDust& dust);
+class RacerEffects;
 
 // Splashes where a wheel runs through the water, each heard once there; while
 // a wheel is in the water at speed the weapons' water loop keeps playing. The
-// driver's splash timers count on by dt.
+// driver's splash timers count on by dt. Without effects (a racer in no
+// race) the splashes are only heard.
 void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& session,
-                  const WheelEffectTuning& tuning, CreateWheelEffect createEffect);
+                  const WheelEffectTuning& tuning, RacerEffects* effects);
 
 // Each wheel's dust: where it is and how much it throws up.
 void RaiseWheelDust(const QV7_DriveController& driver, const DriveSession& session,
-                    const WheelEffectTuning& tuning, ShowWheelDust showDust);
+                    const WheelEffectTuning& tuning, RacerEffects* effects);

@@ -24,7 +24,6 @@
 #include <cmath>
 #include <cstring>
 
-void (*QV7_ZephyrionItems::s_CreateStars)(const D3DXVECTOR3& position, float scale) = nullptr;
 int* (*QV7_ZephyrionItems::s_CurrencyCounter)(int racerIndex) = nullptr;
 
 namespace
@@ -289,8 +288,8 @@ void QV7_ZephyrionItems::UpdatePickups(QV7_PhysicsGroup& group)
 
 void QV7_ZephyrionItems::Take(TrackItem& item, QV7_Buggy& racer, int racerIndex)
 {
-    if (s_CreateStars)
-        s_CreateStars(item.position, 0.2f);
+    if (m_Effects)
+        m_Effects->Stars(item.position, 0.2f);
     item.taken = 1;
     GiveReward(item.type, racer, racerIndex);
     if (item.type == 0)

@@ -10,6 +10,7 @@
 #include "platform/d3dx/D3DXMath.h"
 #include "platform/d3dx/Effect.h"
 #include "platform/gfx/D3D9.h"
+#include "world/PickupEffects.h"
 
 #include <array>
 #include <memory>
@@ -80,13 +81,13 @@ class QV7_ZephyrionItems
     // The reward of an item type for the racer at a place in the group.
     static void GiveReward(int type, QV7_Buggy& racer, int racerIndex);
 
-    // The "Stars" effect at a picked item (position, scale); skipped when
-    // not set (no effect libraries).
-    static void (*s_CreateStars)(const D3DXVECTOR3& position, float scale);
     // Racer j's collected-currency counter (the profiles' counters, set by
     // the race session); null or not set: no counter.
     static int* (*s_CurrencyCounter)(int racerIndex);
 
+    // The race's effects, handed in by the race session: a taken item
+    // shows its stars there. Null (no race around): no stars.
+    PickupEffects* m_Effects = nullptr;
     std::vector<std::unique_ptr<MeshObject>> m_Meshes;
     float m_Phase = 0.0f;
     std::vector<std::unique_ptr<TrackItem>> m_Items;

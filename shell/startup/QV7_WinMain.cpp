@@ -219,7 +219,6 @@ int WinMain()
         profiles->Load();
         auto quality = std::make_unique<QV7_QualitySettings>();
         QV7_DebugCommands::Install();
-        RaceWiring::Install();
         auto menuManager = std::make_unique<QV7_MenuManager>();
         // After a race the menus load the item database's textures back by these IDs.
         menuManager->m_ItemTextureIds = itemDatabase->TextureIdArray();

@@ -309,6 +309,28 @@ TEST_F(EffectKeyKindsTest, ParticleSpawnSharesOneAccumulatorOverTheSourceParticl
     }
 }
 
+// An instance given its own emission rate emits at that rate whatever its
+// keys say; 0 emits nothing, -1 leaves the keys' rate.
+TEST_F(EffectKeyKindsTest, AnInstancesOwnEmissionRateReplacesTheKeys)
+{
+    EffectTemplate* effect = Load(OneEmitter({Emit(100, 100000, 100000)})).m_Templates[0];
+    QV7_EffectsListMap manager;
+    auto emitted = [&](int32_t rate)
+    {
+        EffectInstance* instance = manager.CreateInstance(effect, 0);
+        instance->m_EmitRate = rate;
+        for (int tick = 0; tick < 50; ++tick) // one second
+            instance->Tick();
+        return instance->m_EmitterStates[0]->m_Particles.Count();
+    };
+    // 100 and 300 particles in one second, give or take the one the
+    // accumulator still holds.
+    EXPECT_NEAR(emitted(-1), 100, 1);
+    EXPECT_NEAR(emitted(300), 300, 1);
+    EXPECT_EQ(emitted(0), 0);
+    manager.m_Instances.Clear();
+}
+
 TEST_F(EffectKeyKindsTest, AnInstanceOnASlopeBouncesOnTheGroundUnderItsOriginNotUnderTheParticle)
 {
     QV7_Landscape land; // g_landscape while it lives

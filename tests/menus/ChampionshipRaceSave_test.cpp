@@ -59,7 +59,6 @@ class ChampionshipRaceSave : public DemoMenuScreens
         menus = std::make_unique<QV7_MenuManager>();
         menus->m_ItemTextureIds = items->TextureIdArray();
         menus->m_ItemTextureIdCount = items->TextureIdCount();
-        RaceWiring::Install();
         profiles->CreateProfile("Ada", 1);
         profiles->currentProfile = profiles->profiles[0];
         h.SetFrameObserver([this] { Observe(), Drive(); });

@@ -148,7 +148,6 @@ TEST(ProfileFigure, AfterARaceTheFigureHasItsOwnAnimationsBackMovesAndCrossFades
     auto menus = std::make_unique<QV7_MenuManager>();
     menus->m_ItemTextureIds = items->TextureIdArray();
     menus->m_ItemTextureIdCount = items->TextureIdCount();
-    RaceWiring::Install();
     ASSERT_NE(MenuFigure(), nullptr);
     harness.SetFrameObserver(&Watch);
     const MenuControlRecord& picture = DemoControl("ID_PROFILE", "IDPLAYERMODEL");

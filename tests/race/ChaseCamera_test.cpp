@@ -321,8 +321,6 @@ TEST(ChaseCameraTest, ARespawnPutsThePlayersCameraAtItsOwnRest)
         dBodySetRotation(buggy.bodies[8], R);
         QV7_PlayerController driver;
         driver.buggy = &buggy;
-        RaceWiring::Install();
-        ASSERT_NE(QV7_PlayerController::s_Hooks.respawnCamera, nullptr);
         struct Case
         {
             int mode;
@@ -336,7 +334,7 @@ TEST(ChaseCameraTest, ARespawnPutsThePlayersCameraAtItsOwnRest)
             SCOPED_TRACE(c.mode);
             driver.cameraMode = c.mode;
             driver.cameraOffsetHistory[0] = D3DXVECTOR3(0, 0, 0);
-            QV7_PlayerController::s_Hooks.respawnCamera(driver);
+            driver.ResetCameraAfterRespawn();
             ExpectNear(driver.cameraEye, D3DXVECTOR3(200, 400 + c.h, 600 - c.k * 200));
             ExpectNear(driver.cameraTarget, D3DXVECTOR3(200, 400 + c.raise, 600));
             // The driver's eye keeps its history; the chase views rest on it.
@@ -346,7 +344,6 @@ TEST(ChaseCameraTest, ARespawnPutsThePlayersCameraAtItsOwnRest)
         }
         buggy.bodies.clear();
     }
-    QV7_PlayerController::s_Hooks = PlayerDriveHooks{};
     dWorldDestroy(world);
     dCloseODE();
 }

@@ -48,7 +48,6 @@ class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
     void SetUp() override
     {
         DemoRaceFixture::SetUp();
-        RaceWiring::Install();
         // The game's numbers and ODE's own the same on every run, so a race repeats.
         GameSRand(1);
         dRandSetSeed(0);

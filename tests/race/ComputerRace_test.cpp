@@ -7,9 +7,11 @@
 #include "race/QV7_AIController.h"
 
 #include "platform/io/BinaryReader.h"
+#include "race/ProjectileRecord.h"
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/RacerTestSupport.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoWaypoints.h"
@@ -54,18 +56,12 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         race.difficulty = 2;
         s_Race = &race;
         g_tally = Tally{};
-        QV7_AIController::s_Hooks = ComputerDrivingHooks{};
-        QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
-        QV7_BuggyWeapons::s_Hooks.createEffect = [](const WeaponEffectRequest& r) -> EffectInstance*
-        {
-            if (r.preTicks)
-                ++g_tally.shots;
-            else if (r.follow)
-                ++g_tally.hits;
-            return nullptr;
-        };
+        live.HandTo(group);
         group.drive = [](QV7_Buggy& racer)
         {
+            // A shot the last step fired has not flown yet.
+            for (const ProjectileRecord* shot : racer.weapons.projectiles)
+                g_tally.shots += shot->age == 0.0f ? 1 : 0;
             Aim(racer);
             racer.computerController->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
@@ -76,11 +72,11 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
     }
     void TearDown() override
     {
-        QV7_AIController::s_Hooks = ComputerDrivingHooks{};
-        QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
+        group.effects.live = nullptr;
         g_landscape = nullptr;
         RacerGroupTest::TearDown();
     }
+    effectstest::LiveEffects live;
     // The muzzles a little over the nose and the fire direction along it, as
     // the render pass leaves them each frame.
     static void Aim(QV7_Buggy& racer)
@@ -216,6 +212,9 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
             ASSERT_GT(racer.position.y, land->GetHeight(racer.position.x, racer.position.z) - 150.0f) << i;
         }
     }
+    // The hits the race showed ride on the racers they struck.
+    for (const EffectInstance* effect : live.list.m_Instances)
+        g_tally.hits += effect->m_FollowOwner && effect->m_AutoDelete == 1 ? 1 : 0;
     std::printf("island %d: %d shots, %d hits\n", GetParam(), g_tally.shots, g_tally.hits);
     for (size_t i = 0; i < s_Progress.size(); ++i)
     {

@@ -159,7 +159,6 @@ TEST(DrivingSounds, IntoTheSeaTheEngineShiftsUpEachSplashIsHeardOnceAndTheWaterL
     auto menus = std::make_unique<QV7_MenuManager>();
     menus->m_ItemTextureIds = items->TextureIdArray();
     menus->m_ItemTextureIdCount = items->TextureIdCount();
-    RaceWiring::Install();
     g_drive = Drive();
     harness.SetFrameObserver(&Watch);
     // The load and the countdown, then the throttle held to the end.

@@ -5,6 +5,7 @@
 #include "race/QV7_AIController.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,13 +107,11 @@ TEST(ContactSurfaceTest, WithoutARacerBodyTheDefaultSurfaceStands)
     EXPECT_EQ(ChooseContactSurface(&ownerless, true, false).mode, 0x7300);
 }
 
-// Hooks that record what a racer hit asked for.
+// Hooks that record the kicks and sounds a racer hit asked for; its
+// effects show in the group's live list.
 struct HitRecord
 {
-    int shieldHits = 0, hits = 0, kicks = 0, sounds = 0;
-    D3DXVECTOR3 point{0, 0, 0};
-    float scale = 0, shield = 0;
-    const QV7_Buggy* shielded = nullptr;
+    int kicks = 0, sounds = 0;
 };
 HitRecord g_hits;
 
@@ -121,21 +120,7 @@ class NearCallbackTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_hits = HitRecord{};
-        g_contactHooks.shieldHitEffect = [](QV7_Buggy& racer, const D3DXVECTOR3& point, float shield)
-        {
-            ++g_hits.shieldHits;
-            g_hits.shielded = &racer;
-            g_hits.point = point;
-            g_hits.shield = shield;
-        };
-        g_contactHooks.hitEffect = [](const D3DXVECTOR3& point, float scale)
-        {
-            ++g_hits.hits;
-            g_hits.point = point;
-            g_hits.scale = scale;
-        };
         g_contactHooks.forceFeedback = [] { ++g_hits.kicks; };
         g_contactHooks.playCrashSound = [](const D3DXVECTOR3&)
         {
@@ -144,6 +129,7 @@ class NearCallbackTest : public ::testing::Test
         };
         g_physicsTimeA = g_physicsTimeB = 0;
         group.CreateWorld(2);
+        live.HandTo(group);
         player = group.racers.items[0];
         computer = group.racers.items[1];
         player->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
@@ -190,6 +176,7 @@ class NearCallbackTest : public ::testing::Test
     }
     dGeomID Landscape() const { return group.geoms.front(); }
 
+    effectstest::LiveEffects live;
     QV7_PhysicsGroup group;
     QV7_Buggy* player = nullptr;
     QV7_Buggy* computer = nullptr;
@@ -332,9 +319,9 @@ TEST_F(NearCallbackTest, RacersRunningIntoEachOther)
     EXPECT_EQ(Contacts(mine.body), 1);
     EXPECT_EQ(g_physicsTimeA, 100.0f);
     EXPECT_EQ(g_physicsTimeB, 450.0f);
-    EXPECT_EQ(g_hits.hits, 1);
-    EXPECT_EQ(g_hits.scale, 0.2f);
-    EXPECT_NEAR(g_hits.point.x, 10.4f * 200.0f, 1.0f);
+    ASSERT_EQ(live.Count("Crash"), 1);
+    EXPECT_EQ(live.Newest("Crash")->m_Scale, 0.2f);
+    EXPECT_NEAR(live.Newest("Crash")->m_Position.x, 10.4f * 200.0f, 1.0f);
     EXPECT_EQ(g_hits.kicks, 1);
     EXPECT_EQ(g_hits.sounds, 1);
     // The first geom's racer is R1 and always loses 0.5; the computer as R2 too.
@@ -347,12 +334,12 @@ TEST_F(NearCallbackTest, RacersRunningIntoEachOther)
     NearCallback(nullptr, theirs.transform, mine.transform);
     g_physicsTimeA = 0;
     NearCallback(nullptr, theirs.transform, mine.transform);
-    EXPECT_EQ(g_hits.hits, 1);
+    EXPECT_EQ(live.Count("Crash"), 1);
 
     // Cleared hit flags, sound still cooling down: the player as R2 loses 0.1, no sound.
     player->buggyHit = computer->buggyHit = 0;
     NearCallback(nullptr, theirs.transform, mine.transform);
-    EXPECT_EQ(g_hits.hits, 2);
+    EXPECT_EQ(live.Count("Crash"), 2);
     EXPECT_EQ(g_hits.sounds, 1);
     EXPECT_FLOAT_EQ(player->Controller()->health, 99.4f);
     EXPECT_FLOAT_EQ(computer->Controller()->health, 99.0f);
@@ -364,11 +351,28 @@ TEST_F(NearCallbackTest, AShieldTakesTheHit)
     RacerBody& theirs = Body(computer, 9, 10.8, 2, 10);
     player->Controller()->groundSpeed = 2.0f;
     computer->weapons.shieldOpen = 120.0f;
+    computer->position = D3DXVECTOR3(2160.0f, 400.0f, 2000.0f);
+    EffectInstance* bubble = live.list.m_ShieldEffect[1] = live.Slot("Shield");
     NearCallback(nullptr, mine.transform, theirs.transform);
-    EXPECT_EQ(g_hits.shieldHits, 1);
-    EXPECT_EQ(g_hits.shielded, computer);
-    EXPECT_EQ(g_hits.shield, 120.0f);
-    EXPECT_EQ(g_hits.hits + g_hits.sounds + g_hits.kicks, 0);
+    // The hit rides on the shielded racer below its centre, sized by the
+    // shield's strength, belongs to its shield and faces the contact point.
+    ASSERT_EQ(live.Count("Shiel hit"), 1);
+    const EffectInstance& hit = *live.Newest("Shiel hit");
+    EXPECT_EQ(hit.m_Owner, computer);
+    EXPECT_EQ(hit.m_OwnerPosition, &computer->position);
+    EXPECT_EQ(hit.m_FollowOwner, 1);
+    EXPECT_EQ(hit.m_Offset, D3DXVECTOR3(0.0f, -50.0f, 0.0f));
+    EXPECT_FLOAT_EQ(hit.m_Scale, 120.0f * 0.008f);
+    EXPECT_EQ(hit.m_Parent, bubble);
+    ASSERT_EQ(hit.m_UseMatrix, 1);
+    // Its turned z axis (third row) lies across the line to the contact.
+    const D3DXVECTOR3 toContact = D3DXVECTOR3(10.4f * 200.0f, 2.0f * 200.0f, 10.0f * 200.0f) -
+                                  (computer->position - D3DXVECTOR3(0.0f, 50.0f, 0.0f));
+    const D3DXVECTOR3 zAxis(hit.m_Matrix._31, hit.m_Matrix._32, hit.m_Matrix._33);
+    const D3DXVECTOR3 xAxis(hit.m_Matrix._11, hit.m_Matrix._12, hit.m_Matrix._13);
+    EXPECT_NEAR(D3DXVec3Dot(&zAxis, &toContact), 0.0f, 1e-2f * D3DXVec3Length(&toContact));
+    EXPECT_NEAR(std::fabs(D3DXVec3Dot(&xAxis, &toContact)) / D3DXVec3Length(&toContact), 0.96f, 0.01f);
+    EXPECT_EQ(live.Count("Crash") + g_hits.sounds + g_hits.kicks, 0);
     EXPECT_FLOAT_EQ(player->Controller()->health, 100.0f);
     EXPECT_FLOAT_EQ(computer->Controller()->health, 100.0f);
     EXPECT_EQ(g_physicsTimeA, 100.0f);

@@ -1,8 +1,8 @@
-// Drawing the racers against recording hooks: which parts each body draws
-// and in which pass, where the attachments are placed from, what a wreck,
-// the shadow pass and the close camera leave out, the pass a mounted part and
-// the weapon are drawn for, the wheel stop, and the body world matrix built
-// from an ODE pose.
+// Drawing the racers against a recording part renderer: which parts each
+// body draws and in which pass, the smoke placed on the attachment body, what
+// a wreck, the shadow pass and the close camera leave out, the pass a mounted
+// part and the weapon are drawn for, the wheel stop, and the body world
+// matrix built from an ODE pose.
 #include "race/BuggyMesh.h"
 #include "race/BuggyPhysicsDefinition.h"
 #include "race/MountedPart.h"
@@ -12,6 +12,7 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "shell/QV7_ReportException.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,23 @@ Drawn& Record()
     return drawn;
 }
 
-void RecordPart(QV7_Buggy&, int part, int destroyed, int reflection, int shadow, int late, const D3DXMATRIX&)
+class RecordingRenderer : public RacerPartRenderer
 {
-    Record().calls.push_back("part " + std::to_string(part) + " d" + std::to_string(destroyed) + " r" +
-                             std::to_string(reflection) + " s" + std::to_string(shadow) + " l" +
-                             std::to_string(late));
-}
-void RecordItem(const QV7_DataBase_MeshObject& item, QV7_Buggy&, int, int reflection, float, int shadow,
-                int spin, const D3DXMATRIX&)
-{
-    Record().calls.push_back("item " + std::to_string(item.type) + " r" + std::to_string(reflection) + " s" +
-                             std::to_string(shadow) + " spin" + std::to_string(spin));
-}
-void RecordEffects(QV7_Buggy&, const D3DXVECTOR3&, const D3DXMATRIX&, const D3DXMATRIX&, int strength)
-{
-    Record().calls.push_back("effects " + std::to_string(strength));
-}
+  public:
+    void RenderPart(QV7_Buggy&, int part, int destroyed, int reflection, int shadow, int late,
+                    const D3DXMATRIX&) override
+    {
+        Record().calls.push_back("part " + std::to_string(part) + " d" + std::to_string(destroyed) + " r" +
+                                 std::to_string(reflection) + " s" + std::to_string(shadow) + " l" +
+                                 std::to_string(late));
+    }
+    void RenderItem(const QV7_DataBase_MeshObject& item, QV7_Buggy&, int, int reflection, float, int shadow,
+                    int spin, const D3DXMATRIX&) override
+    {
+        Record().calls.push_back("item " + std::to_string(item.type) + " r" + std::to_string(reflection) +
+                                 " s" + std::to_string(shadow) + " spin" + std::to_string(spin));
+    }
+};
 
 // One racer of bodies without ODE (each drawn at the identity pose): body
 // roles and extra parts as given, the last body carrying the attachments.
@@ -56,10 +58,7 @@ class PhysicsGroupRenderTest : public ::testing::Test
     void SetUp() override
     {
         Record() = Drawn();
-        QV7_PhysicsGroup::s_RenderHooks = PhysicsGroupRenderHooks{};
-        QV7_PhysicsGroup::s_RenderHooks.renderPart = &RecordPart;
-        QV7_PhysicsGroup::s_RenderHooks.renderItem = &RecordItem;
-        QV7_PhysicsGroup::s_RenderHooks.placeBodyEffects = &RecordEffects;
+        group.partRenderer = std::make_unique<RecordingRenderer>();
         for (auto& model : models)
         {
             model.type = ITEM_BUGGY_MODEL;
@@ -74,10 +73,11 @@ class PhysicsGroupRenderTest : public ::testing::Test
         racer->playerController->healthMax = 100.0f;
         racer->playerController->health = 100.0f;
         racer->placementHold = 0;
+        live.HandTo(group);
+        broken = live.list.m_BrokenEffect[0] = live.Slot("Broken");
     }
     void TearDown() override
     {
-        QV7_PhysicsGroup::s_RenderHooks = PhysicsGroupRenderHooks{};
         QV7_Buggy::s_items = nullptr;
         items.models.clear();
     }
@@ -106,7 +106,9 @@ class PhysicsGroupRenderTest : public ::testing::Test
     QV7_BuggyMeshSystem items;
     QV7_DataBase_MeshObject models[7];
     QV7_DataBase_MeshObject weapon;
+    effectstest::LiveEffects live;
     QV7_PhysicsGroup group;
+    EffectInstance* broken = nullptr;
     QV7_Buggy* racer = nullptr;
 };
 
@@ -119,7 +121,8 @@ TEST_F(PhysicsGroupRenderTest, EachBodyDrawsItsPartsAndTheLastPlacesTheAttachmen
     AddBody(4);
     EXPECT_EQ(Render(),
               (std::vector<std::string>{"part 0 d0 r0 s0 l0", "part 9 d0 r0 s0 l0", "part 5 d0 r0 s0 l0",
-                                        "part 6 d0 r0 s0 l0", "part 4 d0 r0 s0 l0", "effects 0", "figure"}));
+                                        "part 6 d0 r0 s0 l0", "part 4 d0 r0 s0 l0", "figure"}));
+    EXPECT_EQ(broken->m_Hidden, 1) << "no smoke at full health";
     EXPECT_EQ(g_crashLocator, 207);
 }
 
@@ -148,15 +151,18 @@ TEST_F(PhysicsGroupRenderTest, WreckShadowAndCloseCameraLeaveOutTheDriverAndWeap
     AddBody(4);
     racer->equipment.selected = 3;
     racer->equipment.items[2] = &weapon;
-    const std::vector<std::string> all = {"part 4 d0 r0 s0 l0", "effects 0", "item 3 r0 s0 spin1", "figure"};
+    const std::vector<std::string> all = {"part 4 d0 r0 s0 l0", "item 3 r0 s0 spin1", "figure"};
     EXPECT_EQ(Render(), all);
-    EXPECT_EQ(Render(0, 1), (std::vector<std::string>{"part 4 d0 r0 s1 l0", "effects 0"}));
+    EXPECT_EQ(Render(0, 1), (std::vector<std::string>{"part 4 d0 r0 s1 l0"}));
     racer->playerController->cameraMode = 2;
-    EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d0 r0 s0 l0", "effects 0", "item 3 r0 s0 spin1"}));
+    EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d0 r0 s0 l0", "item 3 r0 s0 spin1"}));
     racer->playerController->cameraMode = 0;
     racer->wrecked = 1;
     racer->playerController->health = 20.0f;
-    EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d1 r0 s0 l0", "effects 153"}));
+    EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d1 r0 s0 l0"}));
+    // A wreck still smokes, the more the lower its health.
+    EXPECT_EQ(broken->m_Alpha, 153);
+    EXPECT_EQ(broken->m_Hidden, 0);
 }
 
 // A mounted part and the weapon are drawn for the pass they are in: culled
@@ -175,23 +181,26 @@ TEST_F(PhysicsGroupRenderTest, MountedPartsAndTheWeaponAreDrawnForTheirPass)
     part->visible = 1;
     racer->equipment.selected = 3;
     racer->equipment.items[2] = &weapon;
+    // The figure shows in the main pass only, drawn last with the driver's steering.
     EXPECT_EQ(Render(1, 0),
-              (std::vector<std::string>{"part 4 d0 r1 s0 l0", "effects 0", "item 14 r1 s0 spin0", "figure",
-                                        "item 3 r1 s0 spin1"}));
-    EXPECT_EQ(Render(0, 1),
-              (std::vector<std::string>{"part 4 d0 r0 s1 l0", "effects 0", "item 14 r0 s1 spin0"}));
-    EXPECT_EQ(Render(0, 0),
-              (std::vector<std::string>{"part 4 d0 r0 s0 l0", "effects 0", "item 14 r0 s0 spin0", "figure",
-                                        "item 3 r0 s0 spin1"}));
+              (std::vector<std::string>{"part 4 d0 r1 s0 l0", "item 14 r1 s0 spin0", "item 3 r1 s0 spin1"}));
+    EXPECT_EQ(Render(0, 1), (std::vector<std::string>{"part 4 d0 r0 s1 l0", "item 14 r0 s1 spin0"}));
+    EXPECT_EQ(Render(0, 0), (std::vector<std::string>{"part 4 d0 r0 s0 l0", "item 14 r0 s0 spin0",
+                                                      "item 3 r0 s0 spin1", "figure"}));
 }
 
 TEST_F(PhysicsGroupRenderTest, AFaultInThePassIsReportedAndEndsIt)
 {
     UseModel(1);
     AddBody(4);
-    QV7_PhysicsGroup::s_RenderHooks.placeBodyEffects =
-        [](QV7_Buggy&, const D3DXVECTOR3&, const D3DXMATRIX&, const D3DXMATRIX&, int)
-    { throw std::runtime_error("effects"); };
+    struct Failing : RacerPartRenderer
+    {
+        void RenderPart(QV7_Buggy&, int, int, int, int, int, const D3DXMATRIX&) override
+        {
+            throw std::runtime_error("part");
+        }
+    };
+    group.partRenderer = std::make_unique<Failing>();
     EXPECT_NO_THROW(group.DoRender(1, 0));
     EXPECT_LT(g_crashLocator, 206);
 }

@@ -1,9 +1,11 @@
 // The player's controls and the race around the driver, faked for the
 // driving tests: a set of keys held, axis magnitudes, a session and the
-// last checkpoint, and a record of the effects the driver asked for.
+// last checkpoint, and the race's effects list where the driver's effects
+// show (a racer handed to Join shows them there).
 #pragma once
 
 #include "race/QV7_PlayerController.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 
 #include <map>
 #include <set>
@@ -20,7 +22,6 @@ struct Fakes
     bool hasCheckpoint = true;
     RespawnPoint point;
     float sincePassed = 0.0f;
-    std::vector<std::string> effects;
 };
 
 inline Fakes*& Current()
@@ -49,18 +50,11 @@ class FakeRace
             auto it = Current()->axes.find(code);
             return it == Current()->axes.end() ? 0 : it->second;
         };
-        PlayerDriveHooks hooks;
-        hooks.createEffect = [](const char* name, const D3DXVECTOR3&, float, bool) -> void*
-        {
-            Current()->effects.emplace_back(name);
-            return nullptr;
-        };
-        QV7_PlayerController::s_Hooks = hooks;
         fakes.point.poseCount = 1;
+        live.HandTo(group);
     }
     ~FakeRace()
     {
-        QV7_PlayerController::s_Hooks = PlayerDriveHooks{};
         QV7_PlayerController::s_KeyDown = saved.keyDown;
         QV7_PlayerController::s_CodeState = saved.codeState;
         Current() = nullptr;
@@ -78,10 +72,16 @@ class FakeRace
             return true;
         };
     }
+    // The racer's effects show in this race's list (it takes no grid row).
+    void Join(QV7_Buggy& racer) { racer.ownerGroup = &group; }
+    // The effects the driver made, oldest first.
+    std::vector<std::string> Effects() const { return live.Names(); }
     void Hold(KeyAction action) { fakes.keys.insert(KeyFor(action)); }
     void Release(KeyAction action) { fakes.keys.erase(KeyFor(action)); }
 
     Fakes fakes;
+    effectstest::LiveEffects live;
+    QV7_PhysicsGroup group;
 
   private:
     struct Saved

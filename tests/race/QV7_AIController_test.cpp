@@ -9,6 +9,7 @@
 #include "race/QV7_WaypointList.h"
 #include "race/RacePositions.h"
 #include "shell/QV7_Globals.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/RacerTestSupport.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoWaypoints.h"
@@ -115,12 +116,10 @@ class ComputerDriverTest : public racertest::RacerGroupTest
         race.racers = &group.racers;
         race.waypoints = &path;
         me->lapCounter = 1, me->checkpointsPassed = 1;
-        QV7_AIController::s_Hooks = ComputerDrivingHooks{};
         GameSRand(1);
     }
     void TearDown() override
     {
-        QV7_AIController::s_Hooks = ComputerDrivingHooks{};
         RacerGroupTest::TearDown();
     }
     void Slots(std::initializer_list<int> slots)
@@ -434,6 +433,30 @@ TEST_F(ComputerRoadTest, CirclingWithoutACheckpointRespawnsAfterFifteenSeconds)
     EXPECT_EQ(s_Respawns, 1);
 }
 
+// The wreck's explosion rides below the buggy until the wreck is over, then
+// finishes on its own, as the player's does.
+TEST_F(ComputerRoadTest, TheWrecksExplosionFollowsTheBuggyUntilTheWreckEnds)
+{
+    effectstest::LiveEffects live;
+    live.HandTo(group);
+    driver->health = 0.0f;
+    driver->DriveFrame(11, race);
+    EffectInstance* explosion = driver->wreckEffect;
+    ASSERT_NE(explosion, nullptr);
+    EXPECT_EQ(live.Newest("Explode"), explosion);
+    EXPECT_EQ(explosion->m_AutoDelete, 0);
+    me->position += D3DXVECTOR3(500.0f, 100.0f, 0.0f);
+    driver->DriveFrame(11, race);
+    EXPECT_EQ(explosion->m_Position, me->position - D3DXVECTOR3(0.0f, 50.0f, 0.0f));
+    for (int f = 0; f < 80 && driver->destroyed; ++f)
+        driver->DriveFrame(11, race);
+    EXPECT_EQ(driver->destroyed, 0);
+    EXPECT_EQ(driver->wreckEffect, nullptr);
+    EXPECT_EQ(explosion->m_AutoDelete, 1);
+    EXPECT_EQ(explosion->m_Loop, 0);
+    group.effects.live = nullptr;
+}
+
 TEST_F(ComputerRoadTest, UnderWaterTheHealthIsRestoredAndTheRespawnForced)
 {
     race.waterLevel = me->position.y + 100;
@@ -478,7 +501,6 @@ class ComputerLapTest : public racertest::RacerGroupTest
         race.waypoints = &path;
         race.waterLevel = s_Water;
         race.difficulty = 2;
-        QV7_AIController::s_Hooks = ComputerDrivingHooks{};
         s_Race = &race;
         group.drive = [](QV7_Buggy& racer)
         {
@@ -488,7 +510,6 @@ class ComputerLapTest : public racertest::RacerGroupTest
     }
     void TearDown() override
     {
-        QV7_AIController::s_Hooks = ComputerDrivingHooks{};
         g_landscape = nullptr;
         RacerGroupTest::TearDown();
     }

@@ -64,14 +64,12 @@ class BuggyConstructionTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
         // Racers are built here from the demo definitions themselves.
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);
         group.frameCounter = 100;
     }
-    void TearDown() override { QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{}; }
 
     QV7_Buggy& AddRacer(int model)
     {

@@ -24,14 +24,12 @@ class BuggyEquipmentTest : public buggytest::BuggyDatabaseFixture
         BuggyDatabaseFixture::SetUp();
         Read(MakeDemoBuggyDatabase());
         QV7_Buggy::s_items = &system;
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);
     }
     void TearDown() override
     {
         QV7_Buggy::s_items = nullptr;
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         BuggyDatabaseFixture::TearDown();
     }
     QV7_Buggy& NewRacer()

@@ -8,8 +8,9 @@
 #include "race/QV7_DataBase_MeshObject.h"
 #include "race/StaticPointQuery.h"
 
-#include <algorithm>
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/RacerTestSupport.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,13 @@
 
 namespace
 {
-std::vector<std::string>& Effects()
-{
-    static std::vector<std::string> names;
-    return names;
-}
-
 class WeaponsTest : public racertest::RacerGroupTest
 {
   protected:
     void SetUp() override
     {
         RacerGroupTest::SetUp();
-        Effects().clear();
-        QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
-        QV7_BuggyWeapons::s_Hooks.createEffect = [](const WeaponEffectRequest& r) -> EffectInstance*
-        {
-            Effects().push_back(r.name);
-            return nullptr;
-        };
+        live.HandTo(group);
         shooter = &AddRacer(2, false);
         target = &AddRacer(3);
         // Flat ground at 0, the water far below.
@@ -60,9 +49,14 @@ class WeaponsTest : public racertest::RacerGroupTest
     }
     void TearDown() override
     {
-        QV7_BuggyWeapons::s_Hooks = WeaponHooks{};
+        // The list goes before the group: the shots left drop nothing.
+        group.effects.live = nullptr;
         RacerGroupTest::TearDown();
     }
+    // The effects the weapons made, oldest first.
+    std::vector<std::string> Effects() const { return live.Names(); }
+
+    effectstest::LiveEffects live;
     QV7_BuggyWeapons& weapons() { return shooter->weapons; }
     QV7_DriveController& me() { return *shooter->Controller(); }
     QV7_DriveController& them() { return *target->Controller(); }
@@ -292,7 +286,7 @@ TEST_F(WeaponsTest, HitPrecedenceWaterGroundRacersAndTheShieldReach)
     EXPECT_EQ(them().health, 100.0f);
     shooter->weapons.waterLevel = []() { return -500.0f; };
     // 120 away: a miss without the shield, a hit on the shield with it up.
-    Effects().clear();
+    live.Clear();
     HitAt(ITEM_CANNON, at + D3DXVECTOR3(120, 0, 0));
     EXPECT_TRUE(Effects().empty());
     EXPECT_EQ(weapons().projectiles.count, 1);
@@ -305,7 +299,7 @@ TEST_F(WeaponsTest, HitPrecedenceWaterGroundRacersAndTheShieldReach)
     EXPECT_NEAR(them().energy, 99.8f, 1e-4);
     EXPECT_EQ(target->weapons.timeSinceHit, 0.0f);
     // Into the ground: the kind's impact; the tesla coil leaves nothing.
-    Effects().clear();
+    live.Clear();
     HitAt(ITEM_CANNON, D3DXVECTOR3(10000, -5, 10000));
     HitAt(ITEM_TESLA_COIL, D3DXVECTOR3(10000, -5, 10000));
     EXPECT_EQ(Effects(), std::vector<std::string>{"Cannon hit"});
@@ -372,46 +366,33 @@ TEST_F(WeaponsTest, FlamesGrowOverTheirFirstHalfSecondAndTeslaShotsHome)
     EXPECT_NEAR(shot->position.z, target->position.z - 1000 + pulled, 0.01f);
 }
 
-struct SlotShown
-{
-    std::string slot;
-    bool shown;
-    float scale;
-    D3DXVECTOR3 at;
-};
-std::vector<SlotShown>& Slots()
-{
-    static std::vector<SlotShown> slots;
-    return slots;
-}
-
 TEST_F(WeaponsTest, ShieldAndJammerEffectsFollowTheChassisAndWobbleWhileJammed)
 {
-    Slots().clear();
-    QV7_BuggyWeapons::s_Hooks.showSlotEffect = [](const QV7_Buggy&, const char* slot, bool shown, float scale,
-                                                  const D3DXVECTOR3& at) {
-        Slots().push_back({slot, shown, scale, at});
-    };
+    // The shooter is the group's first racer: row 0 of the racers' slots.
+    EffectInstance* shield = live.list.m_ShieldEffect[0] = live.Slot("Shield");
+    EffectInstance* jammer = live.list.m_JammerEffect[0] = live.Slot("Shield jammer");
     weapons().shieldOpen = 100;
     weapons().jammerWave = 200;
     weapons().PlaceEffects();
-    ASSERT_EQ(Slots().size(), 2u);
     const D3DXVECTOR3 chassis = racertest::BodyPosition(shooter->ChassisBody()) * 200.0f;
-    EXPECT_EQ(Slots()[0].slot, "Shield");
-    EXPECT_TRUE(Slots()[0].shown);
-    EXPECT_FLOAT_EQ(Slots()[0].scale, 0.8f);
-    EXPECT_NEAR(Slots()[0].at.y, chassis.y - 50.0f, 1e-3);
-    EXPECT_EQ(Slots()[1].slot, "Shield jammer");
-    EXPECT_FLOAT_EQ(Slots()[1].scale, 1.5f);
-    EXPECT_NEAR(Slots()[1].at.x, chassis.x, 1e-3);
-    Slots().clear();
+    EXPECT_EQ(shield->m_Active, 1);
+    EXPECT_EQ(shield->m_Hidden, 0);
+    EXPECT_FLOAT_EQ(shield->m_Scale, 0.8f);
+    EXPECT_NEAR(shield->m_Position.y, chassis.y - 50.0f, 1e-3);
+    EXPECT_EQ(jammer->m_Active, 1);
+    EXPECT_FLOAT_EQ(jammer->m_Scale, 1.5f);
+    EXPECT_NEAR(jammer->m_Position.x, chassis.x, 1e-3);
+    EXPECT_FLOAT_EQ(jammer->m_HeightScale, 2.25f) << "the wave rises less than it spreads";
+    // Jammed, the shield wobbles; down, both are hidden.
     weapons().jammerLockout = 20;
+    weapons().PlaceEffects();
+    EXPECT_FLOAT_EQ(shield->m_Scale, 0.8f - 0.5f * std::sin(0.07f * 20.0f));
     weapons().shieldOpen = 0;
     weapons().jammerWave = 0;
     weapons().PlaceEffects();
-    EXPECT_FALSE(Slots()[0].shown);
-    EXPECT_FLOAT_EQ(Slots()[0].scale, -0.5f * std::sin(0.07f * 20.0f));
-    EXPECT_FALSE(Slots()[1].shown);
+    EXPECT_EQ(shield->m_Hidden, 1);
+    EXPECT_EQ(shield->m_Active, 0);
+    EXPECT_EQ(jammer->m_Hidden, 1);
 }
 
 TEST_F(WeaponsTest, MovingSceneryCarriesShotsAndMuzzles)

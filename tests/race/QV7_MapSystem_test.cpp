@@ -711,7 +711,6 @@ TEST_F(MapSystemTest, RacersAddedToARaceGetTheirFigureAndEffects)
     profiles.currentProfile = profiles.AddProfile();
     QV7_MapSystem::s_Hooks.attachPlayerController = nullptr;
     QV7_MapSystem::s_Hooks.attachAIController = nullptr;
-    RaceWiring::Install();
 
     QV7_MapSystem* lesson = LoadIsland1(RACE_MODE_TUTORIAL, 2);
     ASSERT_NE(lesson, nullptr);

@@ -6,6 +6,7 @@
 #include "race/QV7_AIController.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,6 @@ class PhysicsStepTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
         g_physicsTimeA = g_physicsTimeB = 0;
         group.CreateWorld(1);
@@ -60,7 +60,6 @@ class PhysicsStepTest : public ::testing::Test
     }
     void TearDown() override
     {
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
     }
     QV7_PhysicsGroup group;
@@ -119,18 +118,15 @@ TEST_F(PhysicsStepTest, AirborneAfterMoreThanFourStepsWithoutContact)
     EXPECT_EQ(racer->contactLevel, 4);
 }
 
-int g_crashes = 0, g_shieldCrashes = 0;
-
+// A crash shows on the group's live list: the full-size "Crash", or with
+// the shield up the shield's hit.
 class CrashRuleTest : public PhysicsStepTest
 {
   protected:
     void SetUp() override
     {
         PhysicsStepTest::SetUp();
-        g_crashes = g_shieldCrashes = 0;
-        QV7_PhysicsGroup::s_Hooks.crash = [](QV7_Buggy&, const D3DXVECTOR3&) { ++g_crashes; };
-        QV7_PhysicsGroup::s_Hooks.shieldCrash = [](QV7_Buggy&, const D3DXVECTOR3&, float)
-        { ++g_shieldCrashes; };
+        live.HandTo(group);
         for (int b = 0; b < 9; ++b)
         {
             group.bodies.push_back(dBodyCreate(group.world));
@@ -147,13 +143,20 @@ class CrashRuleTest : public PhysicsStepTest
         racer->playerController->groundSpeed = speed;
         racer->cleanContact = 1;
     }
+    int Crashes() const { return live.Count("Crash"); }
+
+    effectstest::LiveEffects live;
 };
 
 TEST_F(CrashRuleTest, StoppingShortAtSpeedOnCleanContactIsACrash)
 {
     StoppedShort(1.0f);
     QV7_PhysicsGroup::CheckCrash(*racer);
-    EXPECT_EQ(g_crashes, 1);
+    EXPECT_EQ(Crashes(), 1);
+    // The solo crash: its effect at full size where the racer struck, the
+    // driver's bump.
+    EXPECT_EQ(live.Newest("Crash")->m_Scale, 1.0f);
+    EXPECT_EQ(racer->driverAnimation.bumpRequest, 1);
     EXPECT_EQ(racer->crashReported, 1);
     EXPECT_FLOAT_EQ(racer->playerController->health, 94.5f);
     EXPECT_NEAR(racer->positionHistory[0].x, 12.0f, 1e-4f);
@@ -162,15 +165,15 @@ TEST_F(CrashRuleTest, StoppingShortAtSpeedOnCleanContactIsACrash)
 
     StoppedShort(0.9f);
     QV7_PhysicsGroup::CheckCrash(*racer);
-    EXPECT_EQ(g_crashes, 1);
+    EXPECT_EQ(Crashes(), 1);
     StoppedShort(1.0f);
     racer->cleanContact = 0;
     QV7_PhysicsGroup::CheckCrash(*racer);
-    EXPECT_EQ(g_crashes, 1);
+    EXPECT_EQ(Crashes(), 1);
     StoppedShort(1.0f);
     racer->carried = 1;
     QV7_PhysicsGroup::CheckCrash(*racer);
-    EXPECT_EQ(g_crashes, 1);
+    EXPECT_EQ(Crashes(), 1);
 }
 
 TEST_F(CrashRuleTest, AnObstacleHitCrashesAndAShieldTakesIt)
@@ -180,11 +183,11 @@ TEST_F(CrashRuleTest, AnObstacleHitCrashesAndAShieldTakesIt)
     racer->objectCollision = 1;
     dBodySetPosition(racer->ChassisBody(), 1, 0, 0); // no sudden stop
     QV7_PhysicsGroup::CheckCrash(*racer);
-    EXPECT_EQ(g_crashes, 1);
+    EXPECT_EQ(Crashes(), 1);
     racer->weapons.shieldOpen = 40.0f;
     QV7_PhysicsGroup::CheckCrash(*racer);
-    EXPECT_EQ(g_crashes, 1);
-    EXPECT_EQ(g_shieldCrashes, 1);
+    EXPECT_EQ(Crashes(), 1);
+    EXPECT_EQ(live.Count("Shiel hit"), 1);
     EXPECT_FLOAT_EQ(racer->playerController->health, 94.5f);
 }
 

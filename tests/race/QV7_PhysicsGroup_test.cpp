@@ -6,6 +6,7 @@
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tests/race/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ class PhysicsGroupTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         Log().clear();
         QV7_Logger::SetConsoleEcho(&physicstest::Capture);
         g_odeMessages.clear();
@@ -43,7 +43,6 @@ class PhysicsGroupTest : public ::testing::Test
     {
         dSetMessageHandler(nullptr);
         QV7_Logger::SetConsoleEcho(nullptr);
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
     }
 };
 
@@ -186,7 +185,6 @@ void BuildOneBody(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)
 }
 
 CheckpointRecord* const kStartCheckpoint = reinterpret_cast<CheckpointRecord*>(0x1000);
-int g_effectsRemoved = 0;
 
 class StartGridTest : public PhysicsGroupTest
 {
@@ -194,8 +192,6 @@ class StartGridTest : public PhysicsGroupTest
     void SetUp() override
     {
         PhysicsGroupTest::SetUp();
-        g_effectsRemoved = 0;
-        QV7_PhysicsGroup::s_Hooks.removeOwnerEffects = [](QV7_Buggy&) { ++g_effectsRemoved; };
     }
     // A group of one-body racers placed by the test's start pose.
     void Prepare(QV7_PhysicsGroup& group) const
@@ -266,13 +262,24 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
     };
     QV7_Profiles profiles; // the collected-currency counters live here
     std::fill(std::begin(profiles.words), std::end(profiles.words), 7);
+    effectstest::LiveEffects live;
     QV7_PhysicsGroup group;
     Prepare(group);
     group.CreateWorld(2);
     for (int i = 0; i < 2; ++i)
         group.racers.items[i]->weapons.fireRequest = 1;
+    live.HandTo(group);
     group.racers.items[0]->playerController->drownedNotice = 1;
     group.racers.items[0]->playerController->lowPowerNotice = 1;
+    // Each racer has a spark riding on it and its turbo flame going; one
+    // spark belongs to nobody.
+    EffectInstance* flames[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        live.list.CreateInstance(live.list.m_WeaponEffects.entries[1], 1)->m_Owner = group.racers.items[i];
+        flames[i] = live.list.m_RacerEffectsB[i][0] = live.Slot("Turbo");
+    }
+    live.list.CreateInstance(live.list.m_WeaponEffects.entries[1], 1);
     group.PlaceOnStartGrid();
     for (int i = 0; i < 2; ++i)
     {
@@ -296,7 +303,10 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
     }
     EXPECT_EQ(group.racers.items[0]->playerController->drownedNotice, 0);
     EXPECT_EQ(group.racers.items[0]->playerController->lowPowerNotice, 1); // not a grid word
-    EXPECT_EQ(g_effectsRemoved, 2);
+    EXPECT_EQ(live.Count("Sparks"), 1) << "only the racers' own effects go";
+    EXPECT_EQ(live.Newest("Sparks")->m_Owner, nullptr);
+    for (EffectInstance* flame : flames)
+        EXPECT_EQ(flame->m_Active, 0);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(group.racers.items[i]->weapons.fireRequest, 0) << i; // weapons reset
     EXPECT_EQ(profiles.words[0], 0);

@@ -130,6 +130,7 @@ class PlayerRulesTest : public ::testing::Test
     void SetUp() override
     {
         QV7_Buggy::AttachPlayerController(racer, {}, false);
+        race.Join(racer);
         driver = racer.playerController;
         race.Bind(*driver);
         driver->healthMax = driver->health = 100.0f;
@@ -159,7 +160,7 @@ TEST_F(PlayerRulesTest, AWreckRespawnsAtTheCheckpointWithTheOffset800MsLater)
     EXPECT_EQ(driver->health, 0.0f);
     EXPECT_EQ(driver->destroyedNotice, 1);
     EXPECT_EQ(driver->handBrakeOn, 1);
-    EXPECT_EQ(race.fakes.effects, std::vector<std::string>{"Explode"});
+    EXPECT_EQ(race.Effects(), std::vector<std::string>{"Explode"});
     Frames(80); // 800 ms: not yet over
     EXPECT_EQ(driver->destroyed, 1);
     Frames(1);
@@ -172,7 +173,7 @@ TEST_F(PlayerRulesTest, AWreckRespawnsAtTheCheckpointWithTheOffset800MsLater)
     EXPECT_EQ(racer.position, D3DXVECTOR3(1450.0f, 350.0f, 2000.0f));
     EXPECT_EQ(racer.placementHold, 1);
     // A wreck leaves no beam behind.
-    EXPECT_EQ(race.fakes.effects, std::vector<std::string>{"Explode"});
+    EXPECT_EQ(race.Effects(), std::vector<std::string>{"Explode"});
 }
 
 TEST_F(PlayerRulesTest, AWreckOnTheGridRespawnsOnlyOnceTheCountdownIsOver)
@@ -197,7 +198,7 @@ TEST_F(PlayerRulesTest, TheRespawnKeyWaitsForTheLockAndTheCheckpoint)
     EXPECT_EQ(driver->respawnRequested, 1);
     Frames(1);
     EXPECT_EQ(racer.position, D3DXVECTOR3(1000.0f, 350.0f, 2000.0f));
-    EXPECT_EQ(race.fakes.effects, std::vector<std::string>{"Beam"});
+    EXPECT_EQ(race.Effects(), std::vector<std::string>{"Beam"});
     EXPECT_EQ(driver->respawnLock, 1);
     // Held down it does not fire again; a press inside the lock is dropped.
     Frames(10);
@@ -207,7 +208,7 @@ TEST_F(PlayerRulesTest, TheRespawnKeyWaitsForTheLockAndTheCheckpoint)
     race.Hold(KEY_Respawn);
     Frames(2);
     EXPECT_EQ(driver->respawnRequested, 0);
-    EXPECT_EQ(race.fakes.effects.size(), 1u);
+    EXPECT_EQ(race.Effects().size(), 1u);
     race.Release(KEY_Respawn);
     Frames(60); // the lock is over
     EXPECT_EQ(driver->respawnLock, 0);
@@ -216,11 +217,11 @@ TEST_F(PlayerRulesTest, TheRespawnKeyWaitsForTheLockAndTheCheckpoint)
     race.Hold(KEY_Respawn);
     Frames(2);
     EXPECT_EQ(driver->respawnRequested, 1);
-    EXPECT_EQ(race.fakes.effects.size(), 1u);
+    EXPECT_EQ(race.Effects().size(), 1u);
     race.fakes.sincePassed = 1601.0f;
     Frames(1);
     EXPECT_EQ(driver->respawnRequested, 0);
-    EXPECT_EQ(race.fakes.effects.size(), 2u);
+    EXPECT_EQ(race.Effects().size(), 2u);
     // Last passed by the viewed buggy: at once.
     race.Release(KEY_Respawn);
     Frames(110);
@@ -228,7 +229,7 @@ TEST_F(PlayerRulesTest, TheRespawnKeyWaitsForTheLockAndTheCheckpoint)
     race.fakes.point.passedByViewed = 1;
     race.Hold(KEY_Respawn);
     Frames(2);
-    EXPECT_EQ(race.fakes.effects.size(), 3u);
+    EXPECT_EQ(race.Effects().size(), 3u);
 }
 
 TEST_F(PlayerRulesTest, TheRespawnKeyDuringTheCountdownAndWithoutACheckpointDoesNothing)
@@ -259,7 +260,7 @@ TEST_F(PlayerRulesTest, BelowTheWaterTheBuggyRespawnsInTheSameFrame)
     EXPECT_EQ(driver->health, 100.0f);
     EXPECT_EQ(driver->energy, 20.0f);
     EXPECT_EQ(racer.position, D3DXVECTOR3(1450.0f, 350.0f, 2000.0f));
-    EXPECT_EQ(race.fakes.effects, std::vector<std::string>{"Beam"});
+    EXPECT_EQ(race.Effects(), std::vector<std::string>{"Beam"});
     // Not during the countdown.
     racer.position.y = 100.0f;
     driver->drownedNotice = 0;

@@ -46,7 +46,6 @@ class PlayerDrivingTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.drive = [](QV7_Buggy& buggy)
@@ -66,7 +65,6 @@ class PlayerDrivingTest : public ::testing::Test
         Run(150); // settles, held by the placement
         start = At(racer->ChassisBody());
     }
-    void TearDown() override { QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{}; }
 
     // Frames of one 11 ms step each, the driver first.
     void Run(int frames)

@@ -10,6 +10,7 @@
 #include "race/QV7_PlayerController.h"
 #include "shell/QV7_Globals.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/race/LiveEffectsTestSupport.h"
 #include "tools/writers/TrackItemsWriter.h"
 #include "world/MeshObject.h"
 #include "world/QV7_ZephyrionItems.h"
@@ -85,7 +86,6 @@ class ItemsTest : public enginetest::EngineFixture
         group.reset();
         std::remove(path.c_str());
         QV7_ZephyrionItems::s_CurrencyCounter = nullptr;
-        QV7_ZephyrionItems::s_CreateStars = nullptr;
         EngineFixture::TearDown();
     }
     // Racers at the given places, each with a player driver and its own ammunition.
@@ -262,26 +262,24 @@ TEST_F(ItemsTest, RewardsByType)
 TEST_F(ItemsTest, PickupHidesBillboardsAndResetBringsThemBack)
 {
     items->Load(path, nullptr);
-    static std::vector<D3DXVECTOR3> stars;
-    stars.clear();
-    QV7_ZephyrionItems::s_CreateStars = [](const D3DXVECTOR3& at, float scale)
-    {
-        EXPECT_EQ(scale, 0.2f);
-        stars.push_back(at);
-    };
     // Racer 1 and racer 2 both reach the coin; the earlier one takes it.
     int counters[6] = {};
     static int* s_counters;
     s_counters = counters;
     QV7_ZephyrionItems::s_CurrencyCounter = [](int i) { return &s_counters[i]; };
     MakeRacers({D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1050, 50, 5000), D3DXVECTOR3(1000, 50, 5010)});
+    // The race hands the pickups its racers' effects, as the session does.
+    effectstest::LiveEffects live;
+    live.HandTo(*group);
+    items->m_Effects = &group->effects;
     items->UpdatePickups(*group);
     TrackItem& coin = *items->m_Items[0];
     EXPECT_EQ(coin.taken, 1);
     EXPECT_EQ(counters[1], 1);
     EXPECT_EQ(counters[2], 0);
-    ASSERT_EQ(stars.size(), 1u);
-    EXPECT_EQ(stars[0], coin.position);
+    ASSERT_EQ(live.Count("Stars"), 1);
+    EXPECT_EQ(live.Newest("Stars")->m_Position, coin.position);
+    EXPECT_EQ(live.Newest("Stars")->m_Scale, 0.2f);
     // Exactly the coin's six vertices are hidden, in memory and in every cell's buffer.
     for (const ItemBillboardRef& reference : coin.references)
     {

@@ -8,23 +8,22 @@
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
+#include "figures/DriverAnimation.h"
+#include "race/CheckpointRecord.h"
+#include "race/NearCallback.h"
+#include "race/ProjectileRecord.h"
 #include "race/QV7_AIController.h"
 #include "race/QV7_Buggy.h"
+#include "race/QV7_BuggyWeapons.h"
 #include "race/QV7_Checkpoint.h"
+#include "race/QV7_DebugCommands.h"
 #include "race/QV7_ItemDatabase.h"
 #include "race/PathCarryRacer.h"
 #include "race/QV7_MapSystem.h"
 #include "race/QV7_PhysicsGroup.h"
 #include "race/QV7_PlayerController.h"
 #include "race/QV7_Profiles.h"
-#include "figures/DriverAnimation.h"
-#include "race/CheckpointRecord.h"
-#include "race/NearCallback.h"
-#include "race/ProjectileRecord.h"
-#include "race/QV7_BuggyWeapons.h"
-#include "race/QV7_DebugCommands.h"
 #include "race/QV7_Teleporters.h"
-#include "world/QV7_PathFollowing.h"
 #include "race/RaceRules.h"
 #include "race/RaceWiring.h"
 #include "shell/QV7_Globals.h"
@@ -34,6 +33,7 @@
 #include "tests/world/WorldTestSupport.h"
 #include "tools/demo/DemoData.h"
 #include "world/QV7_MapsSort.h"
+#include "world/QV7_PathFollowing.h"
 #include "world/QV7_ZephyrionItems.h"
 
 #include <cmath>
@@ -69,7 +69,6 @@ class RaceWiringGlTest : public racetest::DemoRaceFixture
     {
         DemoRaceFixture::SetUp();
         savedKeyDown = QV7_PlayerController::s_KeyDown;
-        RaceWiring::Install();
         maps = std::make_unique<QV7_MapsSort>(dir);
     }
     void TearDown() override
@@ -104,7 +103,8 @@ void WatchFrame(QV7_MapSystem& race)
     // The HUD's arrow turns toward the next checkpoint: seen from the
     // camera, it leans the way the checkpoint lies.
     const CheckpointRecord* current = race.playerRacer->currentCheckpoint;
-    if (current && current->next && !current->next->markers.empty() && race.playerRacer->distanceToNext > 1200.0f)
+    if (current && current->next && !current->next->markers.empty() &&
+        race.playerRacer->distanceToNext > 1200.0f)
     {
         const CheckpointMarker& marker = current->next->markers[0];
         const D3DXVECTOR3 target(marker.x, marker.y, marker.z);
@@ -166,13 +166,17 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
     }
     EXPECT_GT(passes, 0);
     EXPECT_GT(live.m_Instances.Count(), 10);
-    // The computer drivers' wheels throw up dust where they are.
+    // The computer drivers' wheels throw up dust where they are, and leave
+    // it behind: the emitters start at the wheel, the effect stays put.
     for (int row = 1; row < 6; ++row)
     {
         EffectInstance* dust = live.m_WheelDust[row][0];
         ASSERT_NE(dust, nullptr) << row;
         EXPECT_EQ(dust->m_Active, 1) << row;
-        const D3DXVECTOR3 gap = dust->m_Position - group.racers[row]->position;
+        EXPECT_EQ(dust->m_Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f)) << row;
+        ASSERT_GT(dust->m_EmitterStates.Count(), 0) << row;
+        const D3DXVECTOR3 gap =
+            dust->m_EmitterStates[0]->m_RenderSettings.origin - group.racers[row]->position;
         EXPECT_LT(D3DXVec3Length(&gap), 300.0f) << row;
     }
 
@@ -204,10 +208,6 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     QV7_DebugCommands::Install();
     QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
     ASSERT_NE(session, nullptr);
-
-    const PhysicsGroupHooks& group = QV7_PhysicsGroup::s_Hooks;
-    for (bool filled : {group.removeOwnerEffects != nullptr, group.shieldCrash != nullptr, group.crash != nullptr})
-        EXPECT_TRUE(filled);
 
     // The session's group builds, places and drives its racers the game's way,
     // for the race the session runs.
@@ -246,32 +246,9 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
         EXPECT_EQ(*computer.findRespawnPose.target<RespawnPose>(), &QV7_AIController::CheckpointRespawnPose);
     }
 
-    const PhysicsGroupRenderHooks& render = QV7_PhysicsGroup::s_RenderHooks;
-    for (bool filled : {render.renderPart != nullptr, render.renderItem != nullptr,
-                        render.placeBodyEffects != nullptr, render.placeExhaust != nullptr,
-                        render.placeChainFlash != nullptr})
-        EXPECT_TRUE(filled);
-
-    for (bool filled : {g_contactHooks.shieldHitEffect != nullptr, g_contactHooks.hitEffect != nullptr})
-        EXPECT_TRUE(filled);
     EXPECT_EQ(g_contactHooks.forceFeedback, nullptr);  // the selected pad's rumble
     EXPECT_EQ(g_contactHooks.playCrashSound, nullptr); // the racers' crash sound
 
-    const PlayerDriveHooks& player = QV7_PlayerController::s_Hooks;
-    for (bool filled : {player.createEffect != nullptr, player.moveEffect != nullptr,
-                        player.endEffect != nullptr, player.stopOwnerEffects != nullptr,
-                        player.wheelDust != nullptr, player.brokenEffect != nullptr})
-        EXPECT_TRUE(filled);
-
-    const ComputerDrivingHooks& computer = QV7_AIController::s_Hooks;
-    for (bool filled :
-         {computer.effect != nullptr, computer.stopOwnEffects != nullptr, computer.wheelEffects != nullptr})
-        EXPECT_TRUE(filled);
-
-    const WeaponHooks& weapons = QV7_BuggyWeapons::s_Hooks;
-    for (bool filled : {weapons.createEffect != nullptr, weapons.moveEffect != nullptr,
-                        weapons.showSlotEffect != nullptr})
-        EXPECT_TRUE(filled);
     // Every racer's shots meet the landscape and the session's water.
     using Height = float (*)(float, float);
     using Water = float (*)();
@@ -304,7 +281,10 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     EXPECT_EQ(session->playerRacer->carried, 1);
     EXPECT_EQ(session->sceneryHold, 1);
 
-    EXPECT_NE(ProjectileRecord::s_RemoveEffect, nullptr);
-    EXPECT_NE(QV7_ZephyrionItems::s_CreateStars, nullptr);
+    // The racers' effects, the pickups' stars and the racers' drawing reach
+    // the session's own live list and the buggy renderers.
+    EXPECT_EQ(session->physicsGroup->effects.live, session->liveEffects.get());
+    EXPECT_EQ(session->items->m_Effects, &session->physicsGroup->effects);
+    EXPECT_NE(session->physicsGroup->partRenderer, nullptr);
 }
 } // namespace

@@ -49,7 +49,6 @@ class RacerPassesGlTest : public landscapetest::LandscapeFixture
         items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
         profiles = std::make_unique<QV7_Profiles>();
         profiles->currentProfile = profiles->AddProfile();
-        RaceWiring::Install();
         session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
         ASSERT_NE(session, nullptr);
         for (int frame = 0; frame < 100; ++frame)

@@ -38,14 +38,12 @@ class RacerGroupTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{};
         g_contactHooks = ContactHooks{};
         // Racers get their bodies from the test (AddRacer).
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);
         group.frameCounter = 100;
     }
-    void TearDown() override { QV7_PhysicsGroup::s_Hooks = PhysicsGroupHooks{}; }
 
     // A racer of the model with a computer driver (or the player's).
     QV7_Buggy& AddRacer(int model, bool computer = true)

@@ -122,7 +122,6 @@ void RaceStage::LoadGame()
     profiles->currentProfile = profiles->AddProfile();
     quality = std::make_unique<QV7_QualitySettings>();
     QV7_DebugCommands::Install();
-    RaceWiring::Install();
     menus = std::make_unique<QV7_MenuManager>();
     menus->m_ItemTextureIds = items->TextureIdArray();
     menus->m_ItemTextureIdCount = items->TextureIdCount();
