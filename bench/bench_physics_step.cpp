@@ -4,13 +4,13 @@
 // small boxes welded to it) stand on the island; the game's step adds the
 // near callback's pair rules, surfaces and contact state, the contact
 // counters and the crash rule to what ODE itself does.
-#include "race/BuggyPhysicsDefinition.h"
-#include "race/GeomTransform.h"
-#include "race/NearCallback.h"
-#include "race/QV7_Buggy.h"
-#include "race/QV7_LandscapePhysics.h"
-#include "race/QV7_PhysicsGroup.h"
-#include "race/QV7_PlayerController.h"
+#include "race/buggies/BuggyPhysicsDefinition.h"
+#include "race/drivers/QV7_PlayerController.h"
+#include "race/physics/GeomTransform.h"
+#include "race/physics/NearCallback.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_LandscapePhysics.h"
+#include "race/physics/QV7_PhysicsGroup.h"
 
 #include <benchmark/benchmark.h>
 

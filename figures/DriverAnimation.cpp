@@ -8,7 +8,7 @@
 #include "figures/AnimatedMesh.h"
 #include "figures/QV7_LodObjects.h"
 #include "figures/QV7_TriggersSystem.h"
-#include "race/QV7_Buggy.h"
+#include "race/physics/QV7_Buggy.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
 

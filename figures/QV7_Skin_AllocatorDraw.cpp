@@ -10,7 +10,7 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Shaders.h"
 #include "engine/QV7_TextureList.h"
-#include "race/QV7_Buggy.h"
+#include "race/physics/QV7_Buggy.h"
 #include "shell/QV7_Windows.h"
 #include "world/QV7_Landscape.h"
 

@@ -6,8 +6,8 @@
 #include "menus/MenuControls.h"
 #include "menus/PopupPages.h"
 #include "menus/QV7_PageLoop.h"
-#include "race/QV7_DataBase_MeshObject.h"
-#include "race/QV7_Profiles.h"
+#include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/profiles/QV7_Profiles.h"
 #include "shell/QV7_Windows.h"
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 #include "engine/QV7_Engine.h"
 #include "menus/QV7_GarageHub.h"
 #include "platform/gfx/D3D9.h"
-#include "race/BuggyConfiguration.h"
-#include "race/BuggyMesh.h"
-#include "race/QV7_BuggyMeshSystem.h"
-#include "race/QV7_DataBase_MeshObject.h"
-#include "race/QV7_Profiles.h"
-#include "race/RenderBuggyConfiguration.h"
+#include "race/buggies/BuggyMesh.h"
+#include "race/buggies/QV7_BuggyMeshSystem.h"
+#include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/profiles/BuggyConfiguration.h"
+#include "race/profiles/QV7_Profiles.h"
+#include "race/profiles/RenderBuggyConfiguration.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include "figures/CrossFadeAnimationTracks.h"
 #include "figures/QV7_TriggersSystem.h"
 #include "gui/QV7_Menu_Picture.h"
-#include "race/QV7_ItemDatabase.h"
+#include "race/buggies/QV7_ItemDatabase.h"
 
 #include <algorithm>
 

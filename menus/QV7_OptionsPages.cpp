@@ -16,7 +16,7 @@
 #include "menus/MenuControls.h"
 #include "menus/QV7_PageLoop.h"
 #include "platform/win/Ini.h"
-#include "race/RaceMenuFrame.h"
+#include "race/session/RaceMenuFrame.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
 

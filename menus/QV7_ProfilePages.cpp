@@ -11,9 +11,9 @@
 #include "menus/PopupPages.h"
 #include "menus/QV7_GarageHub.h"
 #include "menus/QV7_PageLoop.h"
-#include "race/BuggyConfiguration.h"
-#include "race/QV7_ItemDatabase.h"
-#include "race/QV7_Profiles.h"
+#include "race/buggies/QV7_ItemDatabase.h"
+#include "race/profiles/BuggyConfiguration.h"
+#include "race/profiles/QV7_Profiles.h"
 
 #include <cstring>
 

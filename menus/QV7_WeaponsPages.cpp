@@ -10,10 +10,10 @@
 #include "menus/MenuControls.h"
 #include "menus/QV7_DemoPages.h"
 #include "menus/QV7_PageLoop.h"
-#include "race/BuggyConfiguration.h"
-#include "race/QV7_BuggyMeshSystem.h"
-#include "race/QV7_DataBase_MeshObject.h"
-#include "race/QV7_Profiles.h"
+#include "race/buggies/QV7_BuggyMeshSystem.h"
+#include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/profiles/BuggyConfiguration.h"
+#include "race/profiles/QV7_Profiles.h"
 
 #include <algorithm>
 #include <cstring>

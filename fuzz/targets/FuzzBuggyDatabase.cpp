@@ -7,7 +7,7 @@
 #include "fuzz/targets/FuzzTargets.h"
 #include "fuzz/targets/FuzzWorld.h"
 #include "platform/io/BinaryReader.h"
-#include "race/QV7_BuggyMeshSystem.h"
+#include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "shell/QV7_Globals.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "fuzz/targets/FuzzSeeds.h"
 #include "fuzz/targets/FuzzTargets.h"
 #include "fuzz/targets/FuzzWorld.h"
-#include "race/QV7_ItemDatabase.h"
+#include "race/buggies/QV7_ItemDatabase.h"
 #include "shell/QV7_Globals.h"
 #include "tools/writers/TextureContainerWriter.h"
 

@@ -5,9 +5,9 @@
 #include "fuzz/targets/FuzzWorld.h"
 #include "platform/io/BinaryWriter.h"
 #include "platform/io/SafeFileSave.h"
-#include "race/ProfileItemCatalog.h"
-#include "race/ProfilesFile.h"
-#include "race/QV7_Profiles.h"
+#include "race/buggies/ProfileItemCatalog.h"
+#include "race/profiles/ProfilesFile.h"
+#include "race/profiles/QV7_Profiles.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "fuzz/targets/FuzzSeeds.h"
 #include "fuzz/targets/FuzzTargets.h"
 #include "fuzz/targets/FuzzWorld.h"
-#include "race/QV7_Teleporters.h"
+#include "race/combat/QV7_Teleporters.h"
 #include "tools/writers/TeleporterFileWriter.h"
 
 using fuzzworld::ScratchFile;

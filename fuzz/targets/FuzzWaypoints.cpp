@@ -5,7 +5,7 @@
 #include "fuzz/targets/FuzzSeeds.h"
 #include "fuzz/targets/FuzzTargets.h"
 #include "fuzz/targets/FuzzWorld.h"
-#include "race/QV7_WaypointList.h"
+#include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "tools/writers/WaypointFileWriter.h"
 

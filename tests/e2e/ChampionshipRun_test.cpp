@@ -4,10 +4,10 @@
 // is made and races the first championship race; the game is closed; then
 // it is started again and must read back the pilot the first run saved.
 #include "platform/input/script/ScriptedInput.h"
-#include "race/QV7_Buggy.h"
-#include "race/QV7_MapSystem.h"
-#include "race/QV7_Profiles.h"
-#include "race/RaceRules.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/profiles/QV7_Profiles.h"
+#include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceRules.h"
 #include "shell/QV7_Globals.h"
 #include "shell/startup/QV7_WinMain.h"
 #include "tests/shell/TestLog.h"

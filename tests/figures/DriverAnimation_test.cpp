@@ -8,7 +8,7 @@
 
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
-#include "race/QV7_Buggy.h"
+#include "race/physics/QV7_Buggy.h"
 #include "tests/figures/FiguresTestSupport.h"
 #include "tools/demo/DemoFigures.h"
 

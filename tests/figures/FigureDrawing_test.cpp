@@ -10,7 +10,7 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
 #include "platform/gfx/Resources.h"
-#include "race/QV7_Buggy.h"
+#include "race/physics/QV7_Buggy.h"
 #include "tests/figures/FiguresTestSupport.h"
 #include "world/QV7_Landscape.h"
 

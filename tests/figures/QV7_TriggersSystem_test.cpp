@@ -9,7 +9,7 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Shaders.h"
-#include "race/QV7_Buggy.h"
+#include "race/physics/QV7_Buggy.h"
 #include "tests/figures/FiguresTestSupport.h"
 #include "tests/shell/TestLog.h"
 #include "tools/demo/DemoFigures.h"

@@ -5,11 +5,11 @@
 #include "menus/QV7_NewBuggyPage.h"
 #include "menus/QV7_ShopPage.h"
 #include "menus/QV7_WeaponsPages.h"
-#include "race/ProfileItemCatalog.h"
-#include "race/QV7_BuggyMeshSystem.h"
-#include "race/QV7_Profiles.h"
-#include "tests/race/BuggyConfigurationTestSupport.h"
-#include "tests/race/BuggyDatabaseTestSupport.h"
+#include "race/buggies/ProfileItemCatalog.h"
+#include "race/buggies/QV7_BuggyMeshSystem.h"
+#include "race/profiles/QV7_Profiles.h"
+#include "tests/race/buggies/BuggyDatabaseTestSupport.h"
+#include "tests/race/profiles/BuggyConfigurationTestSupport.h"
 #include "tools/demo/DemoBuggies.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
 #include "menus/GaragePreviews.h"
-#include "tests/race/BuggyConfigurationTestSupport.h"
+#include "tests/race/profiles/BuggyConfigurationTestSupport.h"
 #include "tools/demo/DemoBuggies.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "menus/QV7_OptionsPages.h"
 #include "platform/io/SafeFileSave.h"
 #include "platform/win/Ini.h"
-#include "race/QV7_MapSystem.h"
+#include "race/session/QV7_MapSystem.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
 #include "tests/menus/DemoMenuScreens.h"

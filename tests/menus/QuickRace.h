@@ -4,8 +4,8 @@
 #pragma once
 
 #include "gui/QV7_MenuManager.h"
-#include "race/QV7_MapSystem.h"
-#include "race/QV7_Profiles.h"
+#include "race/profiles/QV7_Profiles.h"
+#include "race/session/QV7_MapSystem.h"
 #include "world/MapRecord.h"
 #include "world/QV7_MapsSort.h"
 

@@ -8,7 +8,7 @@
 #include "engine/QV7_TextureList.h"
 #include "platform/gfx/D3D9.h"
 #include "platform/io/BinaryReader.h"
-#include "race/QV7_BuggyMeshSystem.h"
+#include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "tests/platform/gfx/GlTestSupport.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/shell/TestLog.h"

@@ -1,6 +1,6 @@
 // The demo DatA.dat read back through the buggy database: what racer
 // construction, the garage, the opponents and the tutorials need of it.
-#include "tests/race/BuggyDatabaseTestSupport.h"
+#include "tests/race/buggies/BuggyDatabaseTestSupport.h"
 #include "tools/demo/DemoBuggies.h"
 
 #include <gmock/gmock.h>

@@ -6,9 +6,9 @@
 #include "tools/demo/DemoCheckpoints.h"
 
 #include "platform/io/BinaryReader.h"
-#include "race/QV7_Buggy.h"
-#include "race/QV7_Checkpoint.h"
-#include "race/QV7_PhysicsGroup.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/track/QV7_Checkpoint.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoWaypoints.h"
 

@@ -6,7 +6,7 @@
 #include "tools/demo/DemoTeleporters.h"
 
 #include "platform/io/BinaryReader.h"
-#include "race/QV7_Teleporters.h"
+#include "race/combat/QV7_Teleporters.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoScenery.h"
 #include "tools/demo/DemoWaypoints.h"

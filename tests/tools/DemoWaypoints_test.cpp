@@ -5,7 +5,7 @@
 #include "tools/demo/DemoWaypoints.h"
 
 #include "platform/io/BinaryReader.h"
-#include "race/QV7_WaypointList.h"
+#include "race/track/QV7_WaypointList.h"
 #include "tools/demo/DemoIslands.h"
 
 #include <gtest/gtest.h>

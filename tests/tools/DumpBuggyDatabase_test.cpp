@@ -1,6 +1,6 @@
 // qv7-dump on DatA.dat: a sound database prints its objects, lists and
 // physics definitions; a broken one is refused with exit code 1.
-#include "tests/race/BuggyDatabaseTestSupport.h"
+#include "tests/race/buggies/BuggyDatabaseTestSupport.h"
 #include "tests/shell/TestLog.h"
 
 #include "tests/tools/DumpToolRun.h"

@@ -3,7 +3,7 @@
 // and the four lists, as item indices. Meshes are made on a null device.
 #include "platform/gfx/D3D9.h"
 #include "platform/io/BinaryReader.h"
-#include "race/QV7_BuggyMeshSystem.h"
+#include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/DumpNullDevice.h"
 #include "tools/dump/JsonWriter.h"

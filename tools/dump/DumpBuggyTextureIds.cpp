@@ -2,7 +2,7 @@
 // reader keeps, and the bytes of a tail too short for an ID) and
 // Maps_srt_ex.qvx (the IDs it excludes).
 #include "platform/io/BinaryReader.h"
-#include "race/BuggyTextureIds.h"
+#include "race/buggies/BuggyTextureIds.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/JsonWriter.h"
 

@@ -1,8 +1,8 @@
 // qv7-dump Map%d.chk: an island's checkpoints as the race loader links them
 // (every checkpoint's markers, its links by index, the finish, the pass
 // radius and the two meshes' subsets and bounds) and the start grid's pose.
-#include "race/QV7_Checkpoint.h"
-#include "race/QV7_PhysicsGroup.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/track/QV7_Checkpoint.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/DumpNullDevice.h"
 #include "tools/dump/JsonWriter.h"

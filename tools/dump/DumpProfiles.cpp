@@ -3,7 +3,7 @@
 // database is loaded, so none is dropped. A foreign version or a broken file
 // is refused.
 #include "platform/io/BinaryReader.h"
-#include "race/ProfilesFile.h"
+#include "race/profiles/ProfilesFile.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/JsonWriter.h"
 

@@ -2,7 +2,7 @@
 // count, and each record with its role (entry gate or exit), position, yaw as
 // stored and as the gate test turns it, and the unused word. A missing or
 // short file ends with 1 and the loader's log line.
-#include "race/QV7_Teleporters.h"
+#include "race/combat/QV7_Teleporters.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/JsonWriter.h"
 

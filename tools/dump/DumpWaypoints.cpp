@@ -1,7 +1,7 @@
 // qv7-dump Map%d.wap [x,y,z ...]: the computer drivers' path as the race
 // loader links it (every waypoint with its links by index, segment box and
 // gate points); each x,y,z argument asks which stretch that position lies on.
-#include "race/QV7_WaypointList.h"
+#include "race/track/QV7_WaypointList.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/JsonWriter.h"
 

@@ -1,9 +1,9 @@
 #include "tools/soak/SoakRaces.h"
 
 #include "platform/input/script/ScriptedInput.h"
-#include "race/QV7_Buggy.h"
-#include "race/QV7_MapSystem.h"
-#include "race/RaceRules.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceRules.h"
 #include "shell/QV7_Globals.h"
 #include "tools/stage/RaceStage.h"
 #include "tools/standin/StandInDriver.h"

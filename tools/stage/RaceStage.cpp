@@ -3,8 +3,8 @@
 
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/win/Backend.h"
-#include "race/QV7_DebugCommands.h"
-#include "race/RaceWiring.h"
+#include "race/session/QV7_DebugCommands.h"
+#include "race/session/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "tools/demo/DemoData.h"

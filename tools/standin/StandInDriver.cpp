@@ -1,8 +1,8 @@
 #include "tools/standin/StandInDriver.h"
 
-#include "race/QV7_Buggy.h"
-#include "race/QV7_MapSystem.h"
-#include "race/QV7_WaypointList.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/session/QV7_MapSystem.h"
+#include "race/track/QV7_WaypointList.h"
 #include "shell/GameSettings.h"
 #include "shell/QV7_Windows.h"
 

@@ -2,7 +2,7 @@
 // the start-up and shut-down sequence as Logger.dat shows it, the single
 // instance, and a clean quit on SIGTERM.
 #include "platform/io/BinaryReader.h"
-#include "race/ProfilesFile.h"
+#include "race/profiles/ProfilesFile.h"
 #include "tests/shell/TestLog.h"
 #include "tests/shell/startup/ChildProcess.h"
 #include "tools/demo/DemoData.h"

@@ -1,0 +1,37 @@
+// The buggy renderers called for the racers' drawing.
+#include "race/physics/RacerPartRenderer.h"
+
+#include "engine/QV7_Scene.h"
+#include "race/buggies/BuggyMesh.h"
+#include "race/buggies/QV7_BuggyMeshSystem.h"
+#include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/physics/QV7_Buggy.h"
+
+namespace
+{
+// The buggy renderers open and close their own state work space: the
+// group's plain one is closed first.
+void LeaveGroupStates()
+{
+    if (g_scene && g_scene->m_Open)
+        g_scene->EndWorkSpace(0);
+}
+} // namespace
+
+void RacerPartRenderer::RenderPart(QV7_Buggy& buggy, int part, int destroyed, int reflection, int shadow,
+                                   int late, const D3DXMATRIX& world)
+{
+    BuggyMesh* mesh = buggy.modelItem ? buggy.modelItem->mesh : nullptr;
+    if (!mesh || part < 0)
+        return;
+    LeaveGroupStates();
+    QV7_BuggyMeshSystem::RenderPhysicsGroup(*mesh, &buggy, uint32_t(part), destroyed, reflection, shadow,
+                                            late, world);
+}
+
+void RacerPartRenderer::RenderItem(const QV7_DataBase_MeshObject& item, QV7_Buggy& buggy, int destroyed,
+                                   int reflection, float angle, int shadow, int spin, const D3DXMATRIX& world)
+{
+    LeaveGroupStates();
+    item.RenderPhysics(&buggy, world, destroyed, reflection, spin, angle, shadow);
+}

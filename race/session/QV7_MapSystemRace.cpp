@@ -1,0 +1,577 @@
+// The race frame: race logic, the shadow, reflection and main passes, the
+// physics step, the HUD, the countdown, the pause and Escape keys and the
+// end of the race; and the same scene drawn into the pause surface.
+#include "race/session/QV7_MapSystem.h"
+
+#include "effects/QV7_EffectsListMap.h"
+#include "engine/QV7_Camera.h"
+#include "engine/QV7_DebugConsole.h"
+#include "engine/QV7_Engine.h"
+#include "engine/QV7_FrameManager.h"
+#include "engine/QV7_RenderSurface.h"
+#include "engine/QV7_Scene.h"
+#include "engine/QV7_Screen2D.h"
+#include "engine/QV7_ShadowMap.h"
+#include "gui/QV7_MenuManager.h"
+#include "media/QV7_Input.h"
+#include "media/QV7_SoundSystem.h"
+#include "race/combat/QV7_Teleporters.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/profiles/QV7_Profiles.h"
+#include "race/session/RaceHud.h"
+#include "race/session/RacePassClock.h"
+#include "race/session/RaceRules.h"
+#include "race/session/RaceWiringEffects.h"
+#include "race/track/QV7_Checkpoint.h"
+#include "race/tutorial/QV7_Tutorial.h"
+#include "shell/QV7_Globals.h"
+#include "shell/QV7_Logger.h"
+#include "shell/QV7_Windows.h"
+#include "shell/framegate/QV7_FrameGate.h"
+#include "world/QV7_FadingVegetation.h"
+#include "world/QV7_Landscape.h"
+#include "world/QV7_Mesh_StaticObjects.h"
+#include "world/QV7_PathFollowing.h"
+#include "world/QV7_ShoreLines.h"
+#include "world/QV7_SkyDome.h"
+#include "world/QV7_TreeVegetation.h"
+#include "world/QV7_Water.h"
+#include "world/QV7_ZephyrionItems.h"
+
+namespace
+{
+constexpr InputCode kEscapeKey = 1;
+
+GameSettings* Settings()
+{
+    return g_windowsData ? &g_windowsData->m_Settings : nullptr;
+}
+
+bool KeyDown(KeyAction action)
+{
+    const GameSettings* settings = Settings();
+    if (!g_input || !settings)
+        return false;
+    return g_input->IsKeyDown(settings->Keys[action][0]) || g_input->IsKeyDown(settings->Keys[action][1]);
+}
+
+bool ReflectionsOn()
+{
+    const GameSettings* settings = Settings();
+    return settings && (settings->Detail > 0 || settings->force_ReflectiveWater == 1);
+}
+
+int Detail()
+{
+    const GameSettings* settings = Settings();
+    return settings ? settings->Detail : 0;
+}
+
+// The countdown's lines, with Debug 1 only: printed on the debug console
+// for whoever watches the start, never written to the log file.
+void ConsoleLine(const char* line)
+{
+    const GameSettings* settings = Settings();
+    if (!settings || settings->Debug != 1 || !g_debugConsole)
+        return;
+    g_debugConsole->PrintText(line);
+}
+
+void RaceLogic(QV7_MapSystem& session, int& step)
+{
+    step = 1;
+    QV7_PhysicsGroup& group = *session.physicsGroup;
+    for (QV7_Buggy* racer : group.racers)
+        racer->UpdateCamera();
+    if (session.checkpoints)
+        session.checkpoints->TestPassing(group.racers);
+    step = 4;
+    if (session.items)
+        session.items->UpdatePickups(group);
+    if (session.teleporters)
+        session.teleporters->Update(group);
+}
+
+// The scenery drawn in more than one pass; pass 0 main, 1 reflection.
+void RenderStaticObjects(QV7_MapSystem& session, int pass)
+{
+    if (session.staticObjects)
+        session.staticObjects->Render(pass);
+}
+
+void RenderMovingScenery(QV7_MapSystem& session, int pass)
+{
+    if (session.pathFollowing)
+        session.pathFollowing->Render(pass);
+}
+
+void RenderTrees(QV7_MapSystem& session, int pass)
+{
+    if (session.trees)
+        session.trees->Render(pass);
+}
+
+void RenderCheckpoints(QV7_MapSystem& session)
+{
+    if (!session.checkpoints)
+        return;
+    session.checkpoints->Render();
+    RaceWiringEffects::CopyCheckpointMarkers(session);
+}
+
+void RenderVegetation(QV7_MapSystem& session)
+{
+    if (session.vegetation)
+        session.vegetation->Render();
+}
+
+void ShadowPass(QV7_MapSystem& session, int& step)
+{
+    step = 6;
+    if (!session.shadowMap || session.shadowMap->BeginShadowPass() != 1)
+        return;
+    session.physicsGroup->DoRender(0, 1);
+    session.shadowMap->EndShadowPass();
+}
+
+void ReflectionPass(QV7_MapSystem& session, int& step)
+{
+    if (!ReflectionsOn() || !session.water)
+        return;
+    step = 7;
+    session.ApplyViewedCamera();
+    step = 8;
+    session.water->BeginReflection();
+    step = 9;
+    if (g_landscape)
+        g_landscape->Render(1);
+    if (Detail() > 1)
+    {
+        step = 11;
+        session.physicsGroup->DoRender(1, 0);
+        step = 12;
+        RenderStaticObjects(session, 1);
+        step = 13;
+        RenderMovingScenery(session, 1);
+    }
+    if (Detail() > 2)
+    {
+        step = 14;
+        if (g_scene)
+            g_scene->SetRenderState(0, D3DRS_CLIPPLANEENABLE);
+        step = 15;
+        RenderTrees(session, 1);
+    }
+    step = 16;
+    session.water->EndReflection();
+}
+
+// Everything of the main pass from the sky to the step; withReflection
+// draws the reflective water from this frame's reflection.
+void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
+{
+    step = 19;
+    if (session.skyDome)
+        session.skyDome->Render(0);
+    RacePassClock::Charge(RacePass::Sky);
+    step = 20;
+    if (firstPass && session.liveEffects)
+        session.liveEffects->Update();
+    RacePassClock::Charge(RacePass::Effects);
+    RenderStaticObjects(session, 0);
+    step = 21;
+    RenderCheckpoints(session);
+    RacePassClock::Charge(RacePass::StaticObjects);
+    step = 22;
+    if (g_landscape)
+        g_landscape->Render(0);
+    RacePassClock::Charge(RacePass::Landscape);
+    step = 23;
+    RenderMovingScenery(session, 0);
+    RacePassClock::Charge(RacePass::MovingScenery);
+    step = 24;
+    RenderTrees(session, 0);
+    RacePassClock::Charge(RacePass::Trees);
+    step = 25;
+    if (session.items)
+        session.items->Render();
+    step = 26;
+    if (session.staticObjects)
+        session.staticObjects->RenderBlended();
+    RacePassClock::Charge(RacePass::StaticObjects);
+    step = 27;
+    session.physicsGroup->DoRender(0, 0);
+    RacePassClock::Charge(RacePass::Buggies);
+    if (session.water && ReflectionsOn())
+    {
+        step = 31;
+        session.water->RenderReflective();
+    }
+    else if (session.water)
+    {
+        step = 32;
+        session.water->RenderSimple();
+    }
+    RacePassClock::Charge(RacePass::Water);
+    if (session.shoreLines)
+        session.shoreLines->Render();
+    RacePassClock::Charge(RacePass::Shorelines);
+    step = 33;
+    RenderVegetation(session);
+    RacePassClock::Charge(RacePass::Vegetation);
+    if (session.liveEffects)
+        session.liveEffects->Render();
+    if (session.pathFollowing)
+        session.pathFollowing->Update();
+    RacePassClock::Charge(RacePass::Effects);
+    session.physicsGroup->DoRenderLast();
+    RacePassClock::Charge(RacePass::Buggies);
+    session.physicsGroup->Step();
+    RacePassClock::Charge(RacePass::Physics);
+    for (QV7_Buggy* racer : session.physicsGroup->racers)
+        racer->weapons.PlaceEffects();
+    RacePassClock::Charge(RacePass::Effects);
+}
+
+// The clocks of a released race run every frame, with or without the HUD.
+void AdvanceRaceClocks(QV7_MapSystem& session, float frameMs)
+{
+    if (session.releaseFlags[0] != 0 || !session.physicsGroup)
+        return;
+    for (QV7_Buggy* racer : session.physicsGroup->racers)
+    {
+        racer->currentLapTime += frameMs;
+        racer->totalTime += frameMs;
+    }
+}
+
+void RunCountdown(QV7_MapSystem& session, float frameMs)
+{
+    const std::vector<race::CountdownEvent> events =
+        race::AdvanceCountdown({session.countdown, session.releaseFlags, session.countdownDisplay}, frameMs);
+    for (const race::CountdownEvent& event : events)
+    {
+        ConsoleLine(event.line);
+        if (event.sound == race::CountdownEvent::NONE || !g_soundSystem || !g_camera)
+            continue;
+        SoundEntry* horn =
+            g_soundSystem
+                ->m_Slots[event.sound == race::CountdownEvent::HORN ? SOUND_STARTHORN : SOUND_STARTHORNLONG];
+        g_soundSystem->PlaySoundAt(horn, g_camera->m_Eye.x, g_camera->m_Eye.y, g_camera->m_Eye.z);
+    }
+}
+
+void Pause(int pause)
+{
+    if (g_soundSystem)
+        g_soundSystem->Pause(pause);
+}
+
+// Whether the player's race is over by its mode's rule; shows the results
+// page that ends it.
+bool RaceOver(QV7_MapSystem& session)
+{
+    QV7_Buggy* player = session.playerRacer;
+    if (!player || player->controllerKind != QV7_Buggy::CONTROLLER_PLAYER)
+        return false;
+    if (session.mode == RACE_MODE_TUTORIAL)
+    {
+        if (!session.tutorial || session.tutorial->finished != 1)
+            return false;
+        Pause(1);
+        return true;
+    }
+    if (player->lapCounter < race::FinishLap(session.mode))
+        return false;
+    Pause(1);
+    if (session.mode == RACE_MODE_TIME_TRIAL)
+    {
+        QV7_MapSystem::ShowTimeTrialResults(&session);
+        return true;
+    }
+    if (session.mode == RACE_MODE_CHAMPIONSHIP && session.raceIndex == QV7_MapSystem::FinalChampionshipRace() &&
+        !session.alreadyWon)
+    {
+        std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
+                                             session.physicsGroup->racers.end());
+        if (race::RacePosition(racers, 0) == 1)
+            session.won = 1;
+        return true;
+    }
+    QV7_MapSystem::ShowRaceResults(&session);
+    return true;
+}
+
+// The pause and Escape keys; true when the player leaves the race.
+bool HandleKeys(QV7_MapSystem& session, bool& pauseLatch, bool& escapeLatch)
+{
+    const bool pauseDown = KeyDown(KEY_Pause);
+    if (pauseDown && !pauseLatch)
+    {
+        Pause(1);
+        session.RunPauseScreen(g_menuManager ? g_menuManager->FindControl("IDGAMEP", kMenuAnyType) : nullptr);
+        Pause(0);
+    }
+    pauseLatch = pauseDown;
+    const bool escapeDown = g_input && g_input->IsKeyDown(kEscapeKey);
+    const bool pressed = escapeDown && !escapeLatch;
+    escapeLatch = escapeDown;
+    if (!pressed)
+        return false;
+    Pause(1);
+    if (session.RunEscMenu() == 1)
+        return true;
+    Pause(0);
+    // The key that closed the menu is still down: it must not open it again.
+    escapeLatch = g_input && g_input->IsKeyDown(kEscapeKey);
+    return false;
+}
+
+void WarmUpFrame(QV7_MapSystem& session)
+{
+    if (g_camera)
+        g_camera->UpdateProjection();
+    if (g_input)
+        g_input->Poll();
+    // The shadow and reflection passes too, into their own targets, so that
+    // their programs are built behind the loading page, not in the countdown.
+    int step = 0;
+    ShadowPass(session, step);
+    ReflectionPass(session, step);
+    session.ApplyViewedCamera();
+    g_frameManager->BeginFrame();
+    if (session.skyDome)
+        session.skyDome->Render(0);
+    RenderStaticObjects(session, 0);
+    RenderCheckpoints(session);
+    if (g_landscape)
+        g_landscape->Render(0);
+    RenderMovingScenery(session, 0);
+    session.physicsGroup->DoRender(0, 0);
+    RenderTrees(session, 0);
+    RenderVegetation(session);
+    if (g_screen2D)
+    {
+        g_screen2D->Begin2D();
+        g_screen2D->DrawFade(0);
+        g_screen2D->End2D();
+    }
+    g_frameManager->EndFrame();
+    session.physicsGroup->Step();
+}
+
+void PlayRaceMusic()
+{
+    if (!g_soundSystem)
+        return;
+    const GameSettings* settings = Settings();
+    const int music = settings ? settings->MusicVolume : 0;
+    g_soundSystem->SetVolume(g_soundSystem->m_MusicA, music == 0 ? -10000 : (music - 100) * 50);
+    g_soundSystem->PlaySound(g_soundSystem->m_MusicA, false);
+}
+
+void LeaveRace()
+{
+    if (g_frameManager)
+    {
+        g_frameManager->BeginFrame();
+        if (g_screen2D)
+        {
+            g_screen2D->Begin2D();
+            g_screen2D->DrawFade(0);
+            g_screen2D->End2D();
+        }
+        g_frameManager->EndFrame();
+    }
+    Pause(1);
+}
+
+enum class FrameEnd
+{
+    CONTINUE,
+    LEAVE,
+    QUIT
+};
+
+struct LoopState
+{
+    RaceHud hud;
+    int hudState = 1;
+    bool pauseLatch = true;
+    bool escapeLatch = true;
+    int step = 0;
+};
+
+FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
+{
+    loop.step = 1;
+    session.UpdateMusic();
+    if (g_soundSystem)
+        g_soundSystem->Update();
+    const FrameResult gate = PumpFrame();
+    if (gate == FRAME_QUIT)
+        return FrameEnd::QUIT;
+    if (gate == FRAME_SKIP)
+        return FrameEnd::CONTINUE;
+    if (g_input)
+        g_input->Poll();
+    RacePassClock::Start();
+    RaceLogic(session, loop.step);
+    RacePassClock::Charge(RacePass::Logic);
+    ShadowPass(session, loop.step);
+    RacePassClock::Charge(RacePass::Shadow);
+    ReflectionPass(session, loop.step);
+    RacePassClock::Charge(RacePass::Reflection);
+    loop.step = 17;
+    g_frameManager->BeginFrame();
+    loop.step = 18;
+    session.ApplyViewedCamera();
+    if (session.frozenTime == 1)
+        g_frameManager->m_LastFrameMs = 0.0f;
+    const float frameMs = g_frameManager->m_LastFrameMs;
+    MainPass(session, loop.step, true);
+    AdvanceRaceClocks(session, frameMs);
+    loop.hudState = race::NextHudState(loop.hudState, KeyDown(KEY_HideHUD));
+    loop.step = 39;
+    if (loop.hudState > 0)
+        loop.hud.Draw(session);
+    loop.step = 46;
+    if (g_screen2D)
+    {
+        g_screen2D->Begin2D();
+        if (session.mode == RACE_MODE_TUTORIAL && session.tutorial)
+            session.tutorial->Update(frameMs);
+        g_screen2D->End2D();
+    }
+    RacePassClock::Charge(RacePass::Hud);
+    g_frameManager->EndFrame();
+    RacePassClock::Charge(RacePass::Present);
+    loop.step = 47;
+    if (session.mode == RACE_MODE_TUTORIAL && session.tutorial)
+    {
+        session.tutorial->HandleRequests();
+        if (!session.tutorial->countdownEnabled)
+            for (int& flag : session.releaseFlags)
+                flag = 0;
+    }
+    RunCountdown(session, frameMs);
+    if (QV7_MapSystem::s_Hooks.afterFrame)
+        QV7_MapSystem::s_Hooks.afterFrame(session);
+    loop.step = 48;
+    if (HandleKeys(session, loop.pauseLatch, loop.escapeLatch))
+        return FrameEnd::LEAVE;
+    loop.step = 49;
+    return RaceOver(session) ? FrameEnd::LEAVE : FrameEnd::CONTINUE;
+}
+} // namespace
+
+int QV7_MapSystem::ReleaseFlagIndex(int racerIndex)
+{
+    if (racerIndex <= 1)
+        return 0;
+    return racerIndex - 1 < kReleaseFlagCount - 1 ? racerIndex - 1 : kReleaseFlagCount - 1;
+}
+
+void QV7_MapSystem::RunRace(QV7_MapSystem& session)
+{
+    if (!g_frameManager || !session.physicsGroup)
+        return;
+    if (g_profiles)
+        for (int32_t& counter : g_profiles->words)
+            counter = 0;
+    auto loop = std::make_unique<LoopState>();
+    const GameSettings* settings = Settings();
+    int width = settings && settings->ScreenWidth > 0 ? settings->ScreenWidth : 800;
+    int height = settings && settings->ScreenHeight > 0 ? settings->ScreenHeight : 600;
+    loop->hud.Layout(width, height);
+    if (g_menuManager && loop->hud.page >= 0)
+        g_menuManager->m_CurrentPage = loop->hud.page;
+    if (session.mode == RACE_MODE_TUTORIAL)
+        session.SetUpTutorial();
+    WarmUpFrame(session);
+    ResizeBackBuffer(width, height);
+    // A window keeps its own size: the HUD and the frozen picture follow the
+    // back buffer the race really draws into.
+    if (g_engine && g_device)
+    {
+        const int drawnWidth = int(g_engine->m_PresentParameters.BackBufferWidth);
+        const int drawnHeight = int(g_engine->m_PresentParameters.BackBufferHeight);
+        if (drawnWidth > 0 && drawnHeight > 0 && (drawnWidth != width || drawnHeight != height))
+        {
+            width = drawnWidth;
+            height = drawnHeight;
+            loop->hud.Layout(width, height);
+        }
+    }
+    if (!session.pauseSurface)
+        session.pauseSurface = QV7_RenderSurface::Create(width, height, width, height);
+    PlayRaceMusic();
+    for (;;)
+    {
+        FrameEnd end = FrameEnd::CONTINUE;
+        try
+        {
+            end = RaceFrame(session, *loop);
+        }
+        // A data error inside a frame ends the race, not the game: the
+        // caller tears the session down and the menus go on.
+        catch (...)
+        {
+            QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
+            QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", loop->step);
+            if (g_scene && g_scene->m_Open)
+            {
+                QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
+                g_scene->EndWorkSpace(0);
+            }
+            break;
+        }
+        if (end == FrameEnd::QUIT)
+            break;
+        if (end == FrameEnd::LEAVE)
+        {
+            LeaveRace();
+            break;
+        }
+    }
+}
+
+QV7_Buggy* QV7_MapSystem::Viewed()
+{
+    if (!physicsGroup)
+        return nullptr;
+    if (!viewedBuggy || physicsGroup->racers.IndexOf(viewedBuggy) < 0)
+        viewedBuggy = playerRacer;
+    return viewedBuggy;
+}
+
+void QV7_MapSystem::ApplyViewedCamera()
+{
+    if (QV7_Buggy* viewed = Viewed())
+        viewed->ApplyCamera();
+}
+
+void QV7_MapSystem::ResizeBackBuffer(int width, int height)
+{
+    if (!g_engine || !g_device)
+        return;
+    g_engine->m_FullScreenWidth = width;
+    g_engine->m_FullScreenHeight = height;
+    g_engine->Initialize(1);
+}
+
+void QV7_MapSystem::RenderFrameNoHud(QV7_MapSystem& session)
+{
+    if (!session.physicsGroup)
+        return;
+    int step = 0;
+    RaceLogic(session, step);
+    ShadowPass(session, step);
+    if (session.pauseSurface)
+        session.pauseSurface->BeginScene();
+    session.ApplyViewedCamera();
+    MainPass(session, step, false);
+    if (session.pauseSurface)
+        session.pauseSurface->EndScene();
+}

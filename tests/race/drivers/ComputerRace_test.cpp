@@ -1,0 +1,231 @@
+// A headless race of computer drivers: six buggies, every one armed with all
+// five weapons, a shield and a jammer, drive a lap of the demo islands under
+// ODE, fighting all the way. Nothing may turn NaN or sink under the ground;
+// every racer finishes, shots are fired and hits taken. Every fifth
+// waypoint stands in for a checkpoint: reaching it restarts the buggy's time
+// since its last checkpoint, and a respawn puts the buggy back there.
+#include "race/drivers/QV7_AIController.h"
+
+#include "platform/io/BinaryReader.h"
+#include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/combat/ProjectileRecord.h"
+#include "race/track/QV7_WaypointList.h"
+#include "shell/QV7_Globals.h"
+#include "tests/race/drivers/RacerTestSupport.h"
+#include "tests/race/physics/LiveEffectsTestSupport.h"
+#include "tools/demo/DemoIslands.h"
+#include "tools/demo/DemoWaypoints.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+struct Tally
+{
+    int shots = 0;
+    int hits = 0;
+};
+Tally g_tally;
+
+class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::WithParamInterface<int>
+{
+  protected:
+    void SetUp() override
+    {
+        RacerGroupTest::SetUp();
+        const demo::DemoIsland island = demo::BuildDemoIsland(GetParam());
+        s_Water = island.map.waterLevel;
+        land = physicstest::MakeLandscape([&](int x, int z)
+                                          { return island.map.heights[size_t(z) * 1024 + size_t(x)]; });
+        g_landscape = land.get();
+        BinaryReader file(
+            BuildWaypointFile(demo::DemoWaypoints(GetParam(), demo::DemoIslandHeightfield(GetParam())))
+                .Bytes());
+        path.Read(file, "Map.wap");
+        s_Path = &path;
+        s_Progress.clear();
+        s_UsedAt.assign(size_t(path.Count()), -1.0e9f);
+        s_Now = 0.0f;
+        race.racers = &group.racers;
+        race.waypoints = &path;
+        race.waterLevel = s_Water;
+        race.difficulty = 2;
+        s_Race = &race;
+        g_tally = Tally{};
+        live.HandTo(group);
+        group.drive = [](QV7_Buggy& racer)
+        {
+            // A shot the last step fired has not flown yet.
+            for (const ProjectileRecord* shot : racer.weapons.projectiles)
+                g_tally.shots += shot->age == 0.0f ? 1 : 0;
+            Aim(racer);
+            racer.computerController->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
+        };
+        // The game's numbers and ODE's own (its solver shuffles by them) the
+        // same on every run, so a race repeats exactly.
+        GameSRand(1);
+        dRandSetSeed(0);
+    }
+    void TearDown() override
+    {
+        group.effects.live = nullptr;
+        g_landscape = nullptr;
+        RacerGroupTest::TearDown();
+    }
+    effectstest::LiveEffects live;
+    // The muzzles a little over the nose and the fire direction along it, as
+    // the render pass leaves them each frame.
+    static void Aim(QV7_Buggy& racer)
+    {
+        dBodyID chassis = racer.ChassisBody();
+        dVector3 nose;
+        dBodyVectorToWorld(chassis, -1, 0, 0, nose);
+        const D3DXVECTOR3 forward{float(nose[0]), float(nose[1]), float(nose[2])};
+        const D3DXVECTOR3 at = racertest::BodyPosition(chassis) * 200.0f + D3DXVECTOR3(0, 60, 0);
+        racer.weapons.muzzleA = at + 120.0f * forward;
+        racer.weapons.muzzleB = at + 120.0f * forward + D3DXVECTOR3(0, 20, 0);
+        racer.weapons.fireDirection = forward;
+    }
+    // As a checkpoint does: a waypoint used for a respawn under 1600 ms ago
+    // makes a request (not a forced one) wait.
+    static RespawnAnswer RespawnAtLastWaypoint(QV7_Buggy& racer, bool forced, D3DXVECTOR3* at, float* yaw)
+    {
+        Progress& p = s_Progress[size_t(racer.serial - 1)];
+        const int last = p.checkpoint;
+        if (last < 0)
+            return RESPAWN_NO_CHECKPOINT;
+        float& used = s_UsedAt[size_t(last)];
+        if (!forced && s_Now - used <= 1600.0f)
+            return RESPAWN_WAIT;
+        used = s_Now;
+        const WaypointRecord& w = *s_Path->Waypoint(last);
+        *at = w.position;
+        *yaw = std::atan2(w.next->position.x - w.position.x, w.next->position.z - w.position.z);
+        racer.computerController->currentWaypoint = s_Path->Waypoint(last);
+        p.last = last;
+        return RESPAWN_READY;
+    }
+    static constexpr int kCheckpointEvery = 5;
+    struct Progress
+    {
+        int last = -1;
+        int checkpoint = -1;
+        // Waypoints passed in order at least once; the lap is done at all of them.
+        std::vector<bool> passed;
+        int reached = 0;
+        float lapMs = 0.0f;
+    };
+    void Track(QV7_Buggy& racer, Progress& p)
+    {
+        const WaypointRecord* w = racer.computerController->currentWaypoint;
+        const int index = w ? path.IndexOf(w) : -1;
+        if (index < 0 || (p.last >= 0 && index != (p.last + 1) % path.Count()))
+            return;
+        p.passed.resize(size_t(path.Count()), false);
+        if (p.last >= 0 && !p.passed[size_t(index)])
+            p.passed[size_t(index)] = true, ++p.reached;
+        p.last = index;
+        if (index % kCheckpointEvery == 0 && index != p.checkpoint)
+        {
+            p.checkpoint = index;
+            racer.sinceCheckpointMs = 0.0f;
+            racer.checkpointsPassed = p.reached / kCheckpointEvery;
+        }
+    }
+    // Every slot filled; levels by racer.
+    void Arm(QV7_Buggy& racer, int index)
+    {
+        static const int kTypes[7] = {ITEM_FLAMER,     ITEM_ICE_CANNON, ITEM_CHAIN_GUN, ITEM_CANNON,
+                                      ITEM_TESLA_COIL, ITEM_SHIELD,     ITEM_JAMMER};
+        for (int slot = 1; slot <= 7; ++slot)
+        {
+            items[slot - 1].type = kTypes[slot - 1];
+            racer.equipment.Fill(slot, &items[slot - 1], index % 3);
+        }
+        for (int32_t& a : racer.ownAmmo)
+            a = 200;
+        racer.ammo = racer.ownAmmo;
+        QV7_AIController& driver = *racer.computerController;
+        driver.enginePower = 10.0f + 1.8f * 3.0f;
+        driver.health = driver.healthMax = 150.0f;
+        driver.energy = driver.energyMax = 60.0f;
+        driver.energyRegen = 2.0f;
+    }
+
+    static float s_Water;
+    static float s_Now;
+    static std::vector<float> s_UsedAt;
+    static const QV7_WaypointList* s_Path;
+    static std::vector<Progress> s_Progress;
+    static const ComputerDrivingRace* s_Race;
+    std::unique_ptr<QV7_Landscape> land;
+    QV7_WaypointList path;
+    ComputerDrivingRace race;
+    QV7_DataBase_MeshObject items[7]{};
+};
+float ComputerRaceTest::s_Water = 0.0f;
+float ComputerRaceTest::s_Now = 0.0f;
+std::vector<float> ComputerRaceTest::s_UsedAt;
+const QV7_WaypointList* ComputerRaceTest::s_Path = nullptr;
+std::vector<ComputerRaceTest::Progress> ComputerRaceTest::s_Progress;
+const ComputerDrivingRace* ComputerRaceTest::s_Race = nullptr;
+
+TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
+{
+    const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(GetParam());
+    const float yaw = std::atan2(track[1].x - track[0].x, track[1].z - track[0].z);
+    D3DXVECTOR3 start(track[0].x, 0.0f, track[0].z);
+    start.y = land->GetHeight(start.x, start.z) + 40.0f;
+    int index = 0;
+    for (int model : {2, 4, 2, 3, 1, 3})
+    {
+        QV7_Buggy& racer = AddRacer(model);
+        racer.computerController->findRespawnPose = &RespawnAtLastWaypoint;
+        racer.weapons.waterLevel = []() { return s_Water; };
+        racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[index], yaw);
+        Arm(racer, index++);
+        s_Progress.emplace_back();
+    }
+    const int waypoints = path.Count();
+    const int kMaxSteps = 40000;
+    bool done = false;
+    for (int step = 0; step < kMaxSteps && !done; ++step)
+    {
+        Run(1);
+        s_Now += QV7_PhysicsGroup::kStepMs;
+        done = true;
+        for (int i = 0; i < group.racers.count; ++i)
+        {
+            QV7_Buggy& racer = *group.racers.items[i];
+            Progress& p = s_Progress[size_t(i)];
+            Track(racer, p);
+            if (p.reached >= waypoints && p.lapMs == 0.0f)
+                p.lapMs = float(step) * QV7_PhysicsGroup::kStepMs;
+            done = done && p.lapMs > 0.0f;
+            ASSERT_TRUE(std::isfinite(racer.position.x) && std::isfinite(racer.position.y) &&
+                        std::isfinite(racer.position.z))
+                << i;
+            ASSERT_GT(racer.position.y, land->GetHeight(racer.position.x, racer.position.z) - 150.0f) << i;
+        }
+    }
+    // The hits the race showed ride on the racers they struck.
+    for (const EffectInstance* effect : live.list.m_Instances)
+        g_tally.hits += effect->m_FollowOwner && effect->m_AutoDelete == 1 ? 1 : 0;
+    std::printf("island %d: %d shots, %d hits\n", GetParam(), g_tally.shots, g_tally.hits);
+    for (size_t i = 0; i < s_Progress.size(); ++i)
+    {
+        const Progress& p = s_Progress[i];
+        std::printf("  racer %zu: lap %.1f s, %d respawns\n", i + 1, double(p.lapMs) * 0.001,
+                    group.racers.items[i]->computerController->respawnCount);
+        EXPECT_GT(p.lapMs, 0.0f) << "racer " << i + 1 << " reached " << p.reached << " of " << waypoints;
+    }
+    EXPECT_GT(g_tally.shots, 0);
+    EXPECT_GT(g_tally.hits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerRaceTest, ::testing::Values(1, 2, 3));
+} // namespace

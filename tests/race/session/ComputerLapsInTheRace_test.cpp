@@ -1,0 +1,146 @@
+// The computer drivers in a championship race as the game sets it up, on the
+// null back-ends: each demo island loaded from the demo data, every part of
+// the race joined by the game's own wiring, the race frame run until every
+// computer racer has driven a lap past the island's real checkpoints (the
+// player watches from out of the way). A racer that loses its way must find it again
+// or respawn at its last checkpoint; none may stall for the rest of the race,
+// not even one that starts off the road, outside every stretch of the path.
+#include "engine/QV7_FrameManager.h"
+#include "race/buggies/QV7_ItemDatabase.h"
+#include "race/drivers/QV7_AIController.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/profiles/QV7_Profiles.h"
+#include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceRules.h"
+#include "race/session/RaceWiring.h"
+#include "race/track/QV7_Checkpoint.h"
+#include "race/track/QV7_WaypointList.h"
+#include "shell/QV7_Globals.h"
+#include "tests/race/session/DemoRaceFixture.h"
+#include "tests/world/LandscapeTestSupport.h"
+#include "tools/demo/DemoData.h"
+#include "world/QV7_Landscape.h"
+#include "world/QV7_Water.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+// Five minutes of race at 50 ms a frame.
+constexpr int kMostFrames = 6000;
+
+struct LapWatch
+{
+    int frames = 0;
+    bool allLapped = false;
+};
+LapWatch g_watch;
+
+class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
+                                  public ::testing::WithParamInterface<int>
+{
+  protected:
+    void SetUp() override
+    {
+        DemoRaceFixture::SetUp();
+        // The game's numbers and ODE's own the same on every run, so a race repeats.
+        GameSRand(1);
+        dRandSetSeed(0);
+    }
+
+  public:
+    // A steady 50 ms a frame; the race ends once every computer racer has
+    // begun its second lap, or at the frame limit.
+    static void WatchFrame(QV7_MapSystem& race)
+    {
+        g_frameManager->m_LastFrameMs = 50.0f;
+        ++g_watch.frames;
+        bool all = true;
+        for (QV7_Buggy* racer : race.physicsGroup->racers)
+            if (racer != race.playerRacer)
+                all = all && racer->lapCounter >= 2;
+        g_watch.allLapped = all;
+        if (all || g_watch.frames >= kMostFrames)
+            race.playerRacer->lapCounter = race::FinishLap(race.mode);
+    }
+
+  protected:
+    // A player who never drives would sit in the lane of the racer behind it
+    // on the grid and beside the finish where they respawn: it watches from
+    // high above the island's corner instead, its bodies still.
+    static void ParkThePlayer(QV7_Buggy& player)
+    {
+        player.PlaceAt(1000.0f, 20000.0f, 1000.0f, 0.0f);
+        for (dBodyID body : player.bodies)
+            dBodyDisable(body);
+    }
+
+};
+
+// Runs the race as the game does until every computer racer has begun its
+// second lap (or the frame limit), and expects each of them to have.
+void RaceUntilEveryComputerRacerLaps(QV7_MapSystem& session, int island)
+{
+    g_watch = LapWatch();
+    g_frameManager->m_LastFrameMs = 0.0f;
+    QV7_MapSystem::s_Hooks.afterFrame = &ComputerLapsInTheRaceTest::WatchFrame;
+    QV7_MapSystem::RunRace(session);
+
+    std::printf("island %d: %.1f s of race\n", island, double(g_watch.frames) * 0.05);
+    for (QV7_Buggy* racer : session.physicsGroup->racers)
+    {
+        if (racer == session.playerRacer)
+            continue;
+        std::printf("  racer %d: lap %d, %d checkpoints, %d respawns\n", racer->serial, racer->lapCounter,
+                    racer->checkpointsPassed, racer->computerController->respawnCount);
+        EXPECT_GE(racer->lapCounter, 2) << "racer " << racer->serial;
+    }
+    EXPECT_TRUE(g_watch.allLapped);
+}
+
+TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
+{
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->physicsGroup->racers.Count(), 6);
+    ParkThePlayer(*session->playerRacer);
+    RaceUntilEveryComputerRacerLaps(*session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoIslands, ComputerLapsInTheRaceTest, ::testing::Values(1, 2, 3));
+
+// A computer racer that starts the race outside every stretch of the
+// island's path (put down on dry ground well beside the start) steers for
+// the road or is respawned, and laps with the rest.
+class OffTheRoadStartTest : public ComputerLapsInTheRaceTest
+{
+};
+
+TEST_P(OffTheRoadStartTest, AComputerRacerBesideThePathFindsItsWay)
+{
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    ParkThePlayer(*session->playerRacer);
+    const CheckpointMarker& finish = session->checkpoints->finish->markers[0];
+    D3DXVECTOR3 beside(0.0f, -1.0e9f, 0.0f);
+    for (float side : {-1500.0f, 1500.0f})
+    {
+        const float x = finish.x + std::cos(finish.yaw) * side, z = finish.z - std::sin(finish.yaw) * side;
+        const float y = g_landscape->GetHeight(x, z);
+        if (y > beside.y)
+            beside = D3DXVECTOR3(x, y, z);
+    }
+    ASSERT_GT(beside.y, session->water->m_WaterLevel + 30.0f);
+    ASSERT_EQ(session->waypoints->FindSegment(beside + D3DXVECTOR3(0.0f, 60.0f, 0.0f)), nullptr);
+    QV7_Buggy& racer = *session->physicsGroup->racers.items[5];
+    racer.PlaceAt(beside.x, beside.y + 60.0f, beside.z, finish.yaw);
+    RaceUntilEveryComputerRacerLaps(*session, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoIslands, OffTheRoadStartTest, ::testing::Values(2));
+} // namespace

@@ -1,0 +1,290 @@
+// A championship race on demo island 1 with every part of the race joined
+// up, run through the race frame itself on the gl back-end with the player
+// holding the throttle: the chase cameras follow, checkpoints are passed,
+// computer racers drive off along the track, effects live, items are picked
+// up, and the end test hands over to the results page. With
+// QV7_SAVE_PICTURES set to a folder the chase-camera picture is kept there.
+#include "effects/EffectInstance.h"
+#include "effects/QV7_EffectsListMap.h"
+#include "engine/QV7_Camera.h"
+#include "engine/QV7_FrameManager.h"
+#include "figures/DriverAnimation.h"
+#include "race/buggies/QV7_ItemDatabase.h"
+#include "race/combat/ProjectileRecord.h"
+#include "race/combat/QV7_BuggyWeapons.h"
+#include "race/combat/QV7_Teleporters.h"
+#include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_PlayerController.h"
+#include "race/physics/NearCallback.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/profiles/QV7_Profiles.h"
+#include "race/session/PathCarryRacer.h"
+#include "race/session/QV7_DebugCommands.h"
+#include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceRules.h"
+#include "race/session/RaceWiring.h"
+#include "race/track/CheckpointRecord.h"
+#include "race/track/QV7_Checkpoint.h"
+#include "shell/QV7_Globals.h"
+#include "tests/platform/gfx/SavePicture.h"
+#include "tests/race/session/DemoRaceFixture.h"
+#include "tests/world/LandscapeTestSupport.h"
+#include "tests/world/WorldTestSupport.h"
+#include "tools/demo/DemoData.h"
+#include "world/QV7_MapsSort.h"
+#include "world/QV7_PathFollowing.h"
+#include "world/QV7_ZephyrionItems.h"
+
+#include <cmath>
+
+#include <memory>
+
+namespace
+{
+struct RaceRun
+{
+    int frames = 0;
+    int pointerFrames = 0;
+    int pointerTowardNext = 0;
+    float farthestEye = 0.0f;
+    D3DXVECTOR3 computerStart[6] = {};
+    gfx::PresentedFrame picture;
+};
+RaceRun g_run;
+
+constexpr int kPictureFrame = 200;
+constexpr int kLastFrame = 400;
+
+class RaceWiringGlTest : public racetest::DemoRaceFixture
+{
+  protected:
+    RaceWiringGlTest()
+    {
+        width = 640;
+        height = 480;
+        detail = 1;
+    }
+    void SetUp() override
+    {
+        DemoRaceFixture::SetUp();
+        savedKeyDown = QV7_PlayerController::s_KeyDown;
+        maps = std::make_unique<QV7_MapsSort>(dir);
+    }
+    void TearDown() override
+    {
+        QV7_MapSystem::EndSession(g_mapSystem);
+        QV7_PlayerController::s_KeyDown = savedKeyDown;
+        maps.reset();
+        DemoRaceFixture::TearDown();
+    }
+
+    std::unique_ptr<QV7_MapsSort> maps;
+    int (*savedKeyDown)(InputCode) = nullptr;
+};
+
+// The player holds the throttle and nothing else.
+int ThrottleOnly(InputCode code)
+{
+    const InputCode* keys = g_windowsData->m_Settings.Keys[KEY_Accelerate];
+    return code == keys[0] || code == keys[1] ? 1 : 0;
+}
+
+void WatchFrame(QV7_MapSystem& race)
+{
+    g_frameManager->m_LastFrameMs = 50.0f;
+    ++g_run.frames;
+    QV7_Buggy* viewed = race.viewedBuggy;
+    if (g_run.frames > 100 && viewed)
+    {
+        const D3DXVECTOR3 gap = g_camera->m_Eye - viewed->position;
+        g_run.farthestEye = std::max(g_run.farthestEye, D3DXVec3Length(&gap));
+    }
+    // The HUD's arrow turns toward the next checkpoint: seen from the
+    // camera, it leans the way the checkpoint lies.
+    const CheckpointRecord* current = race.playerRacer->currentCheckpoint;
+    if (current && current->next && !current->next->markers.empty() &&
+        race.playerRacer->distanceToNext > 1200.0f)
+    {
+        const CheckpointMarker& marker = current->next->markers[0];
+        const D3DXVECTOR3 target(marker.x, marker.y, marker.z);
+        D3DXVECTOR3 inView;
+        D3DXVec3TransformCoord(&inView, &target, &g_camera->m_View);
+        const D3DXMATRIX& arrow = g_mapsSort->m_PointerMesh.m_World;
+        ++g_run.pointerFrames;
+        if (std::fabs(inView.x) > 200.0f && (arrow._31 > 0.0f) == (inView.x > 0.0f))
+            ++g_run.pointerTowardNext;
+        else if (std::fabs(inView.x) <= 200.0f)
+            ++g_run.pointerTowardNext;
+    }
+    if (g_run.frames == kPictureFrame)
+    {
+        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, g_run.picture));
+    }
+    if (g_run.frames == kLastFrame)
+        race.playerRacer->lapCounter = race::FinishLap(race.mode);
+}
+
+TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
+{
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    QV7_PhysicsGroup& group = *session->physicsGroup;
+    ASSERT_EQ(group.racers.Count(), 6);
+    g_run = RaceRun();
+    for (int i = 0; i < 6; ++i)
+        g_run.computerStart[i] = group.racers[i]->position;
+    // Every racer's effects are there from the start: turbo flames and the checkpoint markers.
+    QV7_EffectsListMap& live = *session->liveEffects;
+    for (int row = 0; row < 6; ++row)
+        EXPECT_NE(live.m_RacerEffectsB[row][0], nullptr) << row;
+    EXPECT_NE(session->checkpoints->markerEffect, nullptr);
+    for (QV7_Buggy* racer : group.racers)
+        EXPECT_NE(racer->driverAnimation.figure, nullptr);
+
+    QV7_PlayerController::s_KeyDown = &ThrottleOnly;
+    g_frameManager->m_LastFrameMs = 0.0f;
+    QV7_MapSystem::s_Hooks.afterFrame = &WatchFrame;
+    QV7_MapSystem::RunRace(*session);
+
+    EXPECT_EQ(g_run.frames, kLastFrame);
+    // The arrow was drawn through the race and pointed the right way.
+    EXPECT_GT(g_run.pointerFrames, 100);
+    EXPECT_EQ(g_run.pointerTowardNext, g_run.pointerFrames);
+    // The chase camera stayed with the viewed buggy.
+    EXPECT_GT(g_run.farthestEye, 50.0f);
+    EXPECT_LT(g_run.farthestEye, 2500.0f);
+    // The player drove off its grid slot, the computer racers drove on and passed checkpoints.
+    const D3DXVECTOR3 playerMoved = group.racers[0]->position - g_run.computerStart[0];
+    EXPECT_GT(D3DXVec3Length(&playerMoved), 300.0f);
+    int passes = 0;
+    for (int i = 1; i < 6; ++i)
+    {
+        const D3DXVECTOR3 moved = group.racers[i]->position - g_run.computerStart[i];
+        EXPECT_GT(D3DXVec3Length(&moved), 1000.0f) << i;
+        passes += group.racers[i]->checkpointsPassed + (group.racers[i]->lapCounter - 1);
+    }
+    EXPECT_GT(passes, 0);
+    EXPECT_GT(live.m_Instances.Count(), 10);
+    // The computer drivers' wheels throw up dust where they are, and leave
+    // it behind: the emitters start at the wheel, the effect stays put.
+    for (int row = 1; row < 6; ++row)
+    {
+        EffectInstance* dust = live.m_WheelDust[row][0];
+        ASSERT_NE(dust, nullptr) << row;
+        EXPECT_EQ(dust->m_Active, 1) << row;
+        EXPECT_EQ(dust->m_Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f)) << row;
+        ASSERT_GT(dust->m_EmitterStates.Count(), 0) << row;
+        const D3DXVECTOR3 gap =
+            dust->m_EmitterStates[0]->m_RenderSettings.origin - group.racers[row]->position;
+        EXPECT_LT(D3DXVec3Length(&gap), 300.0f) << row;
+    }
+
+    // An item is picked up by driving through it: it goes and stars come up.
+    QV7_ZephyrionItems& trackItems = *session->items;
+    ASSERT_FALSE(trackItems.m_Items.empty());
+    TrackItem* item = nullptr;
+    for (auto& candidate : trackItems.m_Items)
+        if (!candidate->taken)
+            item = candidate.get();
+    ASSERT_NE(item, nullptr);
+    const int before = live.m_Instances.Count();
+    group.racers[0]->position = item->position;
+    trackItems.UpdatePickups(group);
+    EXPECT_EQ(item->taken, 1);
+    EXPECT_GT(live.m_Instances.Count(), before);
+
+    for (uint32_t& pixel : g_run.picture.pixels)
+        pixel |= 0xFF000000;
+    gltest::SavePicture(g_run.picture, "race_wired_chase_island1");
+}
+
+// The game's own set-up (the start-up's installs, then a race loaded as the
+// championship list loads it) leaves no seam the race calls empty: only the
+// ones a test may fill in place of the game's own behaviour stay unset, and
+// their callers fall back on the game's.
+TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
+{
+    QV7_DebugCommands::Install();
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+
+    // The session's group builds, places and drives its racers the game's way,
+    // for the race the session runs.
+    QV7_PhysicsGroup& racers = *session->physicsGroup;
+    using Build = void (*)(QV7_PhysicsGroup&, QV7_Buggy&, int);
+    using Drive = void (*)(QV7_Buggy&);
+    using StartPose = bool (*)(StartGridPose*);
+    ASSERT_NE(racers.buildRacer.target<Build>(), nullptr);
+    EXPECT_EQ(*racers.buildRacer.target<Build>(), &QV7_PhysicsGroup::BuildGameRacer);
+    ASSERT_NE(racers.drive.target<Drive>(), nullptr);
+    EXPECT_EQ(*racers.drive.target<Drive>(), &QV7_PhysicsGroup::DriveWithOwnDriver);
+    ASSERT_NE(racers.findStartPose.target<StartPose>(), nullptr);
+    EXPECT_EQ(*racers.findStartPose.target<StartPose>(), &QV7_PhysicsGroup::FindCheckpointStartPose);
+    EXPECT_EQ(racers.raceMode, int(RACE_MODE_CHAMPIONSHIP));
+    EXPECT_EQ(racers.tutorialIndex, 0);
+
+    // Every driver reads the running session and respawns at its checkpoints.
+    ASSERT_NE(session->playerRacer->playerController, nullptr);
+    const QV7_PlayerController& driver = *session->playerRacer->playerController;
+    using ReadSession = DriveSession (*)();
+    using RespawnAt = bool (*)(const QV7_Buggy&, RespawnPoint*);
+    ASSERT_NE(driver.readSession.target<ReadSession>(), nullptr);
+    EXPECT_EQ(*driver.readSession.target<ReadSession>(), &QV7_PlayerController::SessionOfTheRace);
+    ASSERT_NE(driver.findRespawnPoint.target<RespawnAt>(), nullptr);
+    EXPECT_EQ(*driver.findRespawnPoint.target<RespawnAt>(), &QV7_PlayerController::LastCheckpointOf);
+    using ReadRace = ComputerDrivingRace (*)();
+    using RespawnPose = RespawnAnswer (*)(QV7_Buggy&, bool, D3DXVECTOR3*, float*);
+    for (int i = 1; i < racers.racers.Count(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(racers.racers[i]->computerController, nullptr);
+        const QV7_AIController& computer = *racers.racers[i]->computerController;
+        ASSERT_NE(computer.readRace.target<ReadRace>(), nullptr);
+        EXPECT_EQ(*computer.readRace.target<ReadRace>(), &QV7_AIController::SessionRace);
+        ASSERT_NE(computer.findRespawnPose.target<RespawnPose>(), nullptr);
+        EXPECT_EQ(*computer.findRespawnPose.target<RespawnPose>(), &QV7_AIController::CheckpointRespawnPose);
+    }
+
+    EXPECT_EQ(g_contactHooks.forceFeedback, nullptr);  // the selected pad's rumble
+    EXPECT_EQ(g_contactHooks.playCrashSound, nullptr); // the racers' crash sound
+
+    // Every racer's shots meet the landscape and the session's water.
+    using Height = float (*)(float, float);
+    using Water = float (*)();
+    for (QV7_Buggy* racer : racers.racers)
+    {
+        ASSERT_NE(racer->weapons.groundHeight.target<Height>(), nullptr);
+        EXPECT_EQ(*racer->weapons.groundHeight.target<Height>(), &QV7_BuggyWeapons::LandscapeHeight);
+        ASSERT_NE(racer->weapons.waterLevel.target<Water>(), nullptr);
+        EXPECT_EQ(*racer->weapons.waterLevel.target<Water>(), &QV7_BuggyWeapons::SessionWaterLevel);
+    }
+
+    // The moving scenery carries the player through the session itself.
+    ASSERT_NE(session->pathFollowing, nullptr);
+    EXPECT_NE(session->pathFollowing->rider, nullptr);
+    EXPECT_EQ(session->pathFollowing->rider, session->pathRider.get());
+    PathRider& rider = *session->pathFollowing->rider;
+    D3DXVECTOR3 at;
+    ASSERT_TRUE(rider.PlayerPosition(&at));
+    PathCarry lift; // straight up by 100, no turn
+    lift.previousPosition = at;
+    lift.position = at + D3DXVECTOR3(0, 100, 0);
+    D3DXMatrixIdentity(&lift.inversePrevious);
+    D3DXMatrixIdentity(&lift.rotation);
+    rider.SetPlayerCarried(1);
+    rider.Carry(lift);
+    rider.SetSessionCarried(1);
+    D3DXVECTOR3 carried;
+    ASSERT_TRUE(rider.PlayerPosition(&carried));
+    EXPECT_NEAR(carried.y, at.y + 100.0f, 0.5f);
+    EXPECT_EQ(session->playerRacer->carried, 1);
+    EXPECT_EQ(session->sceneryHold, 1);
+
+    // The racers' effects, the pickups' stars and the racers' drawing reach
+    // the session's own live list and the buggy renderers.
+    EXPECT_EQ(session->physicsGroup->effects.live, session->liveEffects.get());
+    EXPECT_EQ(session->items->m_Effects, &session->physicsGroup->effects);
+    EXPECT_NE(session->physicsGroup->partRenderer, nullptr);
+}
+} // namespace
