@@ -432,8 +432,11 @@ def library_cmake(layout, folder, cycle_members):
         call += " DEPS " + " ".join(deps)
     lines.append(call + ")")
     if folder in cycle_members:
-        lines.append("# Still in a cycle of race folders: linked round it three times.")
-        lines.append("set_target_properties(%s PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)" % library_name(folder))
+        # A symbol may be needed once per folder of the cycle in turn, so the
+        # linker walks the cycle as many times as it has folders.
+        lines.append("# Still in a cycle of race folders: linked round it once per folder.")
+        lines.append("set_target_properties(%s PROPERTIES LINK_INTERFACE_MULTIPLICITY %d)"
+                     % (library_name(folder), len(cycle_members)))
     return "\n".join(lines) + "\n"
 
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "race/drivers/QV7_PlayerController.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
 #include "tests/race/physics/LiveEffectsTestSupport.h"
 
 #include <map>
