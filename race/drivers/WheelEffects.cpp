@@ -102,8 +102,10 @@ void RaiseWheelDust(const QV7_DriveController& driver, const DriveSession& sessi
         WheelDust dust;
         dust.position = D3DXVECTOR3(float(p[0]), float(p[1]), float(p[2])) * kRenderPerOde;
         dust.position.y -= kDustDrop;
-        dust.firstRate = int(tuning.firstDustRate * rate);
-        dust.secondRate = int(tuning.secondDustRate * rate);
+        // The ground under the wheel decides how much of it becomes dust.
+        const float surface = driver.buggy->wheelSurface[i];
+        dust.firstRate = int(tuning.firstDustRate * rate * surface);
+        dust.secondRate = int(tuning.secondDustRate * rate * surface);
         const bool drowned = session.hasWater && WheelHeight(wheels[i]) < session.waterLevel;
         const bool off = driver.groundSpeed < 0.1f || drowned;
         dust.firstEmitting = !off && !driver.buggy->airborneFront;

@@ -28,6 +28,7 @@ class RacerEffects;
 void SplashWheels(QV7_DriveController& driver, float dt, const DriveSession& session,
                   const WheelEffectTuning& tuning, RacerEffects* effects);
 
-// Each wheel's dust: where it is and how much it throws up.
+// Each wheel's dust: where it is and how much it throws up, from the
+// buggy's speed and steering and the ground under the wheel.
 void RaiseWheelDust(const QV7_DriveController& driver, const DriveSession& session,
                     const WheelEffectTuning& tuning, RacerEffects* effects);

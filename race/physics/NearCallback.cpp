@@ -115,6 +115,10 @@ void RecordContact(QV7_Buggy& racer, const PhysicsBodyDef& body, dGeomID o1, dGe
                    const dContactGeom& contact, bool landscape, bool racerIsFirst)
 {
     racer.noContact = 0;
+    // Wheel roles 0-1 are the front pair, 2-3 the rear; the dust lists the rear first.
+    if (body.role >= 0 && body.role <= 3)
+        racer.wheelSurface[(body.role + 2) % 4] =
+            landscape ? QV7_Buggy::kLooseGround : QV7_Buggy::kHardGround;
     if (landscape)
     {
         racer.noGroundContact = 0;

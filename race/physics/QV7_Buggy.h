@@ -153,6 +153,13 @@ class QV7_Buggy
     // Like noGroundContact for the front (parts 0, 1) and rear (parts 2, 3) wheels; for wheel dust.
     int noGroundFront = 1;
     int noGroundRear = 1;
+    // How much dust the ground under each wheel throws up (rear 1, rear 2,
+    // front 1, front 2: the dust sets' order), from the wheel's latest
+    // contact and kept while it is off the ground: the island's loose ground
+    // gives all of it, the hard tops of scenery and of other racers none.
+    static constexpr float kLooseGround = 1.0f;
+    static constexpr float kHardGround = 0.0f;
+    float wheelSurface[4] = {kLooseGround, kLooseGround, kLooseGround, kLooseGround};
     int cleanContact = 0;
     int groundContact = 0;
     int restingContact = 0;

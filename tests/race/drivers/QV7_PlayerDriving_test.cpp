@@ -1,6 +1,7 @@
 // The player's driver on a demo buggy under ODE, on flat ground: the keys
 // accelerate it along its nose, steer it toward -z and the hand brake stops
-// it; under the water it drowns and comes back at its checkpoint.
+// it; under the water it drowns and comes back at its checkpoint; its wheels
+// throw up dust from the island's ground and none from a hard deck.
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
 #include "race/physics/NearCallback.h"
@@ -164,5 +165,41 @@ TEST_F(PlayerDrivingTest, AWreckThrowsTheBuggyUpAndRespawnsIt)
     EXPECT_NEAR(racer->position.x, 31450.0f, 1.0f);
     // The chase camera came along at rest, not sweeping from the wreck.
     EXPECT_NEAR(driver->cameraLastTarget.x, 31450.0f, 600.0f);
+}
+
+TEST_F(PlayerDrivingTest, WheelsThrowUpDustFromTheGroundAndNoneFromAHardDeck)
+{
+    EffectInstance* dust[4];
+    for (int wheel = 0; wheel < 4; ++wheel)
+    {
+        dust[wheel] = race.live.list.m_WheelDust[0][wheel] = race.live.Slot("Wheel dust");
+        dust[wheel]->m_EmitterStates.Add();
+    }
+    race.live.HandTo(group);
+    race.Hold(KEY_Accelerate);
+    Run(200);
+    ASSERT_GT(Speed(), 0.5f);
+    for (int wheel = 0; wheel < 4; ++wheel)
+    {
+        SCOPED_TRACE(wheel);
+        EXPECT_EQ(racer->wheelSurface[wheel], QV7_Buggy::kLooseGround);
+        EXPECT_GT(dust[wheel]->m_EmitRate, 0);
+        EXPECT_EQ(dust[wheel]->m_EmissionPaused, 0);
+    }
+
+    // A wide deck of scenery, 0.3 high (ODE units), with the buggy set down on it.
+    dGeomID deck = dCreateBox(group.space, 40.0, 0.3, 40.0);
+    dGeomSetPosition(deck, 250.0, 0.15, 150.0);
+    racer->PlaceAt(50000.0f, 100.0f, 30000.0f, -QV7_Buggy::kQuarterTurn);
+    Run(100);
+    ASSERT_GT(At(racer->ChassisBody()).y, 0.3f) << "on the deck";
+    ASSERT_GT(Speed(), 0.5f);
+    for (int wheel = 0; wheel < 4; ++wheel)
+    {
+        SCOPED_TRACE(wheel);
+        EXPECT_EQ(racer->wheelSurface[wheel], QV7_Buggy::kHardGround);
+        EXPECT_EQ(dust[wheel]->m_EmitRate, 0);
+    }
+    dGeomDestroy(deck);
 }
 } // namespace
