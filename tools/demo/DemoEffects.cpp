@@ -277,12 +277,17 @@ EffectTemplateDescription Template(const char* name, int32_t id, int32_t duratio
     return t;
 }
 
+// A plume streams on through its template's loops: its puffs are kept over
+// each loop instead of vanishing all at once every cycle.
 EffectEmitterDescription SmokePlume(uint32_t colour, float size, float rise, int32_t rate, int32_t life)
 {
-    return Emitter("smoke", kSmokePictureId, Blend::Alpha,
-                   {Emit(rate, 400, life), Velocity(0, rise, 0), Push(0.15f, 0.05f, 0.15f),
-                    LifeSize(size, size * 3.0f, life), LifeAlpha(200, 0, life),
-                    LifeColour(colour, colour & 0xFF7F7F7Fu, life)});
+    EffectEmitterDescription e =
+        Emitter("smoke", kSmokePictureId, Blend::Alpha,
+                {Emit(rate, 400, life), Velocity(0, rise, 0), Push(0.15f, 0.05f, 0.15f),
+                 LifeSize(size, size * 3.0f, life), LifeAlpha(200, 0, life),
+                 LifeColour(colour, colour & 0xFF7F7F7Fu, life)});
+    e.keepOnLoop = 1;
+    return e;
 }
 
 EffectEmitterDescription SparkBurst(int32_t count, uint32_t hot, uint32_t cool, float speed, int32_t life,
@@ -427,13 +432,16 @@ EffectLibraryDescription DemoIslandEffects(int island)
     // Each island's ground gives its dust its colour.
     const uint32_t dust = island == 2 ? 0xFFC8B890u : island == 3 ? 0xFFB07050u : 0xFFA89070u;
     EffectLibraryDescription d;
+    // The dust trails behind the wheels: kept over the loop, as it outlives it.
     auto wheelDust = [dust](const char* name, int32_t id, float size)
     {
-        return Template(name, id, 1000, 1,
-                        {Emitter("dust", kDustPictureId, Blend::Alpha,
-                                 {Emit(50, 150, 1200), PushUp(0.6f, 0.2f, 0.8f, 0.6f), Force(-0.02f),
-                                  LifeSize(size, size * 4.0f, 1200),
-                                  LifeColour(dust, dust & 0xFFB0B0B0u, 1200), LifeAlpha(150, 0, 1200)})});
+        EffectEmitterDescription e =
+            Emitter("dust", kDustPictureId, Blend::Alpha,
+                    {Emit(50, 150, 1200), PushUp(0.6f, 0.2f, 0.8f, 0.6f), Force(-0.02f),
+                     LifeSize(size, size * 4.0f, 1200), LifeColour(dust, dust & 0xFFB0B0B0u, 1200),
+                     LifeAlpha(150, 0, 1200)});
+        e.keepOnLoop = 1;
+        return Template(name, id, 1000, 1, {e});
     };
     d.templates.push_back(wheelDust("Wheel dust", 1, 14.0f));
     d.templates.push_back(wheelDust("Wheel dust 1", 2, 20.0f));
