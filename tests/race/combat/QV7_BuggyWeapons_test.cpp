@@ -415,6 +415,49 @@ TEST_F(WeaponsTest, MovingSceneryCarriesShotsAndMuzzles)
     EXPECT_NEAR(weapons().fireDirection.x, 1, 1e-5);
 }
 
+// A splash, a ground hit and a hit on a racer made while the racer they
+// belong to rides moving scenery go with the scenery where they were made;
+// made off it, they stay put. Their particles are left to the air.
+TEST_F(WeaponsTest, HitsAndSplashesMadeOnMovingSceneryRideWithIt)
+{
+    Arm(ITEM_CANNON, 0);
+    struct Case
+    {
+        const char* what;
+        D3DXVECTOR3 at;
+        bool underWater;
+        QV7_Buggy* rider;
+    };
+    const Case cases[] = {
+        {"a splash", D3DXVECTOR3(10000, 100, 10000), true, shooter},
+        {"a ground hit", D3DXVECTOR3(10000, -5, 10000), false, shooter},
+        {"a racer hit", target->position, false, target},
+    };
+    for (const Case& c : cases)
+        for (int carried : {0, 1})
+        {
+            SCOPED_TRACE(std::string(c.what) + (carried ? " on scenery" : " on the ground"));
+            live.Clear();
+            c.rider->carried = carried;
+            if (c.underWater)
+                shooter->weapons.waterLevel = []() { return 1.0e6f; };
+            else
+                shooter->weapons.waterLevel = []() { return -500.0f; };
+            HitAt(ITEM_CANNON, c.at);
+            ASSERT_EQ(live.list.m_Instances.Count(), 1);
+            EffectInstance& made = *live.list.m_Instances[0];
+            EXPECT_EQ(made.m_CarryPosition, carried);
+            EXPECT_EQ(made.m_CarryParticles, 0);
+            // The scenery moves 5 up: a carried effect goes with it.
+            const D3DXVECTOR3 before = made.m_Position;
+            D3DXMATRIX none;
+            D3DXMatrixIdentity(&none);
+            live.list.TransformAttachedParticles(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 5, 0), none, none);
+            EXPECT_NEAR(made.m_Position.y - before.y, carried ? 5.0f : 0.0f, 1e-3f);
+            c.rider->carried = 0;
+        }
+}
+
 TEST(ShotMatrix, AnyFireDirectionGivesAWholeMatrix)
 {
     const D3DXVECTOR3 at(100, 200, 300);
