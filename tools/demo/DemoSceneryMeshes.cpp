@@ -105,6 +105,30 @@ std::vector<uint8_t> Picture(uint32_t light, uint32_t dark, int stripes, uint32_
     return WritePng(image, false);
 }
 
+// A shooting target: red and white rings round the middle, white corners,
+// a little weathering mixed in.
+std::vector<uint8_t> TargetRings()
+{
+    ImagePixels image = Canvas(64, 64);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+        {
+            const float dx = (float(x) + 0.5f) / 64.0f - 0.5f, dy = (float(y) + 0.5f) / 64.0f - 0.5f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const bool red = r < 0.46f && int(r / 0.092f) % 2 == 0;
+            const float wear = PeriodicFbm(float(x) / 16.0f, float(y) / 16.0f, 4, 16, 3) * 0.25f;
+            const float base = red ? 0.0f : 1.0f;
+            const auto channel = [&](uint32_t redValue, uint32_t whiteValue)
+            {
+                const float c = float(redValue) + (float(whiteValue) - float(redValue)) * base;
+                return uint32_t(std::fmin(std::fmax(c * (1.0f - wear), 0.0f), 255.0f));
+            };
+            image.argb[y * 64 + x] =
+                0xFF000000u | channel(0xC0, 0xE8) << 16 | channel(0x20, 0xE8) << 8 | channel(0x20, 0xE0);
+        }
+    return WritePng(image, false);
+}
+
 // A tree seen from the side, the same in every cell of the 4 x 2 atlas;
 // transparent round it. foliage(u, v) in the cell's 0..1 says where leaves are.
 template <class Foliage> std::vector<uint8_t> TreeAtlas(uint32_t leaf, uint32_t leafDark, Foliage foliage)
@@ -190,6 +214,13 @@ MeshObjectDescription TargetMesh(uint32_t id, float power)
     mesh.materials = {Paint(kTargetPictureId, 1, 1, 1), Paint(kWoodPictureId, 0.8f, 0.7f, 0.5f)};
     mesh.materials[0].material.Power = power;
     Box(mesh, D3DXVECTOR3(-90, 120, -10), D3DXVECTOR3(90, 300, 10), 0);
+    // The rings are painted once over each face of the board, centred,
+    // where the planar mapping would show a corner of them.
+    for (MeshVertex& v : mesh.vertices)
+    {
+        v.uv[0] = (v.position[0] + 90.0f) / 180.0f;
+        v.uv[1] = (300.0f - v.position[1]) / 180.0f;
+    }
     Box(mesh, D3DXVECTOR3(-15, -40, -15), D3DXVECTOR3(15, 120, 15), 1);
     return mesh;
 }
@@ -262,7 +293,7 @@ std::vector<TextureContainerRecord> SceneryPictures()
             {kPalmBillboardId, TreeAtlas(0xFF5AA040, 0xFF357028, palm)},
             {kNeedlesPictureId, Picture(0xFF2E6B30, 0xFF163A18, 0, 14)},
             {kPalmLeafPictureId, Picture(0xFF62A848, 0xFF2E6A22, 0, 15)},
-            {kTargetPictureId, Picture(0xFFE8E8E0, 0xFFC02020, 4, 16)},
+            {kTargetPictureId, TargetRings()},
             {kHullPictureId, Picture(0xFFF0F0F0, 0xFF2050A0, 2, 17)}};
 }
 
