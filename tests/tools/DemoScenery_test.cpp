@@ -1,9 +1,11 @@
 // The demo islands' scenery: every piece on dry ground and off the track (the
 // arch spans it), both tree kinds in every island's woods, the targets of
-// island 1 and of the target lesson's island, and the ferry's path out on the water.
+// island 1 and of the target lesson's island, each board showing its rings
+// whole, and the ferry's path out on the water.
 #include "tools/demo/DemoHeightfields.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoScenery.h"
+#include "tools/demo/DemoSceneryMeshes.h"
 #include "tools/demo/DemoWaypoints.h"
 
 #include <gtest/gtest.h>
@@ -73,5 +75,28 @@ TEST(DemoScenery, EveryIslandIsFurnishedBesideItsTrack)
         for (const PathNodeRecord& node : ferry[0].nodes)
             EXPECT_LT(field.HeightAt(node.position.x, node.position.z), demo::kIslandWaterLevel - 50.0f);
     }
+}
+
+// The rings are painted once over the board's front and back, centred: the
+// corners of either face take the picture's corners.
+TEST(DemoScenery, ATargetsBoardShowsItsRingsWholeOnBothFaces)
+{
+    const MeshObjectDescription target = demo::TargetMesh(6, 99.0f);
+    int corners = 0;
+    for (const MeshObjectFace& face : target.faces)
+    {
+        if (face.subset != 0)
+            continue;
+        for (uint16_t index : {face.a, face.b, face.c})
+        {
+            const MeshVertex& v = target.vertices[index];
+            if (std::fabs(v.normal[2]) < 0.9f)
+                continue;
+            ++corners;
+            EXPECT_FLOAT_EQ(v.uv[0], v.position[0] < 0.0f ? 0.0f : 1.0f);
+            EXPECT_FLOAT_EQ(v.uv[1], v.position[1] > 200.0f ? 0.0f : 1.0f);
+        }
+    }
+    EXPECT_EQ(corners, 12); // two faces of two triangles
 }
 } // namespace
