@@ -58,6 +58,10 @@ void RaceStage::UseBackends(bool gl)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        // The stage's player is its input script: beside real graphics the
+        // keyboard would otherwise be the window's, and the scripted keys
+        // (the stand-in driver's) would never reach the race.
+        setenv("QV7_INPUT_BACKEND", "null", 1);
     }
     win::SetBackend(gl ? win::Backend::Real : win::Backend::Null);
     // Nothing reads the null device's call record here; races back to back
