@@ -4,7 +4,8 @@
 // for a number of frames, at 800 x 600 in a window. For each Detail preset
 // and back-end (offscreen gl on llvmpipe, null) it prints the load time, the
 // worst countdown frame, the median and worst race frame in wall and process
-// CPU time, and the race frame broken down by pass (measured over further
+// CPU time, the worst of the frames from the first weapon effect on (the
+// first shot, hit or crash) for two seconds, and the race frame broken down by pass (measured over further
 // frames, each pass waiting for its pixels, so the breakdown does not slow
 // the figures above).
 //
@@ -12,10 +13,12 @@
 //   bench_race_frame gl 4 [frames]   one run; prints its figures
 //   QV7_BENCH_PICTURE=file.png       one run also saves its 200th driven frame
 //   QV7_BENCH_PICTURE_FRAME=N        ... or its Nth
-//   QV7_BENCH_TRACE=1                every frame's passes on stderr
+//   QV7_BENCH_TRACE=1                every frame's passes, and each effect
+//                                    shown for the first time, on stderr
 //
 // A plain program: every run is a child process of its own, as the game
 // makes its device once per process.
+#include "effects/QV7_EffectsListMap.h"
 #include "platform/gfx/DeviceBase.h"
 #include "platform/input/script/ScriptedInput.h"
 #include "race/physics/QV7_Buggy.h"
@@ -43,6 +46,8 @@ namespace
 {
 constexpr int kFrameMs = 33;
 constexpr int kPassFrames = 60;
+// The frames counted from the first weapon effect on: two seconds.
+constexpr int kFirstWeaponFrames = 60;
 
 double WallMs()
 {
@@ -73,6 +78,7 @@ struct Run
     double firstFrameWall = 0.0; // wall clock of the first race frame
     std::vector<Frame> countdown;
     std::vector<Frame> driving;
+    int firstWeaponFrame = -1; // index into driving of the first frame with a weapon effect
     int passFrames = 0;
     RacePassClock::Totals passes{};
     bool finished = false;
@@ -81,6 +87,7 @@ struct Run
     // QV7_BENCH_TRACE: every frame's passes on stderr, the clock on from the first frame.
     bool trace = false;
     int traced = 0;
+    std::vector<const EffectTemplate*> tracedEffects;
     bool gl = false;
     int detail = 0;
     double loadMs = 0.0;
@@ -108,8 +115,26 @@ void SavePicture()
 
 void WaitForDrawing();
 
+// The effects shown for the first time in the race, by name.
+void TraceNewEffects(Run& run)
+{
+    const QV7_EffectsListMap* live = g_mapSystem ? g_mapSystem->liveEffects.get() : nullptr;
+    if (!live)
+        return;
+    for (const EffectInstance* instance : live->m_Instances)
+    {
+        const EffectTemplate* effect = instance->m_Template;
+        if (!effect || instance->m_Hidden || !instance->m_Active ||
+            std::find(run.tracedEffects.begin(), run.tracedEffects.end(), effect) != run.tracedEffects.end())
+            continue;
+        run.tracedEffects.push_back(effect);
+        std::fprintf(stderr, "first effect %s\n", effect->name);
+    }
+}
+
 void TraceFrame(Run& run, double wall)
 {
+    TraceNewEffects(run);
     if (!RacePassClock::On())
         RacePassClock::Enable(true, &WaitForDrawing);
     const RacePassClock::Totals totals = RacePassClock::TakeTotals();
@@ -118,6 +143,19 @@ void TraceFrame(Run& run, double wall)
         if (totals[i] >= 1.0)
             std::fprintf(stderr, " %s %.1f", RacePassClock::Name(RacePass(i)), totals[i]);
     std::fprintf(stderr, "\n");
+}
+
+// A live instance of the weapon table's effects: shots, hits, crashes.
+bool WeaponEffectLive(const QV7_MapSystem& race)
+{
+    const QV7_EffectsListMap* live = race.liveEffects.get();
+    if (!live)
+        return false;
+    for (const EffectInstance* instance : live->m_Instances)
+        for (const EffectTemplate* entry : live->m_WeaponEffects.entries)
+            if (entry && instance->m_Template == entry)
+                return true;
+    return false;
 }
 
 // Called once a frame, as the frame's input is read: the time since the
@@ -135,7 +173,11 @@ void TimeFrame(QV7_MapSystem& race)
         if (race.releaseFlags[0] != 0 || run.countdown.empty())
             run.countdown.push_back(frame);
         else if (int(run.driving.size()) < run.drivingFrames)
+        {
             run.driving.push_back(frame);
+            if (run.firstWeaponFrame < 0 && WeaponEffectLive(race))
+                run.firstWeaponFrame = int(run.driving.size());
+        }
         else if (run.passFrames < kPassFrames)
         {
             if (!RacePassClock::On())
@@ -186,15 +228,28 @@ std::vector<double> Field(const std::vector<Frame>& frames, double Frame::*field
     return values;
 }
 
+// The frames of the first weapon effects: from the frame after the one
+// that made the first, for kFirstWeaponFrames.
+std::vector<Frame> FirstWeaponFrames(const Run& run)
+{
+    if (run.firstWeaponFrame < 0)
+        return {};
+    const size_t from = size_t(run.firstWeaponFrame);
+    const size_t to = std::min(run.driving.size(), from + size_t(kFirstWeaponFrames));
+    return from < to ? std::vector<Frame>(run.driving.begin() + long(from), run.driving.begin() + long(to))
+                     : std::vector<Frame>();
+}
+
 // The run's figures: a "result" line the parent reads, then the pass breakdown.
 void Report(const Run& run)
 {
     std::printf("result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
-                "cpu_worst %.1f\n",
+                "cpu_worst %.1f weapons_from %d weapons_worst %.1f weapons_cpu_worst %.1f\n",
                 run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
                 Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
                 Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
-                Worst(run.driving, &Frame::cpu));
+                Worst(run.driving, &Frame::cpu), run.firstWeaponFrame, Worst(FirstWeaponFrames(run), &Frame::wall),
+                Worst(FirstWeaponFrames(run), &Frame::cpu));
     std::printf("passes %s %d", run.gl ? "gl" : "null", run.detail);
     for (size_t i = 0; i < run.passes.size(); ++i)
         std::printf(" %.2f", run.passFrames ? run.passes[i] / run.passFrames : 0.0);
@@ -268,10 +323,11 @@ int RunOne(bool gl, int detail, int frames)
 int RunAll(const char* self, int frames)
 {
     std::printf("Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
-                "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame)\n\n",
+                "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame;\n"
+                "weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
                 frames);
-    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s\n", "back", "detail", "load", "first", "countdown", "median",
-                "worst", "cpu med", "cpu wrst");
+    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "load", "first", "countdown",
+                "median", "worst", "cpu med", "cpu wrst", "weapons", "wpn cpu");
     std::vector<std::string> passLines;
     for (const char* backend : {"null", "gl"})
         for (int detail = 0; detail <= 5; ++detail)
@@ -285,14 +341,17 @@ int RunAll(const char* self, int frames)
             {
                 char name[16] = {};
                 int d = 0;
-                double load, first, countdown, median, worst, cpuMedian, cpuWorst;
+                int weaponsFrom = -1;
+                double load, first, countdown, median, worst, cpuMedian, cpuWorst, weapons, weaponsCpu;
                 if (std::sscanf(line,
                                 "result %15s %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
-                                "cpu_median %lf cpu_worst %lf",
-                                name, &d, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuWorst) == 9)
+                                "cpu_median %lf cpu_worst %lf weapons_from %d weapons_worst %lf "
+                                "weapons_cpu_worst %lf",
+                                name, &d, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuWorst,
+                                &weaponsFrom, &weapons, &weaponsCpu) == 12)
                 {
-                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f\n", name, d, load, first,
-                                countdown, median, worst, cpuMedian, cpuWorst);
+                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f\n", name, d, load,
+                                first, countdown, median, worst, cpuMedian, cpuWorst, weapons, weaponsCpu);
                     reported = true;
                 }
                 else if (std::string(line).rfind("passes ", 0) == 0)
