@@ -22,6 +22,7 @@
 #include "platform/gfx/DeviceBase.h"
 #include "platform/input/script/ScriptedInput.h"
 #include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/session/RacePassClock.h"
 #include "race/session/RaceRules.h"
@@ -51,7 +52,8 @@ constexpr int kFirstWeaponFrames = 60;
 
 double WallMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double CpuMs()
@@ -109,8 +111,8 @@ void SavePicture()
         return;
     for (uint32_t& pixel : frame.pixels)
         pixel |= 0xFF000000u;
-    SaveImageFile(s_run->picture, WritePng(ImagePixels{uint32_t(frame.width), uint32_t(frame.height), frame.pixels},
-                                           false));
+    SaveImageFile(s_run->picture,
+                  WritePng(ImagePixels{uint32_t(frame.width), uint32_t(frame.height), frame.pixels}, false));
 }
 
 void WaitForDrawing();
@@ -243,13 +245,22 @@ std::vector<Frame> FirstWeaponFrames(const Run& run)
 // The run's figures: a "result" line the parent reads, then the pass breakdown.
 void Report(const Run& run)
 {
-    std::printf("result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
-                "cpu_worst %.1f weapons_from %d weapons_worst %.1f weapons_cpu_worst %.1f\n",
-                run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
-                Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
-                Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
-                Worst(run.driving, &Frame::cpu), run.firstWeaponFrame, Worst(FirstWeaponFrames(run), &Frame::wall),
-                Worst(FirstWeaponFrames(run), &Frame::cpu));
+    std::printf(
+        "result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
+        "cpu_worst %.1f weapons_from %d weapons_worst %.1f weapons_cpu_worst %.1f\n",
+        run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
+        Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
+        Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
+        Worst(run.driving, &Frame::cpu), run.firstWeaponFrame, Worst(FirstWeaponFrames(run), &Frame::wall),
+        Worst(FirstWeaponFrames(run), &Frame::cpu));
+    // Where the racers are at the end, to the bit: two builds that should
+    // race alike print the same line.
+    std::printf("positions");
+    if (g_mapSystem && g_mapSystem->physicsGroup)
+        for (const QV7_Buggy* racer : g_mapSystem->physicsGroup->racers)
+            std::printf(" %a %a %a", double(racer->position.x), double(racer->position.y),
+                        double(racer->position.z));
+    std::printf("\n");
     std::printf("passes %s %d", run.gl ? "gl" : "null", run.detail);
     for (size_t i = 0; i < run.passes.size(); ++i)
         std::printf(" %.2f", run.passFrames ? run.passes[i] / run.passFrames : 0.0);
@@ -303,7 +314,8 @@ int RunOne(bool gl, int detail, int frames)
     RaceStage stage(options);
     run.folder = stage.Folder();
     const double loadStart = WallMs();
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 0, RaceStage::IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
+    QV7_MapSystem* session =
+        QV7_MapSystem::Load(0, 1, 0, RaceStage::IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
     if (!session)
     {
         std::fprintf(stderr, "bench_race_frame: the race did not load\n");
@@ -322,18 +334,19 @@ int RunOne(bool gl, int detail, int frames)
 // Runs every preset on both back-ends, each in a child of its own.
 int RunAll(const char* self, int frames)
 {
-    std::printf("Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
-                "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame;\n"
-                "weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
-                frames);
-    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "load", "first", "countdown",
-                "median", "worst", "cpu med", "cpu wrst", "weapons", "wpn cpu");
+    std::printf(
+        "Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
+        "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame;\n"
+        "weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
+        frames);
+    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "load", "first",
+                "countdown", "median", "worst", "cpu med", "cpu wrst", "weapons", "wpn cpu");
     std::vector<std::string> passLines;
     for (const char* backend : {"null", "gl"})
         for (int detail = 0; detail <= 5; ++detail)
         {
-            const std::string command = std::string(self) + " " + backend + " " + std::to_string(detail) + " " +
-                                        std::to_string(frames) + " 2>/dev/null";
+            const std::string command = std::string(self) + " " + backend + " " + std::to_string(detail) +
+                                        " " + std::to_string(frames) + " 2>/dev/null";
             FILE* child = popen(command.c_str(), "r");
             char line[1024];
             bool reported = false;
@@ -350,8 +363,9 @@ int RunAll(const char* self, int frames)
                                 name, &d, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuWorst,
                                 &weaponsFrom, &weapons, &weaponsCpu) == 12)
                 {
-                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f\n", name, d, load,
-                                first, countdown, median, worst, cpuMedian, cpuWorst, weapons, weaponsCpu);
+                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f\n", name, d,
+                                load, first, countdown, median, worst, cpuMedian, cpuWorst, weapons,
+                                weaponsCpu);
                     reported = true;
                 }
                 else if (std::string(line).rfind("passes ", 0) == 0)
@@ -363,7 +377,8 @@ int RunAll(const char* self, int frames)
                 std::printf("%-5s %6d  (the run failed)\n", backend, detail);
             std::fflush(stdout);
         }
-    std::printf("\nA race frame by pass (ms, each pass waiting for its pixels, %d frames):\nback  detail", kPassFrames);
+    std::printf("\nA race frame by pass (ms, each pass waiting for its pixels, %d frames):\nback  detail",
+                kPassFrames);
     for (size_t i = 0; i < size_t(RacePass::Count); ++i)
         std::printf(" | %s", RacePassClock::Name(RacePass(i)));
     std::printf("\n");
@@ -378,7 +393,8 @@ int main(int argc, char** argv)
     try
     {
         if (argc >= 3)
-            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 300);
+            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]),
+                          argc >= 4 ? std::atoi(argv[3]) : 300);
         return RunAll(argv[0], argc == 2 ? std::atoi(argv[1]) : 300);
     }
     catch (const std::exception& error)

@@ -43,7 +43,8 @@ void WarmUpBillboards(QV7_EffectsList& library, const EffectEmitter& emitter, co
             EffectParticle particle;
             particle.size = 20.0f;
             particle.streak = streak;
-            particle.texture = library.m_Textures ? library.m_Textures->FindByCompileId(uint32_t(id)) : nullptr;
+            particle.texture =
+                library.m_Textures ? library.m_Textures->FindByCompileId(uint32_t(id)) : nullptr;
             if (streak)
                 particle.trail.Add()->position = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
             std::vector<EffectParticle*> one{&particle};

@@ -291,8 +291,8 @@ bool RaceOver(QV7_MapSystem& session)
         QV7_MapSystem::ShowTimeTrialResults(&session);
         return true;
     }
-    if (session.mode == RACE_MODE_CHAMPIONSHIP && session.raceIndex == QV7_MapSystem::FinalChampionshipRace() &&
-        !session.alreadyWon)
+    if (session.mode == RACE_MODE_CHAMPIONSHIP &&
+        session.raceIndex == QV7_MapSystem::FinalChampionshipRace() && !session.alreadyWon)
     {
         std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
                                              session.physicsGroup->racers.end());
