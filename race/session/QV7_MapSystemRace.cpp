@@ -347,13 +347,12 @@ void WarmUpEffects(QV7_MapSystem& session)
             WarmUpEffectDraws(*library, at);
 }
 
-// What the main pass and the HUD draw, and the effects, with the frame's
-// clock at naught: the water, shorelines and items advance their animation
-// by the frame's time when drawn, and this frame is not the race's.
+// What a race frame draws after the shadow and reflection passes. The draws
+// the warm-up always made go first, on the frame's clock; the rest (the
+// water, shorelines and items advance their animation by the frame's time
+// when drawn) with the clock at naught, as this frame is not the race's.
 void WarmUpMainPass(QV7_MapSystem& session, RaceHud& hud)
 {
-    const float frameMs = g_frameManager->m_LastFrameMs;
-    g_frameManager->m_LastFrameMs = 0.0f;
     if (session.skyDome)
         session.skyDome->Render(0);
     RenderStaticObjects(session, 0);
@@ -361,19 +360,21 @@ void WarmUpMainPass(QV7_MapSystem& session, RaceHud& hud)
     if (g_landscape)
         g_landscape->Render(0);
     RenderMovingScenery(session, 0);
+    session.physicsGroup->DoRender(0, 0);
     RenderTrees(session, 0);
+    RenderVegetation(session);
+    const float frameMs = g_frameManager->m_LastFrameMs;
+    g_frameManager->m_LastFrameMs = 0.0f;
     if (session.items)
         session.items->Render();
     if (session.staticObjects)
         session.staticObjects->RenderBlended();
-    session.physicsGroup->DoRender(0, 0);
     if (session.water && ReflectionsOn())
         session.water->RenderReflective();
     else if (session.water)
         session.water->RenderSimple();
     if (session.shoreLines)
         session.shoreLines->Render();
-    RenderVegetation(session);
     if (session.liveEffects)
         session.liveEffects->Render();
     WarmUpEffects(session);
@@ -404,7 +405,8 @@ void WarmUpDraws(QV7_MapSystem& session, RaceHud& hud)
 // every program and state of the race's passes (the device builds them on
 // first use). The frame is drawn twice, as a race frame starts from the
 // states the one before it left (the fog, the blending of the HUD), not from
-// the loading page's; the second is not counted by the frame clock.
+// the loading page's; the second, with the frame's clock at naught, is not
+// counted by the frame clock, and the step after them takes the first's time.
 void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
 {
     if (g_camera)
@@ -415,6 +417,7 @@ void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
     const float frameMs = g_frameManager->m_LastFrameMs;
     const float lastTime = g_frameManager->m_LastTime;
     const int frameCounter = g_frameManager->m_FrameCounter;
+    g_frameManager->m_LastFrameMs = 0.0f;
     WarmUpDraws(session, hud);
     g_frameManager->m_LastFrameMs = frameMs;
     g_frameManager->m_LastTime = lastTime;
