@@ -1,7 +1,14 @@
 // One race frame of six computer racers fighting (all five weapons, shields
-// and jammers, projectiles in flight) against the same frame with every
-// racer holding fire, as a ratio in one run, on the hill island. The two kinds of frame
-// alternate on the same race, so both see the same racers in the same places.
+// and jammers, projectiles in flight) against a frame of six racers as armed
+// who never fire, as a ratio in one run, on the hill island. They are two
+// races built alike and stepped in turn: on one race, frames that hold fire
+// between frames that fire still fly, hit and end the shots in the air, and
+// measure most of what fighting costs. Each race has the session's live
+// effects with the demo's global library, so that the shots, flames, hits
+// and shields make, move and tick their effects as in a race (the drawing
+// is left out: bench_race_frame has it).
+#include "effects/QV7_EffectsList.h"
+#include "effects/QV7_EffectsListMap.h"
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
 #include "race/buggies/BuggyPhysicsDefinition.h"
@@ -11,8 +18,10 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/track/QV7_WaypointList.h"
 #include "tools/demo/DemoBuggies.h"
+#include "tools/demo/DemoEffects.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoWaypoints.h"
+#include "tools/writers/EffectLibraryWriter.h"
 #include "tools/writers/LandscapeMapWriter.h"
 #include "world/QV7_Landscape.h"
 
@@ -24,9 +33,18 @@
 
 namespace
 {
-ComputerDrivingRace g_race;
-bool g_fighting = true;
 QV7_DataBase_MeshObject g_items[7]{};
+
+// One race of six armed computer racers; fighting ones fire all the time,
+// the others never.
+struct CombatRace
+{
+    QV7_EffectsList globalEffects;
+    QV7_EffectsListMap effects;
+    QV7_PhysicsGroup group;
+    ComputerDrivingRace driving;
+    bool fighting = false;
+};
 
 double ThreadSeconds()
 {
@@ -75,20 +93,14 @@ void Arm(QV7_Buggy& racer, int index)
     driver.energy = driver.energyMax = 1.0e6f;
 }
 
-void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
+void BuildRace(CombatRace& race, QV7_Landscape& land, QV7_WaypointList& path)
 {
-    const demo::DemoIsland island = demo::BuildDemoIsland(1);
-    QV7_Landscape land;
-    land.Create();
-    land.m_Heights.assign(island.map.heights.begin(), island.map.heights.end());
-    land.ComputeMaximumHeight();
-    land.ComputeCellNormals();
-    g_landscape = &land;
-    QV7_WaypointList path;
-    BinaryReader file(BuildWaypointFile(demo::DemoWaypoints(1, demo::DemoIslandHeightfield(1))).Bytes());
-    path.Read(file, "Map1.wap");
-
-    QV7_PhysicsGroup group;
+    BinaryReader library(BuildEffectLibrary(DemoGlobalEffects()).Bytes());
+    race.globalEffects.Load(library);
+    race.effects.m_GlobalLibrary = &race.globalEffects;
+    race.effects.BindSlots();
+    QV7_PhysicsGroup& group = race.group;
+    group.effects.live = &race.effects;
     group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
     group.CreateWorld(0);
     group.frameCounter = 100;
@@ -106,44 +118,80 @@ void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[index], yaw);
         Arm(racer, index++);
     }
-    g_race = ComputerDrivingRace{};
-    g_race.racers = &group.racers;
-    g_race.waypoints = &path;
-    group.drive = [](QV7_Buggy& racer)
+    race.driving.racers = &group.racers;
+    race.driving.waypoints = &path;
+    group.drive = [&race](QV7_Buggy& racer)
     {
         Aim(racer);
-        racer.computerController->DriveFrame(11.0f, g_race);
-        racer.weapons.fireRequest = g_fighting ? 1 : 0; // everybody fights all the time
+        racer.computerController->DriveFrame(11.0f, race.driving);
+        racer.weapons.fireRequest = race.fighting ? 1 : 0;
     };
-    // Under way and fighting before the timing starts.
-    g_fighting = true;
+}
+
+// One step and the effects' tick after it. The contacts of a step go to the
+// world of the group the step is on.
+double StepSeconds(CombatRace& race)
+{
+    g_physicsGroup = &race.group;
+    const double at = ThreadSeconds();
+    race.group.timeAccumulator = 0;
+    race.group.StepFrame(11.0f);
+    race.effects.Update(11.0f);
+    return ThreadSeconds() - at;
+}
+
+int InFlight(const CombatRace& race)
+{
+    int count = 0;
+    for (QV7_Buggy* racer : race.group.racers)
+        count += racer->weapons.projectiles.count;
+    return count;
+}
+
+void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
+{
+    const demo::DemoIsland island = demo::BuildDemoIsland(1);
+    QV7_Landscape land;
+    land.Create();
+    land.m_Heights.assign(island.map.heights.begin(), island.map.heights.end());
+    land.ComputeMaximumHeight();
+    land.ComputeCellNormals();
+    g_landscape = &land;
+    QV7_WaypointList path;
+    BinaryReader file(BuildWaypointFile(demo::DemoWaypoints(1, demo::DemoIslandHeightfield(1))).Bytes());
+    path.Read(file, "Map1.wap");
+
+    auto fight = std::make_unique<CombatRace>();
+    auto quiet = std::make_unique<CombatRace>();
+    fight->fighting = true;
+    BuildRace(*fight, land, path);
+    BuildRace(*quiet, land, path);
+    // Under way (and the one fighting) before the timing starts.
     for (int f = 0; f < 400; ++f)
     {
-        group.timeAccumulator = 0;
-        group.StepFrame(11.0f);
+        StepSeconds(*fight);
+        StepSeconds(*quiet);
     }
-    double fight = 0, quiet = 0;
-    int inFlight = 0;
+    double fightSeconds = 0, quietSeconds = 0;
+    int inFlight = 0, quietInFlight = 0;
     for (auto _ : state)
     {
-        g_fighting = true;
-        double at = ThreadSeconds();
-        group.timeAccumulator = 0;
-        group.StepFrame(11.0f);
-        fight += ThreadSeconds() - at;
-        for (QV7_Buggy* racer : group.racers)
-            inFlight += racer->weapons.projectiles.count;
-        g_fighting = false;
-        at = ThreadSeconds();
-        group.timeAccumulator = 0;
-        group.StepFrame(11.0f);
-        quiet += ThreadSeconds() - at;
+        fightSeconds += StepSeconds(*fight);
+        quietSeconds += StepSeconds(*quiet);
+        inFlight += InFlight(*fight);
+        quietInFlight += InFlight(*quiet);
     }
     const double n = double(state.iterations());
-    state.counters["fight_us"] = 1e6 * fight / n;
-    state.counters["quiet_us"] = 1e6 * quiet / n;
-    state.counters["fight_per_quiet"] = fight / quiet;
+    state.counters["fight_us"] = 1e6 * fightSeconds / n;
+    state.counters["quiet_us"] = 1e6 * quietSeconds / n;
+    state.counters["fight_per_quiet"] = fightSeconds / quietSeconds;
     state.counters["projectiles"] = double(inFlight) / n;
+    state.counters["quiet_projectiles"] = double(quietInFlight) / n;
+    state.counters["effects"] = double(fight->effects.m_Instances.Count());
+    state.counters["quiet_effects"] = double(quiet->effects.m_Instances.Count());
+    g_physicsGroup = nullptr;
+    quiet.reset();
+    fight.reset();
     g_landscape = nullptr;
 }
 BENCHMARK(BM_CombatFrameAgainstQuietFrame)->Unit(benchmark::kMicrosecond)->Iterations(1000);

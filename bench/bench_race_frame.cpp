@@ -4,7 +4,8 @@
 // for a number of frames, at 800 x 600 in a window. For each Detail preset
 // and back-end (offscreen gl on llvmpipe, null) it prints the load time, the
 // worst countdown frame, the median and worst race frame in wall and process
-// CPU time, and the race frame broken down by pass (measured over further
+// CPU time, the worst of the frames from the first weapon effect on (the
+// first shot, hit or crash) for two seconds, and the race frame broken down by pass (measured over further
 // frames, each pass waiting for its pixels, so the breakdown does not slow
 // the figures above).
 //
@@ -12,13 +13,16 @@
 //   bench_race_frame gl 4 [frames]   one run; prints its figures
 //   QV7_BENCH_PICTURE=file.png       one run also saves its 200th driven frame
 //   QV7_BENCH_PICTURE_FRAME=N        ... or its Nth
-//   QV7_BENCH_TRACE=1                every frame's passes on stderr
+//   QV7_BENCH_TRACE=1                every frame's passes, and each effect
+//                                    shown for the first time, on stderr
 //
 // A plain program: every run is a child process of its own, as the game
 // makes its device once per process.
+#include "effects/QV7_EffectsListMap.h"
 #include "platform/gfx/DeviceBase.h"
 #include "platform/input/script/ScriptedInput.h"
 #include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/session/RacePassClock.h"
 #include "race/session/RaceRules.h"
@@ -43,10 +47,13 @@ namespace
 {
 constexpr int kFrameMs = 33;
 constexpr int kPassFrames = 60;
+// The frames counted from the first weapon effect on: two seconds.
+constexpr int kFirstWeaponFrames = 60;
 
 double WallMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double CpuMs()
@@ -73,6 +80,7 @@ struct Run
     double firstFrameWall = 0.0; // wall clock of the first race frame
     std::vector<Frame> countdown;
     std::vector<Frame> driving;
+    int firstWeaponFrame = -1; // index into driving of the first frame with a weapon effect
     int passFrames = 0;
     RacePassClock::Totals passes{};
     bool finished = false;
@@ -81,6 +89,7 @@ struct Run
     // QV7_BENCH_TRACE: every frame's passes on stderr, the clock on from the first frame.
     bool trace = false;
     int traced = 0;
+    std::vector<const EffectTemplate*> tracedEffects;
     bool gl = false;
     int detail = 0;
     double loadMs = 0.0;
@@ -102,14 +111,32 @@ void SavePicture()
         return;
     for (uint32_t& pixel : frame.pixels)
         pixel |= 0xFF000000u;
-    SaveImageFile(s_run->picture, WritePng(ImagePixels{uint32_t(frame.width), uint32_t(frame.height), frame.pixels},
-                                           false));
+    SaveImageFile(s_run->picture,
+                  WritePng(ImagePixels{uint32_t(frame.width), uint32_t(frame.height), frame.pixels}, false));
 }
 
 void WaitForDrawing();
 
+// The effects shown for the first time in the race, by name.
+void TraceNewEffects(Run& run)
+{
+    const QV7_EffectsListMap* live = g_mapSystem ? g_mapSystem->liveEffects.get() : nullptr;
+    if (!live)
+        return;
+    for (const EffectInstance* instance : live->m_Instances)
+    {
+        const EffectTemplate* effect = instance->m_Template;
+        if (!effect || instance->m_Hidden || !instance->m_Active ||
+            std::find(run.tracedEffects.begin(), run.tracedEffects.end(), effect) != run.tracedEffects.end())
+            continue;
+        run.tracedEffects.push_back(effect);
+        std::fprintf(stderr, "first effect %s\n", effect->name);
+    }
+}
+
 void TraceFrame(Run& run, double wall)
 {
+    TraceNewEffects(run);
     if (!RacePassClock::On())
         RacePassClock::Enable(true, &WaitForDrawing);
     const RacePassClock::Totals totals = RacePassClock::TakeTotals();
@@ -118,6 +145,19 @@ void TraceFrame(Run& run, double wall)
         if (totals[i] >= 1.0)
             std::fprintf(stderr, " %s %.1f", RacePassClock::Name(RacePass(i)), totals[i]);
     std::fprintf(stderr, "\n");
+}
+
+// A live instance of the weapon table's effects: shots, hits, crashes.
+bool WeaponEffectLive(const QV7_MapSystem& race)
+{
+    const QV7_EffectsListMap* live = race.liveEffects.get();
+    if (!live)
+        return false;
+    for (const EffectInstance* instance : live->m_Instances)
+        for (const EffectTemplate* entry : live->m_WeaponEffects.entries)
+            if (entry && instance->m_Template == entry)
+                return true;
+    return false;
 }
 
 // Called once a frame, as the frame's input is read: the time since the
@@ -135,7 +175,11 @@ void TimeFrame(QV7_MapSystem& race)
         if (race.releaseFlags[0] != 0 || run.countdown.empty())
             run.countdown.push_back(frame);
         else if (int(run.driving.size()) < run.drivingFrames)
+        {
             run.driving.push_back(frame);
+            if (run.firstWeaponFrame < 0 && WeaponEffectLive(race))
+                run.firstWeaponFrame = int(run.driving.size());
+        }
         else if (run.passFrames < kPassFrames)
         {
             if (!RacePassClock::On())
@@ -186,15 +230,37 @@ std::vector<double> Field(const std::vector<Frame>& frames, double Frame::*field
     return values;
 }
 
+// The frames of the first weapon effects: from the frame after the one
+// that made the first, for kFirstWeaponFrames.
+std::vector<Frame> FirstWeaponFrames(const Run& run)
+{
+    if (run.firstWeaponFrame < 0)
+        return {};
+    const size_t from = size_t(run.firstWeaponFrame);
+    const size_t to = std::min(run.driving.size(), from + size_t(kFirstWeaponFrames));
+    return from < to ? std::vector<Frame>(run.driving.begin() + long(from), run.driving.begin() + long(to))
+                     : std::vector<Frame>();
+}
+
 // The run's figures: a "result" line the parent reads, then the pass breakdown.
 void Report(const Run& run)
 {
-    std::printf("result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
-                "cpu_worst %.1f\n",
-                run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
-                Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
-                Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
-                Worst(run.driving, &Frame::cpu));
+    std::printf(
+        "result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
+        "cpu_worst %.1f weapons_from %d weapons_worst %.1f weapons_cpu_worst %.1f\n",
+        run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
+        Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
+        Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
+        Worst(run.driving, &Frame::cpu), run.firstWeaponFrame, Worst(FirstWeaponFrames(run), &Frame::wall),
+        Worst(FirstWeaponFrames(run), &Frame::cpu));
+    // Where the racers are at the end, to the bit: two builds that should
+    // race alike print the same line.
+    std::printf("positions");
+    if (g_mapSystem && g_mapSystem->physicsGroup)
+        for (const QV7_Buggy* racer : g_mapSystem->physicsGroup->racers)
+            std::printf(" %a %a %a", double(racer->position.x), double(racer->position.y),
+                        double(racer->position.z));
+    std::printf("\n");
     std::printf("passes %s %d", run.gl ? "gl" : "null", run.detail);
     for (size_t i = 0; i < run.passes.size(); ++i)
         std::printf(" %.2f", run.passFrames ? run.passes[i] / run.passFrames : 0.0);
@@ -248,7 +314,8 @@ int RunOne(bool gl, int detail, int frames)
     RaceStage stage(options);
     run.folder = stage.Folder();
     const double loadStart = WallMs();
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 0, RaceStage::IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
+    QV7_MapSystem* session =
+        QV7_MapSystem::Load(0, 1, 0, RaceStage::IslandRecord(1), RACE_MODE_CHAMPIONSHIP, 0);
     if (!session)
     {
         std::fprintf(stderr, "bench_race_frame: the race did not load\n");
@@ -267,17 +334,19 @@ int RunOne(bool gl, int detail, int frames)
 // Runs every preset on both back-ends, each in a child of its own.
 int RunAll(const char* self, int frames)
 {
-    std::printf("Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
-                "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame)\n\n",
-                frames);
-    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s\n", "back", "detail", "load", "first", "countdown", "median",
-                "worst", "cpu med", "cpu wrst");
+    std::printf(
+        "Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
+        "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame;\n"
+        "weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
+        frames);
+    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "load", "first",
+                "countdown", "median", "worst", "cpu med", "cpu wrst", "weapons", "wpn cpu");
     std::vector<std::string> passLines;
     for (const char* backend : {"null", "gl"})
         for (int detail = 0; detail <= 5; ++detail)
         {
-            const std::string command = std::string(self) + " " + backend + " " + std::to_string(detail) + " " +
-                                        std::to_string(frames) + " 2>/dev/null";
+            const std::string command = std::string(self) + " " + backend + " " + std::to_string(detail) +
+                                        " " + std::to_string(frames) + " 2>/dev/null";
             FILE* child = popen(command.c_str(), "r");
             char line[1024];
             bool reported = false;
@@ -285,14 +354,18 @@ int RunAll(const char* self, int frames)
             {
                 char name[16] = {};
                 int d = 0;
-                double load, first, countdown, median, worst, cpuMedian, cpuWorst;
+                int weaponsFrom = -1;
+                double load, first, countdown, median, worst, cpuMedian, cpuWorst, weapons, weaponsCpu;
                 if (std::sscanf(line,
                                 "result %15s %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
-                                "cpu_median %lf cpu_worst %lf",
-                                name, &d, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuWorst) == 9)
+                                "cpu_median %lf cpu_worst %lf weapons_from %d weapons_worst %lf "
+                                "weapons_cpu_worst %lf",
+                                name, &d, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuWorst,
+                                &weaponsFrom, &weapons, &weaponsCpu) == 12)
                 {
-                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f\n", name, d, load, first,
-                                countdown, median, worst, cpuMedian, cpuWorst);
+                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f\n", name, d,
+                                load, first, countdown, median, worst, cpuMedian, cpuWorst, weapons,
+                                weaponsCpu);
                     reported = true;
                 }
                 else if (std::string(line).rfind("passes ", 0) == 0)
@@ -304,7 +377,8 @@ int RunAll(const char* self, int frames)
                 std::printf("%-5s %6d  (the run failed)\n", backend, detail);
             std::fflush(stdout);
         }
-    std::printf("\nA race frame by pass (ms, each pass waiting for its pixels, %d frames):\nback  detail", kPassFrames);
+    std::printf("\nA race frame by pass (ms, each pass waiting for its pixels, %d frames):\nback  detail",
+                kPassFrames);
     for (size_t i = 0; i < size_t(RacePass::Count); ++i)
         std::printf(" | %s", RacePassClock::Name(RacePass(i)));
     std::printf("\n");
@@ -319,7 +393,8 @@ int main(int argc, char** argv)
     try
     {
         if (argc >= 3)
-            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 300);
+            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]),
+                          argc >= 4 ? std::atoi(argv[3]) : 300);
         return RunAll(argv[0], argc == 2 ? std::atoi(argv[1]) : 300);
     }
     catch (const std::exception& error)

@@ -9,6 +9,7 @@
 #include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_LandscapePhysics.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/StaticGeomSnapshot.h"
 
 #include <cmath>
 #include <cstdint>
@@ -268,6 +269,9 @@ void NearCallback(void* data, dGeomID o1, dGeomID o2)
     // The scenery's own space: its geoms against the other side, one by one.
     if (dGeomIsSpace(o1) || dGeomIsSpace(o2))
     {
+        const auto* snapshot = static_cast<const StaticGeomSnapshot*>(data);
+        if (snapshot && snapshot->Collide(o1, o2, data, &NearCallback))
+            return;
         dSpaceCollide2(o1, o2, data, &NearCallback);
         return;
     }

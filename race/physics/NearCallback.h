@@ -48,5 +48,6 @@ void KickPlayerPad();
 // The racers' crash sound at point (render units); false when it is not loaded.
 bool PlayCrashSound(const D3DXVECTOR3& point);
 
-// ODE's dNearCallback; data is not used.
+// ODE's dNearCallback; data is the step's StaticGeomSnapshot of the
+// scenery's space, or null (ODE searches that space itself).
 void NearCallback(void* data, dGeomID o1, dGeomID o2);

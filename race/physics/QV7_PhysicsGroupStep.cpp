@@ -6,6 +6,7 @@
 #include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/physics/RacePositions.h"
+#include "race/physics/StaticGeomSnapshot.h"
 
 #include "engine/QV7_FrameManager.h"
 #include "shell/QV7_Globals.h"
@@ -210,7 +211,9 @@ void QV7_PhysicsGroup::RunStep(float frameMs)
     }
     if (racers.count > 0)
         DampPlayerWheels(*racers.items[0]);
-    dSpaceCollide(space, nullptr, &NearCallback);
+    StaticGeomSnapshot scenery;
+    scenery.Take(staticSpace);
+    dSpaceCollide(space, &scenery, &NearCallback);
     dWorldQuickStep(world, kOdeStep);
     dJointGroupEmpty(contactGroup);
     for (int i = 0; i < racers.count; ++i)

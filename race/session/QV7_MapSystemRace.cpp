@@ -3,6 +3,7 @@
 // end of the race; and the same scene drawn into the pause surface.
 #include "race/session/QV7_MapSystem.h"
 
+#include "effects/EffectDrawWarmUp.h"
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_DebugConsole.h"
@@ -290,8 +291,8 @@ bool RaceOver(QV7_MapSystem& session)
         QV7_MapSystem::ShowTimeTrialResults(&session);
         return true;
     }
-    if (session.mode == RACE_MODE_CHAMPIONSHIP && session.raceIndex == QV7_MapSystem::FinalChampionshipRace() &&
-        !session.alreadyWon)
+    if (session.mode == RACE_MODE_CHAMPIONSHIP &&
+        session.raceIndex == QV7_MapSystem::FinalChampionshipRace() && !session.alreadyWon)
     {
         std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
                                              session.physicsGroup->racers.end());
@@ -328,19 +329,30 @@ bool HandleKeys(QV7_MapSystem& session, bool& pauseLatch, bool& escapeLatch)
     return false;
 }
 
-void WarmUpFrame(QV7_MapSystem& session)
+// Every effect of the race's two libraries drawn once in front of the
+// camera, so that the first shot, hit or explosion of the race draws with
+// states the device has already built.
+void WarmUpEffects(QV7_MapSystem& session)
 {
-    if (g_camera)
-        g_camera->UpdateProjection();
-    if (g_input)
-        g_input->Poll();
-    // The shadow and reflection passes too, into their own targets, so that
-    // their programs are built behind the loading page, not in the countdown.
-    int step = 0;
-    ShadowPass(session, step);
-    ReflectionPass(session, step);
-    session.ApplyViewedCamera();
-    g_frameManager->BeginFrame();
+    constexpr float kAhead = 1000.0f;
+    QV7_EffectsListMap* live = session.liveEffects.get();
+    if (!live || !g_camera)
+        return;
+    D3DXVECTOR3 forward = g_camera->m_Target - g_camera->m_Eye;
+    if (D3DXVec3LengthSq(&forward) > 0.0f)
+        D3DXVec3Normalize(&forward, &forward);
+    const D3DXVECTOR3 at = g_camera->m_Eye + kAhead * forward;
+    for (QV7_EffectsList* library : {live->m_GlobalLibrary, live->m_MapLibrary})
+        if (library)
+            WarmUpEffectDraws(*library, at);
+}
+
+// What a race frame draws after the shadow and reflection passes. The draws
+// the warm-up always made go first, on the frame's clock; the rest (the
+// water, shorelines and items advance their animation by the frame's time
+// when drawn) with the clock at naught, as this frame is not the race's.
+void WarmUpMainPass(QV7_MapSystem& session, RaceHud& hud)
+{
     if (session.skyDome)
         session.skyDome->Render(0);
     RenderStaticObjects(session, 0);
@@ -351,6 +363,35 @@ void WarmUpFrame(QV7_MapSystem& session)
     session.physicsGroup->DoRender(0, 0);
     RenderTrees(session, 0);
     RenderVegetation(session);
+    const float frameMs = g_frameManager->m_LastFrameMs;
+    g_frameManager->m_LastFrameMs = 0.0f;
+    if (session.items)
+        session.items->Render();
+    if (session.staticObjects)
+        session.staticObjects->RenderBlended();
+    if (session.water && ReflectionsOn())
+        session.water->RenderReflective();
+    else if (session.water)
+        session.water->RenderSimple();
+    if (session.shoreLines)
+        session.shoreLines->Render();
+    if (session.liveEffects)
+        session.liveEffects->Render();
+    WarmUpEffects(session);
+    session.physicsGroup->DoRenderLast();
+    hud.Draw(session);
+    g_frameManager->m_LastFrameMs = frameMs;
+}
+
+// One frame of everything a race frame draws, behind the black of the fade.
+void WarmUpDraws(QV7_MapSystem& session, RaceHud& hud)
+{
+    int step = 0;
+    ShadowPass(session, step);
+    ReflectionPass(session, step);
+    session.ApplyViewedCamera();
+    g_frameManager->BeginFrame();
+    WarmUpMainPass(session, hud);
     if (g_screen2D)
     {
         g_screen2D->Begin2D();
@@ -358,6 +399,29 @@ void WarmUpFrame(QV7_MapSystem& session)
         g_screen2D->End2D();
     }
     g_frameManager->EndFrame();
+}
+
+// Built behind the loading page, so that the countdown does not wait for it:
+// every program and state of the race's passes (the device builds them on
+// first use). The frame is drawn twice, as a race frame starts from the
+// states the one before it left (the fog, the blending of the HUD), not from
+// the loading page's; the second, with the frame's clock at naught, is not
+// counted by the frame clock, and the step after them takes the first's time.
+void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
+{
+    if (g_camera)
+        g_camera->UpdateProjection();
+    if (g_input)
+        g_input->Poll();
+    WarmUpDraws(session, hud);
+    const float frameMs = g_frameManager->m_LastFrameMs;
+    const float lastTime = g_frameManager->m_LastTime;
+    const int frameCounter = g_frameManager->m_FrameCounter;
+    g_frameManager->m_LastFrameMs = 0.0f;
+    WarmUpDraws(session, hud);
+    g_frameManager->m_LastFrameMs = frameMs;
+    g_frameManager->m_LastTime = lastTime;
+    g_frameManager->m_FrameCounter = frameCounter;
     session.physicsGroup->Step();
 }
 
@@ -489,7 +553,6 @@ void QV7_MapSystem::RunRace(QV7_MapSystem& session)
         g_menuManager->m_CurrentPage = loop->hud.page;
     if (session.mode == RACE_MODE_TUTORIAL)
         session.SetUpTutorial();
-    WarmUpFrame(session);
     ResizeBackBuffer(width, height);
     // A window keeps its own size: the HUD and the frozen picture follow the
     // back buffer the race really draws into.
@@ -506,6 +569,9 @@ void QV7_MapSystem::RunRace(QV7_MapSystem& session)
     }
     if (!session.pauseSurface)
         session.pauseSurface = QV7_RenderSurface::Create(width, height, width, height);
+    // After the back buffer's reset, so that it draws into the buffers the
+    // race draws into.
+    WarmUpFrame(session, loop->hud);
     PlayRaceMusic();
     for (;;)
     {
