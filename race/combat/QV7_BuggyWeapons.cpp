@@ -5,6 +5,7 @@
 
 #include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_DriveController.h"
@@ -192,8 +193,8 @@ void QV7_BuggyWeapons::DamageOverTime()
 
 void QV7_BuggyWeapons::LowPower()
 {
-    if (owner->controllerKind == QV7_Buggy::CONTROLLER_PLAYER && owner->playerController)
-        owner->playerController->lowPowerNotice = 1;
+    if (owner->controllerKind == QV7_Buggy::CONTROLLER_PLAYER && PlayerControllerOf(*owner))
+        PlayerControllerOf(*owner)->lowPowerNotice = 1;
 }
 
 void QV7_BuggyWeapons::Shield()

@@ -9,8 +9,10 @@
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
 #include "race/drivers/EngineNote.h"
+#include "race/drivers/WheelEffects.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/RacerEffects.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/track/QV7_WaypointList.h"
@@ -236,7 +238,23 @@ void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
     BrakeState(buggy->placementHold || lineHeld || destroyed || !currentWaypoint);
     ReportThrottle(*this, weapons);
     if (RacerEffects* effects = RacerEffects::Of(buggy))
-        effects->ComputerWheelEffects(*buggy);
+        ShowWheelEffects(*effects);
+}
+
+// The splash timers count on by the frame's own time, whatever time the
+// driving was handed.
+void QV7_AIController::ShowWheelEffects(RacerEffects& effects)
+{
+    const float dt = g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
+    DriveSession session;
+    if (g_mapSystem && g_mapSystem->water)
+    {
+        session.hasWater = 1;
+        session.waterLevel = g_mapSystem->water->m_WaterLevel;
+    }
+    SplashWheels(*this, dt, session, kComputerWheelEffects, &effects);
+    RaiseWheelDust(*this, session, kComputerWheelEffects, &effects);
+    effects.ShowBroken(*buggy);
 }
 
 void QV7_AIController::RunTimers(float dt)

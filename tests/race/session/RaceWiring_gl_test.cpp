@@ -14,6 +14,7 @@
 #include "race/combat/QV7_BuggyWeapons.h"
 #include "race/combat/QV7_Teleporters.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_Buggy.h"
@@ -220,13 +221,13 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     ASSERT_NE(racers.drive.target<Drive>(), nullptr);
     EXPECT_EQ(*racers.drive.target<Drive>(), &QV7_PhysicsGroup::DriveWithOwnDriver);
     ASSERT_NE(racers.findStartPose.target<StartPose>(), nullptr);
-    EXPECT_EQ(*racers.findStartPose.target<StartPose>(), &QV7_PhysicsGroup::FindCheckpointStartPose);
+    EXPECT_EQ(*racers.findStartPose.target<StartPose>(), &QV7_Checkpoint::FindLoadedStartPose);
     EXPECT_EQ(racers.raceMode, int(RACE_MODE_CHAMPIONSHIP));
     EXPECT_EQ(racers.tutorialIndex, 0);
 
     // Every driver reads the running session and respawns at its checkpoints.
-    ASSERT_NE(session->playerRacer->playerController, nullptr);
-    const QV7_PlayerController& driver = *session->playerRacer->playerController;
+    ASSERT_NE(PlayerControllerOf(*session->playerRacer), nullptr);
+    const QV7_PlayerController& driver = *PlayerControllerOf(*session->playerRacer);
     using ReadSession = DriveSession (*)();
     using RespawnAt = bool (*)(const QV7_Buggy&, RespawnPoint*);
     ASSERT_NE(driver.readSession.target<ReadSession>(), nullptr);
@@ -238,8 +239,8 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     for (int i = 1; i < racers.racers.Count(); ++i)
     {
         SCOPED_TRACE(i);
-        ASSERT_NE(racers.racers[i]->computerController, nullptr);
-        const QV7_AIController& computer = *racers.racers[i]->computerController;
+        ASSERT_NE(ComputerControllerOf(*racers.racers[i]), nullptr);
+        const QV7_AIController& computer = *ComputerControllerOf(*racers.racers[i]);
         ASSERT_NE(computer.readRace.target<ReadRace>(), nullptr);
         EXPECT_EQ(*computer.readRace.target<ReadRace>(), &QV7_AIController::SessionRace);
         ASSERT_NE(computer.findRespawnPose.target<RespawnPose>(), nullptr);
