@@ -10,9 +10,8 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_PhysicsGroup.h"
-#include "race/session/QV7_MapSystem.h"
+#include "race/physics/RaceView.h"
 #include "world/QV7_Landscape.h"
-#include "world/QV7_Water.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,10 +54,11 @@ float JammerLimit(int level)
 }
 } // namespace
 
-float QV7_BuggyWeapons::SessionWaterLevel()
+float QV7_BuggyWeapons::RaceWaterLevel() const
 {
-    if (g_mapSystem && g_mapSystem->water)
-        return g_mapSystem->water->m_WaterLevel;
+    float level = 0.0f;
+    if (const RaceView* race = QV7_PhysicsGroup::RaceViewOf(owner); race && race->WaterLevel(&level))
+        return level;
     return -1.0e30f;
 }
 

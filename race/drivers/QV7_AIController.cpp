@@ -14,11 +14,10 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/physics/RacerEffects.h"
 #include "race/profiles/QV7_Profiles.h"
-#include "race/session/QV7_MapSystem.h"
+#include "race/track/CourseView.h"
 #include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
-#include "world/QV7_Water.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,19 +159,19 @@ int QV7_AIController::ReleaseFlagOf(int racerNumber)
     return std::min(racerNumber - 2, 4);
 }
 
-ComputerDrivingRace QV7_AIController::SessionRace()
+ComputerDrivingRace QV7_AIController::SessionRace() const
 {
     ComputerDrivingRace race;
-    if (!g_mapSystem)
+    const RaceView* view = QV7_PhysicsGroup::RaceViewOf(buggy);
+    if (!view)
         return race;
-    race.viewed = g_mapSystem->viewedBuggy;
-    if (g_mapSystem->physicsGroup)
-        race.racers = &g_mapSystem->physicsGroup->racers;
-    race.waypoints = g_mapSystem->waypoints.get();
-    race.releaseFlags = g_mapSystem->releaseFlags;
-    if (g_mapSystem->water)
-        race.waterLevel = g_mapSystem->water->m_WaterLevel;
-    race.tutorial = g_mapSystem->mode == RACE_MODE_TUTORIAL;
+    race.viewed = view->ViewedBuggy();
+    race.racers = &buggy->ownerGroup->racers;
+    if (const auto* course = dynamic_cast<const CourseView*>(view))
+        race.waypoints = course->Waypoints();
+    race.releaseFlags = view->ReleaseFlags();
+    view->WaterLevel(&race.waterLevel);
+    race.tutorial = view->TutorialRace() ? 1 : 0;
     if (g_profiles && g_profiles->currentProfile)
         race.difficulty = g_profiles->currentProfile->difficulty;
     return race;
@@ -247,11 +246,9 @@ void QV7_AIController::ShowWheelEffects(RacerEffects& effects)
 {
     const float dt = g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
     DriveSession session;
-    if (g_mapSystem && g_mapSystem->water)
-    {
+    if (const RaceView* view = QV7_PhysicsGroup::RaceViewOf(buggy);
+        view && view->WaterLevel(&session.waterLevel))
         session.hasWater = 1;
-        session.waterLevel = g_mapSystem->water->m_WaterLevel;
-    }
     SplashWheels(*this, dt, session, kComputerWheelEffects, &effects);
     RaiseWheelDust(*this, session, kComputerWheelEffects, &effects);
     effects.ShowBroken(*buggy);

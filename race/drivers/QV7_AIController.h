@@ -77,15 +77,15 @@ class QV7_AIController : public QV7_DriveController
     static float PointSegmentDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& p);
     // The start flag a racer number waits on (index into the five).
     static int ReleaseFlagOf(int racerNumber);
-    // The race of the session.
-    static ComputerDrivingRace SessionRace();
+    // Unset readRace: the race of the buggy's group, as its view tells it.
+    ComputerDrivingRace SessionRace() const;
 
     static bool s_LogRespawns;
 
     // The race around the driver and the pose a respawn goes to: the race
     // session's and the racer's last checkpoint (first marker, at most once
     // in 1600 ms unless forced). Tests give a driver a race of their own.
-    std::function<ComputerDrivingRace()> readRace = &SessionRace;
+    std::function<ComputerDrivingRace()> readRace;
     std::function<RespawnAnswer(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position, float* yaw)>
         findRespawnPose = &CheckpointRespawnPose;
     static RespawnAnswer CheckpointRespawnPose(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position,

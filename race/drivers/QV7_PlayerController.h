@@ -92,9 +92,10 @@ class QV7_PlayerController : public QV7_DriveController
     // The session the driver reads once a frame and the checkpoint a respawn
     // goes back to: the race session's and the buggy's last correctly passed
     // checkpoint. Tests give a driver a race of their own.
-    std::function<DriveSession()> readSession = &SessionOfTheRace;
+    std::function<DriveSession()> readSession;
     std::function<bool(const QV7_Buggy& buggy, RespawnPoint* point)> findRespawnPoint = &LastCheckpointOf;
-    static DriveSession SessionOfTheRace();
+    // Unset readSession: the race of the buggy's group, as its view tells it.
+    DriveSession SessionOfTheRace() const;
     // False when the buggy has passed no checkpoint with markers yet.
     static bool LastCheckpointOf(const QV7_Buggy& buggy, RespawnPoint* point);
 

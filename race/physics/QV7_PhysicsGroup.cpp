@@ -111,6 +111,11 @@ void QV7_PhysicsGroup::BuildGameRacer(QV7_PhysicsGroup& group, QV7_Buggy& buggy,
     QV7_Buggy::BuildFromConfiguration(model->physics, *configuration, buggy);
 }
 
+RaceView* QV7_PhysicsGroup::RaceViewOf(const QV7_Buggy* racer)
+{
+    return racer && racer->ownerGroup ? racer->ownerGroup->raceView : nullptr;
+}
+
 void QV7_PhysicsGroup::DriveWithOwnDriver(QV7_Buggy& buggy)
 {
     buggy.Drive();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class RaceView;
 class QV7_Buggy;
 class QV7_DataBase_MeshObject;
 struct PhysicsBodyDef;
@@ -103,6 +104,11 @@ class QV7_PhysicsGroup
     // hands in the loaded checkpoints' finder when it makes the group; a
     // group without one places no racer.
     std::function<bool(StartGridPose* pose)> findStartPose;
+    // The race round the racers as their drivers and weapons read it; the
+    // session hands in its own when it makes the group. Null: no race.
+    RaceView* raceView = nullptr;
+    // The view of the racer's group; null for a racer in none.
+    static RaceView* RaceViewOf(const QV7_Buggy* racer);
     // Once a frame before the steps: each racer's own driver. Tests that
     // drive the racers themselves replace it on their group.
     std::function<void(QV7_Buggy& buggy)> drive = &DriveWithOwnDriver;

@@ -299,6 +299,7 @@ void QV7_MapSystem::Construct()
     water = std::make_unique<QV7_Water>();
     physicsGroup = std::make_unique<QV7_PhysicsGroup>();
     physicsGroup->findStartPose = &QV7_Checkpoint::FindLoadedStartPose;
+    physicsGroup->raceView = &raceView;
     waypoints = std::make_unique<QV7_WaypointList>();
     teleporters = std::make_unique<QV7_Teleporters>();
     shadowMap = std::make_unique<QV7_ShadowMap>();

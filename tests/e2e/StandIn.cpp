@@ -163,7 +163,7 @@ void DriveWithStandIn(QV7_Buggy& buggy)
         driver.respawnRequested = 1;
         ++g_standIn.report.wrongCheckpoints;
     }
-    ComputerDrivingRace race = QV7_AIController::SessionRace();
+    ComputerDrivingRace race = driver.SessionRace();
     g_standIn.paceMarker->lapCounter = buggy.lapCounter + 1;
     g_standIn.paceMarker->checkpointsPassed = buggy.checkpointsPassed;
     race.viewed = g_standIn.paceMarker;
