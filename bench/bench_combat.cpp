@@ -14,6 +14,7 @@
 #include "race/buggies/BuggyPhysicsDefinition.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/track/QV7_WaypointList.h"
@@ -87,8 +88,8 @@ void Arm(QV7_Buggy& racer, int index)
     for (int32_t& a : racer.ownAmmo)
         a = 100000;
     racer.ammo = racer.ownAmmo;
-    QV7_Buggy::AttachAIController(racer, {});
-    QV7_AIController& driver = *racer.computerController;
+    AttachAIController(racer, {});
+    QV7_AIController& driver = *ComputerControllerOf(racer);
     driver.health = driver.healthMax = 1.0e6f;
     driver.energy = driver.energyMax = 1.0e6f;
 }
@@ -123,7 +124,7 @@ void BuildRace(CombatRace& race, QV7_Landscape& land, QV7_WaypointList& path)
     group.drive = [&race](QV7_Buggy& racer)
     {
         Aim(racer);
-        racer.computerController->DriveFrame(11.0f, race.driving);
+        ComputerControllerOf(racer)->DriveFrame(11.0f, race.driving);
         racer.weapons.fireRequest = race.fighting ? 1 : 0;
     };
 }

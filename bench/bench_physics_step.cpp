@@ -5,6 +5,7 @@
 // near callback's pair rules, surfaces and contact state, the contact
 // counters and the crash rule to what ODE itself does.
 #include "race/buggies/BuggyPhysicsDefinition.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/GeomTransform.h"
 #include "race/physics/NearCallback.h"
@@ -119,7 +120,7 @@ void BuildForGroup(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)
     group.geoms.insert(group.geoms.end(), lists.geoms.begin(), lists.geoms.end());
     buggy.controllerKind = index == 0 ? QV7_Buggy::CONTROLLER_PLAYER : 2;
     if (index == 0)
-        buggy.playerController = new QV7_PlayerController();
+        buggy.driver = new QV7_PlayerController();
     buggy.placementHold = 0;
 }
 

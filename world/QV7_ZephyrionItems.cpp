@@ -10,9 +10,8 @@
 #include "engine/QV7_TextureList.h"
 #include "engine/effects/QV7_EffectSources.h"
 #include "platform/io/BinaryReader.h"
-#include "race/drivers/QV7_AIController.h"
-#include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
@@ -49,11 +48,10 @@ void SetVisibility(uint8_t* vertices, int count, float visibility)
 // The racer's driver, whichever kind drives it.
 QV7_DriveController* DriverOf(const QV7_Buggy& racer)
 {
-    if (racer.controllerKind == QV7_Buggy::CONTROLLER_PLAYER)
-        return racer.playerController;
-    if (racer.controllerKind == QV7_Buggy::CONTROLLER_COMPUTER)
-        return racer.computerController;
-    return nullptr;
+    // The racer's own Controller() without linking the race: the seat of the
+    // racer's controller kind.
+    QV7_DriveController* driver = racer.driver;
+    return driver && driver->Kind() == racer.controllerKind ? driver : nullptr;
 }
 
 void FillBuffer(ItemGridCell& cell)

@@ -7,6 +7,7 @@
 #include "fuzz/targets/FuzzSeeds.h"
 #include "fuzz/targets/FuzzTargets.h"
 #include "fuzz/targets/FuzzWorld.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -35,8 +36,8 @@ void Race(QV7_ZephyrionItems& items)
 {
     QV7_PhysicsGroup group;
     QV7_Buggy* racer = group.racers.Add();
-    racer->playerController = new QV7_PlayerController();
-    racer->playerController->turbo = 1.0f;
+    racer->driver = new QV7_PlayerController();
+    PlayerControllerOf(*racer)->turbo = 1.0f;
     racer->ammo = racer->ownAmmo;
     for (size_t i = 0; i < items.m_Items.size() && i < 64; ++i)
     {

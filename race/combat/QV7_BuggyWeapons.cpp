@@ -5,13 +5,13 @@
 
 #include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_PhysicsGroup.h"
-#include "race/session/QV7_MapSystem.h"
+#include "race/physics/RaceView.h"
 #include "world/QV7_Landscape.h"
-#include "world/QV7_Water.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +54,11 @@ float JammerLimit(int level)
 }
 } // namespace
 
-float QV7_BuggyWeapons::SessionWaterLevel()
+float QV7_BuggyWeapons::RaceWaterLevel() const
 {
-    if (g_mapSystem && g_mapSystem->water)
-        return g_mapSystem->water->m_WaterLevel;
+    float level = 0.0f;
+    if (const RaceView* race = QV7_PhysicsGroup::RaceViewOf(owner); race && race->WaterLevel(&level))
+        return level;
     return -1.0e30f;
 }
 
@@ -192,8 +193,8 @@ void QV7_BuggyWeapons::DamageOverTime()
 
 void QV7_BuggyWeapons::LowPower()
 {
-    if (owner->controllerKind == QV7_Buggy::CONTROLLER_PLAYER && owner->playerController)
-        owner->playerController->lowPowerNotice = 1;
+    if (owner->controllerKind == QV7_Buggy::CONTROLLER_PLAYER && PlayerControllerOf(*owner))
+        PlayerControllerOf(*owner)->lowPowerNotice = 1;
 }
 
 void QV7_BuggyWeapons::Shield()

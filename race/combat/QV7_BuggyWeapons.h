@@ -82,16 +82,16 @@ class QV7_BuggyWeapons
     void TransformPointsAndNormals(const D3DXVECTOR3& pivot, const D3DXVECTOR3& translation,
                                    const D3DXMATRIX& coordinates, const D3DXMATRIX& next);
     // The water's height and the ground's at (x, z) as the hit test sees
-    // them (render units): the race session's and the landscape's. Tests
-    // give a racer's weapons an island of their own.
-    std::function<float()> waterLevel = &SessionWaterLevel;
+    // them (render units): the race's (unset: RaceWaterLevel) and the
+    // landscape's. Tests give a racer's weapons an island of their own.
+    std::function<float()> waterLevel;
     std::function<float(float x, float z)> groundHeight = &LandscapeHeight;
-    static float SessionWaterLevel();
+    // The water of the race the owner races in; far below everything without.
+    float RaceWaterLevel() const;
     static float LandscapeHeight(float x, float z);
     // The player's force feedback: the selected joystick's effect slot when
     // it has force feedback.
     static void Rumble(int slot);
-
 
     int fireRequest = 0;
     int shieldRequest = 0;

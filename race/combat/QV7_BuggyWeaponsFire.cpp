@@ -4,6 +4,7 @@
 
 #include "media/QV7_SoundSystem.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_DriveController.h"
@@ -150,12 +151,12 @@ bool QV7_BuggyWeapons::Fire()
     const WeaponRow& row = kWeapons[kind - 1];
     const int level = e.levels[e.selected - 1];
     QV7_DriveController& driver = *owner->Controller();
-    const bool isPlayer = owner->controllerKind == QV7_Buggy::CONTROLLER_PLAYER && owner->playerController;
+    const bool isPlayer = owner->controllerKind == QV7_Buggy::CONTROLLER_PLAYER && PlayerControllerOf(*owner);
     int32_t* ammo = row.ammoIndex >= 0 && owner->ammo ? &owner->ammo[row.ammoIndex] : nullptr;
     if (row.ammoIndex >= 0 && (!ammo || *ammo < 1))
     {
         if (isPlayer)
-            owner->playerController->noAmmoNotice = 1;
+            PlayerControllerOf(*owner)->noAmmoNotice = 1;
         return false;
     }
     if (kind == ITEM_CHAIN_GUN && barrelSpin < kSpinMax)

@@ -8,9 +8,8 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/RaceView.h"
 #include "race/physics/StaticPointQuery.h"
-#include "race/session/QV7_MapSystem.h"
-#include "race/tutorial/QV7_Tutorial.h"
 
 #include <cmath>
 
@@ -128,7 +127,7 @@ QV7_Buggy* QV7_BuggyWeapons::StruckRacer(const ProjectileRecord& shot) const
 void QV7_BuggyWeapons::UpdateProjectiles(ProjectileRecord* shot)
 {
     const D3DXVECTOR3 p = shot->position;
-    if (p.y < (waterLevel ? waterLevel() : SessionWaterLevel()))
+    if (p.y < (waterLevel ? waterLevel() : RaceWaterLevel()))
     {
         static const float kSplash[5] = {0.5f, 0.5f, 0.2f, 0.7f, 1.0f};
         WeaponEffectRequest splash;
@@ -150,10 +149,8 @@ void QV7_BuggyWeapons::UpdateProjectiles(ProjectileRecord* shot)
             StaticPointQuery::Test(owner->ownerGroup ? owner->ownerGroup->space : nullptr, point);
         if (!found.hit)
             return;
-        if (QV7_Tutorial* tutorial = g_mapSystem ? g_mapSystem->tutorial.get() : nullptr)
-            for (void* tag : found.data)
-                if (tutorial->CountStruckScenery(tag))
-                    break;
+        if (RaceView* race = QV7_PhysicsGroup::RaceViewOf(owner))
+            race->ShotStruckScenery(found.data);
         HitGround(*shot);
     }
     projectiles.Delete(shot);

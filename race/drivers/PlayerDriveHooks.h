@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
+#include "race/physics/WheelDust.h"
 
 class QV7_Buggy;
 class QV7_PlayerController;
@@ -23,16 +24,6 @@ struct RespawnPoint
     int passedByViewed = 0;
     // The checkpoint system logs its passes.
     int logFlag = 0;
-};
-
-// One wheel's dust this frame, for both dust sets of that wheel.
-struct WheelDust
-{
-    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f}; // emitters' place (render units)
-    int firstRate = 0;                      // "Wheel dust" particles
-    int secondRate = 0;                     // "Wheel dust 1" particles
-    int firstEmitting = 0;
-    int secondEmitting = 0;
 };
 
 // The session as the driver reads it once a frame.

@@ -9,14 +9,15 @@
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
 #include "race/drivers/EngineNote.h"
+#include "race/drivers/WheelEffects.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/RacerEffects.h"
 #include "race/profiles/QV7_Profiles.h"
-#include "race/session/QV7_MapSystem.h"
+#include "race/track/CourseView.h"
 #include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
-#include "world/QV7_Water.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,19 +159,19 @@ int QV7_AIController::ReleaseFlagOf(int racerNumber)
     return std::min(racerNumber - 2, 4);
 }
 
-ComputerDrivingRace QV7_AIController::SessionRace()
+ComputerDrivingRace QV7_AIController::SessionRace() const
 {
     ComputerDrivingRace race;
-    if (!g_mapSystem)
+    const RaceView* view = QV7_PhysicsGroup::RaceViewOf(buggy);
+    if (!view)
         return race;
-    race.viewed = g_mapSystem->viewedBuggy;
-    if (g_mapSystem->physicsGroup)
-        race.racers = &g_mapSystem->physicsGroup->racers;
-    race.waypoints = g_mapSystem->waypoints.get();
-    race.releaseFlags = g_mapSystem->releaseFlags;
-    if (g_mapSystem->water)
-        race.waterLevel = g_mapSystem->water->m_WaterLevel;
-    race.tutorial = g_mapSystem->mode == RACE_MODE_TUTORIAL;
+    race.viewed = view->ViewedBuggy();
+    race.racers = &buggy->ownerGroup->racers;
+    if (const auto* course = dynamic_cast<const CourseView*>(view))
+        race.waypoints = course->Waypoints();
+    race.releaseFlags = view->ReleaseFlags();
+    view->WaterLevel(&race.waterLevel);
+    race.tutorial = view->TutorialRace() ? 1 : 0;
     if (g_profiles && g_profiles->currentProfile)
         race.difficulty = g_profiles->currentProfile->difficulty;
     return race;
@@ -236,7 +237,21 @@ void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
     BrakeState(buggy->placementHold || lineHeld || destroyed || !currentWaypoint);
     ReportThrottle(*this, weapons);
     if (RacerEffects* effects = RacerEffects::Of(buggy))
-        effects->ComputerWheelEffects(*buggy);
+        ShowWheelEffects(*effects);
+}
+
+// The splash timers count on by the frame's own time, whatever time the
+// driving was handed.
+void QV7_AIController::ShowWheelEffects(RacerEffects& effects)
+{
+    const float dt = g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
+    DriveSession session;
+    if (const RaceView* view = QV7_PhysicsGroup::RaceViewOf(buggy);
+        view && view->WaterLevel(&session.waterLevel))
+        session.hasWater = 1;
+    SplashWheels(*this, dt, session, kComputerWheelEffects, &effects);
+    RaiseWheelDust(*this, session, kComputerWheelEffects, &effects);
+    effects.ShowBroken(*buggy);
 }
 
 void QV7_AIController::RunTimers(float dt)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class EffectInstance;
+class RacerEffects;
 class QV7_Buggy;
 class QV7_WaypointList;
 struct WaypointRecord;
@@ -48,16 +49,19 @@ class QV7_AIController : public QV7_DriveController
     static constexpr float kRespawnClearance = 450.0f;
 
     QV7_AIController();
-    ~QV7_AIController();
-    void UpdateCamera() { UpdateFor(buggy, cameraMode, false); }
-    void ApplyCamera() const { Apply(cameraMode); }
-    void ResetCamera() { ResetFor(buggy, cameraMode, false); }
+    ~QV7_AIController() override;
+    int Kind() const override { return 1; } // the racer's CONTROLLER_COMPUTER
+    void UpdateCamera() override { UpdateFor(buggy, cameraMode, false); }
+    void ApplyCamera() const override { Apply(cameraMode); }
+    void ResetCamera() override { ResetFor(buggy, cameraMode, false); }
     // The one word the start grid clears.
-    void ClearGridNotices() { respawnRequested = 0; }
+    void ClearGridNotices() override { respawnRequested = 0; }
 
     // One frame of the frame manager's time.
-    void Drive();
+    void Drive() override;
     void DriveFrame(float dt, const ComputerDrivingRace& race);
+    // The splashes, dust and smoke of the racer, with the computer's tuning.
+    void ShowWheelEffects(RacerEffects& effects);
 
     // Standing of b against the viewed buggy v: +-2 a lap apart or two
     // checkpoints, +-1 one checkpoint, 0 level.
@@ -73,15 +77,15 @@ class QV7_AIController : public QV7_DriveController
     static float PointSegmentDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& p);
     // The start flag a racer number waits on (index into the five).
     static int ReleaseFlagOf(int racerNumber);
-    // The race of the session.
-    static ComputerDrivingRace SessionRace();
+    // Unset readRace: the race of the buggy's group, as its view tells it.
+    ComputerDrivingRace SessionRace() const;
 
     static bool s_LogRespawns;
 
     // The race around the driver and the pose a respawn goes to: the race
     // session's and the racer's last checkpoint (first marker, at most once
     // in 1600 ms unless forced). Tests give a driver a race of their own.
-    std::function<ComputerDrivingRace()> readRace = &SessionRace;
+    std::function<ComputerDrivingRace()> readRace;
     std::function<RespawnAnswer(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position, float* yaw)>
         findRespawnPose = &CheckpointRespawnPose;
     static RespawnAnswer CheckpointRespawnPose(QV7_Buggy& racer, bool forced, D3DXVECTOR3* position,

@@ -1,5 +1,7 @@
 // Driving controller attachment: the racer's driver and the budgets its
-// model and parts give it; and what the race asks of whichever driver it is.
+// model and parts give it, and the racer's driver read back as its kind.
+#include "race/drivers/QV7_BuggyDrivers.h"
+
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/drivers/QV7_AIController.h"
 #include "race/drivers/QV7_PlayerController.h"
@@ -51,60 +53,38 @@ void FillBudgets(QV7_DriveController& driver, const QV7_DataBase_MeshObject* mod
 }
 } // namespace
 
-void QV7_Buggy::AttachPlayerController(QV7_Buggy& racer,
-                                       const std::vector<const QV7_DataBase_MeshObject*>& parts, bool noTurbo)
+void AttachPlayerController(QV7_Buggy& racer, const std::vector<const QV7_DataBase_MeshObject*>& parts,
+                            bool noTurbo)
 {
-    racer.controllerKind = CONTROLLER_PLAYER;
-    delete racer.playerController;
-    racer.playerController = new QV7_PlayerController();
-    racer.playerController->buggy = &racer;
-    delete racer.computerController;
-    racer.computerController = nullptr;
-    FillBudgets(*racer.playerController, racer.modelItem, parts);
+    racer.controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
+    auto* driver = new QV7_PlayerController();
+    driver->buggy = &racer;
+    racer.Seat(driver);
+    FillBudgets(*driver, racer.modelItem, parts);
     if (noTurbo)
-        racer.playerController->turbo = racer.playerController->turboMax = 0.0f;
+        driver->turbo = driver->turboMax = 0.0f;
 }
 
-void QV7_Buggy::AttachAIController(QV7_Buggy& racer, const std::vector<const QV7_DataBase_MeshObject*>& parts)
+void AttachAIController(QV7_Buggy& racer, const std::vector<const QV7_DataBase_MeshObject*>& parts)
 {
-    racer.controllerKind = CONTROLLER_COMPUTER;
-    delete racer.computerController;
-    racer.computerController = new QV7_AIController();
-    racer.computerController->buggy = &racer;
-    delete racer.playerController;
-    racer.playerController = nullptr;
-    FillBudgets(*racer.computerController, racer.modelItem, parts);
+    racer.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
+    auto* driver = new QV7_AIController();
+    driver->buggy = &racer;
+    racer.Seat(driver);
+    FillBudgets(*driver, racer.modelItem, parts);
 }
 
-void QV7_Buggy::Drive()
+QV7_PlayerController* PlayerControllerOf(const QV7_Buggy& racer)
 {
-    if (controllerKind == CONTROLLER_PLAYER && playerController)
-        playerController->Drive();
-    else if (controllerKind == CONTROLLER_COMPUTER && computerController)
-        computerController->Drive();
+    QV7_DriveController* driver = racer.driver;
+    return driver && driver->Kind() == QV7_Buggy::CONTROLLER_PLAYER
+               ? static_cast<QV7_PlayerController*>(driver)
+               : nullptr;
 }
 
-// A player's racer handed to a computer driver keeps the computer's camera.
-void QV7_Buggy::UpdateCamera()
+QV7_AIController* ComputerControllerOf(const QV7_Buggy& racer)
 {
-    if (controllerKind == CONTROLLER_PLAYER && playerController)
-        playerController->UpdateCamera();
-    else if (computerController)
-        computerController->UpdateCamera();
-}
-
-void QV7_Buggy::ApplyCamera() const
-{
-    if (controllerKind == CONTROLLER_PLAYER && playerController)
-        playerController->ApplyCamera();
-    else if (computerController)
-        computerController->ApplyCamera();
-}
-
-void QV7_Buggy::ResetCamera()
-{
-    if (controllerKind == CONTROLLER_PLAYER && playerController)
-        playerController->ResetCamera();
-    else if (computerController)
-        computerController->ResetCamera();
+    QV7_DriveController* driver = racer.driver;
+    return driver && driver->Kind() == QV7_Buggy::CONTROLLER_COMPUTER ? static_cast<QV7_AIController*>(driver)
+                                                                      : nullptr;
 }

@@ -3,15 +3,14 @@
 // without a buggy.
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/RaceView.h"
 
 #include "engine/QV7_FrameManager.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_Joysticks.h"
 #include "race/drivers/EngineNote.h"
 #include "race/physics/QV7_Buggy.h"
-#include "race/session/QV7_MapSystem.h"
 #include "shell/QV7_Windows.h"
-#include "world/QV7_Water.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,19 +42,18 @@ const InputCode* Bindings(KeyAction action)
 }
 } // namespace
 
-DriveSession QV7_PlayerController::SessionOfTheRace()
+DriveSession QV7_PlayerController::SessionOfTheRace() const
 {
     DriveSession session;
-    if (!g_mapSystem)
+    const RaceView* race = QV7_PhysicsGroup::RaceViewOf(buggy);
+    if (!race)
         return session;
-    session.countdownRunning = g_mapSystem->releaseFlags[0];
-    session.lastGridLineHeld = g_mapSystem->releaseFlags[QV7_MapSystem::kReleaseFlagCount - 1];
-    session.viewedBuggy = g_mapSystem->viewedBuggy;
-    if (g_mapSystem->water)
-    {
+    const int* releaseFlags = race->ReleaseFlags();
+    session.countdownRunning = releaseFlags[0];
+    session.lastGridLineHeld = releaseFlags[RaceView::kReleaseFlagCount - 1];
+    session.viewedBuggy = race->ViewedBuggy();
+    if (race->WaterLevel(&session.waterLevel))
         session.hasWater = 1;
-        session.waterLevel = g_mapSystem->water->m_WaterLevel;
-    }
     return session;
 }
 

@@ -28,19 +28,20 @@ class QV7_PlayerController : public QV7_DriveController
 
     // Starts behind the buggy in the near camera and publishes g_playerController.
     QV7_PlayerController();
-    ~QV7_PlayerController();
+    ~QV7_PlayerController() override;
+    int Kind() const override { return 0; } // the racer's CONTROLLER_PLAYER
     QV7_PlayerController(const QV7_PlayerController&) = delete;
     QV7_PlayerController& operator=(const QV7_PlayerController&) = delete;
 
     // The chase camera of this driver's buggy (once a frame), its hand-over
     // to the scene camera, and its reset (camera keys, respawns).
-    void UpdateCamera() { UpdateFor(buggy, cameraMode, true); }
-    void ApplyCamera() const { Apply(cameraMode); }
-    void ResetCamera() { ResetFor(buggy, cameraMode, true); }
+    void UpdateCamera() override { UpdateFor(buggy, cameraMode, true); }
+    void ApplyCamera() const override { Apply(cameraMode); }
+    void ResetCamera() override { ResetFor(buggy, cameraMode, true); }
     void ResetCameraAfterRespawn() { ResetAfterRespawn(buggy, cameraMode); }
 
     // The notices the start grid clears with respawnRequested.
-    void ClearGridNotices()
+    void ClearGridNotices() override
     {
         respawnRequested = 0;
         wrongCheckpointNotice = 0;
@@ -49,7 +50,8 @@ class QV7_PlayerController : public QV7_DriveController
     }
 
     // One frame of driving on the frame manager's last frame time.
-    void Drive();
+    void Drive() override;
+    int LookBack() const override { return lookBack; }
     void DriveFrame(float dt);
 
     // The steering integrator: both keys may act in one frame, left first.
@@ -90,9 +92,10 @@ class QV7_PlayerController : public QV7_DriveController
     // The session the driver reads once a frame and the checkpoint a respawn
     // goes back to: the race session's and the buggy's last correctly passed
     // checkpoint. Tests give a driver a race of their own.
-    std::function<DriveSession()> readSession = &SessionOfTheRace;
+    std::function<DriveSession()> readSession;
     std::function<bool(const QV7_Buggy& buggy, RespawnPoint* point)> findRespawnPoint = &LastCheckpointOf;
-    static DriveSession SessionOfTheRace();
+    // Unset readSession: the race of the buggy's group, as its view tells it.
+    DriveSession SessionOfTheRace() const;
     // False when the buggy has passed no checkpoint with markers yet.
     static bool LastCheckpointOf(const QV7_Buggy& buggy, RespawnPoint* point);
 

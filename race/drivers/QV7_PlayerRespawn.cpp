@@ -4,7 +4,7 @@
 
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
-#include "race/session/QV7_MapSystem.h"
+#include "race/physics/RaceView.h"
 #include "race/track/CheckpointRecord.h"
 #include "race/track/QV7_Checkpoint.h"
 
@@ -157,7 +157,8 @@ bool QV7_PlayerController::LastCheckpointOf(const QV7_Buggy& buggy, RespawnPoint
     }
     point->sincePassed = &checkpoint->sincePassed;
     point->passedByViewed = checkpoint->passedByPlayer;
-    point->logFlag = g_mapSystem && g_mapSystem->checkpoints ? g_mapSystem->checkpoints->debug : 0;
+    const RaceView* race = QV7_PhysicsGroup::RaceViewOf(&buggy);
+    point->logFlag = race ? race->CheckpointsLogged() : 0;
     return true;
 }
 

@@ -2,8 +2,7 @@
 #include "race/physics/QV7_Buggy.h"
 
 #include "race/buggies/BuggyPhysicsDefinition.h"
-#include "race/drivers/QV7_AIController.h"
-#include "race/drivers/QV7_PlayerController.h"
+#include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_Rotation.h"
 
 int g_buggyCount = 0;
@@ -44,8 +43,7 @@ QV7_Buggy::~QV7_Buggy()
 {
     DestroyJointGroup();
     --g_buggyCount;
-    delete playerController;
-    delete computerController;
+    delete driver;
     delete physicsDefinition;
 }
 
@@ -59,11 +57,47 @@ void QV7_Buggy::DestroyJointGroup()
 
 QV7_DriveController* QV7_Buggy::Controller() const
 {
-    if (controllerKind == CONTROLLER_PLAYER)
-        return playerController;
-    if (controllerKind == CONTROLLER_COMPUTER)
-        return computerController;
-    return nullptr;
+    return driver && driver->Kind() == controllerKind ? driver : nullptr;
+}
+
+void QV7_Buggy::Seat(QV7_DriveController* seated)
+{
+    if (seated != driver)
+        delete driver;
+    driver = seated;
+}
+
+void QV7_Buggy::Drive()
+{
+    if (QV7_DriveController* seated = Controller())
+        seated->Drive();
+}
+
+// A player's racer handed to a computer driver keeps the computer's camera;
+// a player's driver in a racer of another kind has none.
+QV7_DriveController* QV7_Buggy::CameraDriver() const
+{
+    if (!driver || (driver->Kind() == CONTROLLER_PLAYER && controllerKind != CONTROLLER_PLAYER))
+        return nullptr;
+    return driver;
+}
+
+void QV7_Buggy::UpdateCamera()
+{
+    if (QV7_DriveController* seated = CameraDriver())
+        seated->UpdateCamera();
+}
+
+void QV7_Buggy::ApplyCamera() const
+{
+    if (const QV7_DriveController* seated = CameraDriver())
+        seated->ApplyCamera();
+}
+
+void QV7_Buggy::ResetCamera()
+{
+    if (QV7_DriveController* seated = CameraDriver())
+        seated->ResetCamera();
 }
 
 D3DXVECTOR3 QV7_Buggy::Place(const D3DXVECTOR3& where, const D3DXVECTOR3& offset, float yaw)

@@ -23,11 +23,9 @@ class QV7_DataBase_MeshObject;
 struct PhysicsBodyDef;
 struct PhysicsNameRecord;
 struct TwoAxisJointDef;
-class QV7_AIController;
 class QV7_BuggyMeshSystem;
 class QV7_DriveController;
 class QV7_PhysicsGroup;
-class QV7_PlayerController;
 struct CheckpointRecord;
 struct SoundInstance;
 
@@ -80,13 +78,6 @@ class QV7_Buggy
     static void BuildTutorialBuggy(QV7_Buggy& racer, int tutorialIndex, int opponent);
     static void BuildFromConfiguration(const BuggyPhysicsDefinition& definition,
                                        BuggyConfiguration& configuration, QV7_Buggy& racer);
-    // A driver for the racer with its budgets filled from the model and the
-    // parts (item objects); a tutorial's player in lessons 0 and 1 gets no turbo.
-    static void AttachPlayerController(QV7_Buggy& racer,
-                                       const std::vector<const QV7_DataBase_MeshObject*>& parts,
-                                       bool noTurbo);
-    static void AttachAIController(QV7_Buggy& racer,
-                                   const std::vector<const QV7_DataBase_MeshObject*>& parts);
     // The upgrade steps below an item (its chain count) and its slot level (at most 2).
     static int ChainCount(const QV7_DataBase_MeshObject* item);
     static int SlotLevel(const QV7_DataBase_MeshObject* item);
@@ -99,6 +90,9 @@ class QV7_Buggy
     dBodyID ChassisBody() const { return bodies.size() > 8 ? bodies[8] : nullptr; }
     // The driver of the racer's controller kind; null for any other kind.
     QV7_DriveController* Controller() const;
+    // The driver seated, of either kind; the racer owns it and deletes the
+    // one it had.
+    void Seat(QV7_DriveController* seated);
     // What the race asks of the racer's driver, whichever kind drives it:
     // one frame of driving; its chase camera moved on, handed to the scene
     // camera, or put back at rest behind the buggy. A racer without a
@@ -204,8 +198,8 @@ class QV7_Buggy
     int placementHold = 1;
     float barrelAngle = 0.0f;
     int controllerKind = CONTROLLER_PLAYER;
-    QV7_PlayerController* playerController = nullptr; // owned
-    QV7_AIController* computerController = nullptr;   // owned
+    // The racer's driver (the drivers above the physics make and seat it), owned.
+    QV7_DriveController* driver = nullptr;
     float sinceCheckpointMs = 0.0f;
     int lapCounter = 1;
     int checkpointsPassed = 0;
@@ -226,6 +220,7 @@ class QV7_Buggy
     QV7_BuggyWeapons weapons;
 
   private:
+    QV7_DriveController* CameraDriver() const;
     void FillFromOwned(const QV7_Collection<MountedPart>& owned, bool ownList);
     void DropUnfitWeapons();
     void BuildBody(PhysicsBodyDef& definition, bool lastPart);

@@ -1,7 +1,9 @@
-// The fields the player's and the computer's drivers share, under the names
-// both drivers give them, so that the HUD, the weapons, the contact callback
-// and the start grid read either driver the same way. The drivers' own
-// driving (Drive), cameras and budgets build on this.
+// The seat of a racer's driver: the fields the player's and the computer's
+// drivers share, under the names both drivers give them, so that the HUD, the
+// weapons, the contact callback and the start grid read either driver the same
+// way, and what the race asks of whichever driver it is (drive a frame, move
+// or reset the chase camera). The drivers live above the physics; the racer
+// holds its driver through this seat and owns it.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -12,6 +14,25 @@ class QV7_Buggy;
 class QV7_DriveController : public ChaseCamera
 {
   public:
+    // Which driver sits here: the racer's controller kinds (0 the player's,
+    // 1 a computer's); -1 for a bare seat.
+    static constexpr int kNoDriverKind = -1;
+
+    virtual ~QV7_DriveController() = default;
+
+    virtual int Kind() const { return kNoDriverKind; }
+    // One frame of driving.
+    virtual void Drive() {}
+    // The chase camera moved on, handed to the scene camera, or put back at
+    // rest behind the buggy.
+    virtual void UpdateCamera() {}
+    virtual void ApplyCamera() const {}
+    virtual void ResetCamera() {}
+    // The notices of a race before are cleared (start grid, restart).
+    virtual void ClearGridNotices() {}
+    // Whether the driver looks back over the shoulder (the seated figure turns).
+    virtual int LookBack() const { return 0; }
+
     // What the contact callback asks of the driver, as the drive code leaves
     // it once per frame: the second rear wheel's spin, the steering, the
     // chassis' forward axis, the hand-brake (extra slip while the wheels

@@ -4,13 +4,11 @@
 #include "figures/DriverAnimation.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/buggies/QV7_ItemDatabase.h"
-#include "race/drivers/QV7_AIController.h"
-#include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_LandscapePhysics.h"
 #include "race/profiles/ProfileRecord.h"
 #include "race/profiles/QV7_Profiles.h"
-#include "race/track/QV7_Checkpoint.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 
@@ -113,9 +111,9 @@ void QV7_PhysicsGroup::BuildGameRacer(QV7_PhysicsGroup& group, QV7_Buggy& buggy,
     QV7_Buggy::BuildFromConfiguration(model->physics, *configuration, buggy);
 }
 
-bool QV7_PhysicsGroup::FindCheckpointStartPose(StartGridPose* pose)
+RaceView* QV7_PhysicsGroup::RaceViewOf(const QV7_Buggy* racer)
 {
-    return QV7_Checkpoint::FindLoadedStartPose(pose);
+    return racer && racer->ownerGroup ? racer->ownerGroup->raceView : nullptr;
 }
 
 void QV7_PhysicsGroup::DriveWithOwnDriver(QV7_Buggy& buggy)
@@ -153,15 +151,10 @@ void QV7_PhysicsGroup::ResetRaceState(QV7_Buggy& buggy, int racerIndex)
     buggy.sinceCheckpointMs = 0.0f;
     buggy.alternativeMarker = buggy.wrongCheckpoint = 0;
     buggy.bestLap = buggy.currentLapTime = buggy.totalTime = 0.0f;
-    if (buggy.controllerKind == QV7_Buggy::CONTROLLER_PLAYER && buggy.playerController)
+    if (QV7_DriveController* driver = buggy.Controller())
     {
-        buggy.playerController->ClearGridNotices();
-        buggy.playerController->RefillBudgets();
-    }
-    else if (buggy.controllerKind == QV7_Buggy::CONTROLLER_COMPUTER && buggy.computerController)
-    {
-        buggy.computerController->ClearGridNotices();
-        buggy.computerController->RefillBudgets();
+        driver->ClearGridNotices();
+        driver->RefillBudgets();
     }
     for (int k = 0; k < 4; ++k)
     {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class RaceView;
 class QV7_Buggy;
 class QV7_DataBase_MeshObject;
 struct PhysicsBodyDef;
@@ -99,7 +100,15 @@ class QV7_PhysicsGroup
     // Tests that build racers of their own replace it on their group.
     std::function<void(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)> buildRacer = &BuildGameRacer;
     // The start checkpoint's first pose; false when the island has none.
-    std::function<bool(StartGridPose* pose)> findStartPose = &FindCheckpointStartPose;
+    // The checkpoints belong to the track above the physics: the session
+    // hands in the loaded checkpoints' finder when it makes the group; a
+    // group without one places no racer.
+    std::function<bool(StartGridPose* pose)> findStartPose;
+    // The race round the racers as their drivers and weapons read it; the
+    // session hands in its own when it makes the group. Null: no race.
+    RaceView* raceView = nullptr;
+    // The view of the racer's group; null for a racer in none.
+    static RaceView* RaceViewOf(const QV7_Buggy* racer);
     // Once a frame before the steps: each racer's own driver. Tests that
     // drive the racers themselves replace it on their group.
     std::function<void(QV7_Buggy& buggy)> drive = &DriveWithOwnDriver;
@@ -131,7 +140,6 @@ class QV7_PhysicsGroup
     // The tutorial build, or the configuration build from the current
     // profile's buggy (index 0) or opponent index's (1-5).
     static void BuildGameRacer(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index);
-    static bool FindCheckpointStartPose(StartGridPose* pose);
     static void DriveWithOwnDriver(QV7_Buggy& buggy);
 
   private:

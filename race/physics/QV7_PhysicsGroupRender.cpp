@@ -9,7 +9,6 @@
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/buggies/QV7_ItemDatabase.h"
-#include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_Rotation.h"
@@ -328,7 +327,7 @@ void QV7_PhysicsGroup::DrawDriverFigure(QV7_Buggy& buggy, const D3DXMATRIX& worl
         return;
     }
     const QV7_DriveController* driver = buggy.Controller();
-    buggy.driverAnimation.lookBack = buggy.playerController ? buggy.playerController->lookBack : 0;
+    buggy.driverAnimation.lookBack = buggy.driver ? buggy.driver->LookBack() : 0;
     buggy.driverAnimation.UpdateAndDraw(driver ? driver->steerAngle : 0.0f, world);
 }
 

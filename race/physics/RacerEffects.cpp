@@ -3,17 +3,13 @@
 
 #include "effects/EffectInstance.h"
 #include "effects/QV7_EffectsListMap.h"
-#include "engine/QV7_FrameManager.h"
 #include "media/QV7_SoundSystem.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/combat/QV7_BuggyWeapons.h"
-#include "race/drivers/QV7_AIController.h"
-#include "race/drivers/WheelEffects.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
-#include "race/session/QV7_MapSystem.h"
-#include "world/QV7_Water.h"
+#include "race/physics/WheelDust.h"
 
 #include <cstring>
 #include <vector>
@@ -160,23 +156,6 @@ void RacerEffects::ShowBroken(QV7_Buggy& racer)
     if (!live || row < 0 || !live->m_BrokenEffect[row])
         return;
     live->m_BrokenEffect[row]->m_Hidden = live->m_BrokenEffect[row]->m_Active ? 0 : 1;
-}
-
-void RacerEffects::ComputerWheelEffects(QV7_Buggy& racer)
-{
-    QV7_AIController* driver = racer.computerController;
-    if (!driver)
-        return;
-    DriveSession session;
-    if (g_mapSystem && g_mapSystem->water)
-    {
-        session.hasWater = 1;
-        session.waterLevel = g_mapSystem->water->m_WaterLevel;
-    }
-    const float dt = g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
-    SplashWheels(*driver, dt, session, kComputerWheelEffects, this);
-    RaiseWheelDust(*driver, session, kComputerWheelEffects, this);
-    ShowBroken(racer);
 }
 
 // ---- contacts and crashes ----

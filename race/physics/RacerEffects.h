@@ -47,8 +47,6 @@ class RacerEffects : public PickupEffects
     void ShowWheelDust(QV7_Buggy& racer, int wheel, const WheelDust& dust);
     // The "Broken" smoke shown while it is active.
     void ShowBroken(QV7_Buggy& racer);
-    // A computer driver's splashes, dust and smoke, with its own tuning.
-    void ComputerWheelEffects(QV7_Buggy& racer);
 
     // ---- contacts and crashes ----
     // An unshielded hit at point (render units).

@@ -20,6 +20,7 @@
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/combat/QV7_Teleporters.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/physics/QV7_Rotation.h"
@@ -297,6 +298,8 @@ void QV7_MapSystem::Construct()
     skyDome = std::make_unique<QV7_SkyDome>();
     water = std::make_unique<QV7_Water>();
     physicsGroup = std::make_unique<QV7_PhysicsGroup>();
+    physicsGroup->findStartPose = &QV7_Checkpoint::FindLoadedStartPose;
+    physicsGroup->raceView = &raceView;
     waypoints = std::make_unique<QV7_WaypointList>();
     teleporters = std::make_unique<QV7_Teleporters>();
     shadowMap = std::make_unique<QV7_ShadowMap>();
@@ -463,7 +466,7 @@ void QV7_MapSystem::AttachDrivers()
     {
         // The first two lessons teach driving before the turbo.
         const bool noTurbo = mode == RACE_MODE_TUTORIAL && raceIndex <= 1;
-        QV7_Buggy::AttachPlayerController(*playerRacer, PartItems(*playerRacer), noTurbo);
+        AttachPlayerController(*playerRacer, PartItems(*playerRacer), noTurbo);
     }
     for (int i = 1; i < physicsGroup->racers.Count(); ++i)
     {
@@ -471,7 +474,7 @@ void QV7_MapSystem::AttachDrivers()
         if (s_Hooks.attachAIController)
             s_Hooks.attachAIController(racer, i);
         else
-            QV7_Buggy::AttachAIController(racer, PartItems(racer));
+            AttachAIController(racer, PartItems(racer));
     }
 }
 

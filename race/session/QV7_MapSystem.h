@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/QV7_TextureList.h"
+#include "race/session/SessionRaceView.h"
 #include "race/tutorial/TutorialHooks.h"
 
 #include "world/SceneryShapes.h"
@@ -202,6 +203,8 @@ class QV7_MapSystem
     // The racer the cameras follow: the player's unless the debug console switches it.
     QV7_Buggy* viewedBuggy = nullptr;
     int releaseFlags[kReleaseFlagCount] = {1, 1, 1, 1, 1};
+    // The session as its racers' drivers and weapons read it (handed to the physics group).
+    SessionRaceView raceView{*this};
     float countdown = kCountdownMs;
     MapRecord* mapRecord = nullptr;
     int countdownDisplay = 0;

@@ -8,6 +8,7 @@
 #include "gui/QV7_Menu_Picture.h"
 #include "gui/QV7_Menu_TextField.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -173,9 +174,9 @@ void RaceHud::DrawPlayerPanel(QV7_MapSystem& session)
     char text[QV7_Menu_Caption::kTextSize];
     std::snprintf(text, sizeof text, "%s %d km/h", ControlLabel(speed), int(driver->groundSpeed * 24.5f));
     SetControlText(speed, text);
-    if (player->controllerKind != QV7_Buggy::CONTROLLER_PLAYER || !player->playerController)
+    if (player->controllerKind != QV7_Buggy::CONTROLLER_PLAYER || !PlayerControllerOf(*player))
         return;
-    const QV7_PlayerController& human = *player->playerController;
+    const QV7_PlayerController& human = *PlayerControllerOf(*player);
     const int flags[6] = {human.destroyedNotice, human.respawnRequested, human.wrongCheckpointNotice,
                           human.drownedNotice,   human.lowPowerNotice,   human.noAmmoNotice};
     for (int i = 0; i < 6; ++i)

@@ -16,6 +16,7 @@
 
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "shell/QV7_Windows.h"
 
 #include <algorithm>
@@ -247,7 +248,7 @@ QV7_Buggy* QV7_Tutorial::Opponent() const
     if (!session.group || session.group->racers.count < 2)
         return nullptr;
     QV7_Buggy* opponent = session.group->racers[1];
-    return opponent->controllerKind == QV7_Buggy::CONTROLLER_COMPUTER && opponent->computerController
+    return opponent->controllerKind == QV7_Buggy::CONTROLLER_COMPUTER && ComputerControllerOf(*opponent)
                ? opponent
                : nullptr;
 }
@@ -290,10 +291,10 @@ void QV7_Tutorial::ResetRacersForStage()
 void QV7_Tutorial::RespawnPlayer(int passed)
 {
     QV7_Buggy* player = session.player;
-    if (!player || player->controllerKind != QV7_Buggy::CONTROLLER_PLAYER || !player->playerController)
+    if (!player || player->controllerKind != QV7_Buggy::CONTROLLER_PLAYER || !PlayerControllerOf(*player))
         return;
     CheckpointRecord* first = FirstCheckpoint();
-    player->playerController->respawnRequested = 1;
+    PlayerControllerOf(*player)->respawnRequested = 1;
     player->currentCheckpoint = passed > 0 && first && first->next ? first->next : first;
     player->checkpointsPassed = passed;
     player->position = D3DXVECTOR3(0.0f, 100000.0f, 0.0f);
@@ -487,7 +488,7 @@ void QV7_Tutorial::Lesson2(float frameMs)
         if (turboHold > kTurboHoldMs)
         {
             if (QV7_Buggy* opponent = Opponent())
-                opponent->computerController->respawnRequested = 1;
+                ComputerControllerOf(*opponent)->respawnRequested = 1;
             RestartStage(3, Change{1, 1, 1, 0, 1, 1});
             opponentDelay = kDelayMs;
             AddOpponent();
@@ -511,13 +512,13 @@ void QV7_Tutorial::Lesson2Race(float frameMs)
             break;
         if (opponent->lapCounter > 1)
             RestartStage(6, Change{1, 0, 1, 0, 1, 1});
-        else if (opponent->computerController->destroyedNotice == 1)
+        else if (ComputerControllerOf(*opponent)->destroyedNotice == 1)
         {
             opponentDelay -= frameMs;
             if (opponentDelay < 0.0f)
             {
                 RestartStage(4, Change{1, 1, 1, 0, 1, 1});
-                opponent->computerController->destroyedNotice = 0;
+                ComputerControllerOf(*opponent)->destroyedNotice = 0;
             }
         }
         break;

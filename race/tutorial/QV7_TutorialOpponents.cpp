@@ -6,6 +6,7 @@
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/GeomTransform.h"
 #include "race/physics/QV7_Buggy.h"
@@ -46,7 +47,7 @@ void AttachComputerDriver(const TutorialHooks& hooks, QV7_Buggy& racer, int race
     else if (QV7_MapSystem::s_Hooks.attachAIController)
         QV7_MapSystem::s_Hooks.attachAIController(racer, racerIndex);
     else
-        QV7_Buggy::AttachAIController(racer, BuiltPartItems(racer));
+        AttachAIController(racer, BuiltPartItems(racer));
 }
 
 void ResetNewRacer(QV7_Buggy& racer)
@@ -55,8 +56,8 @@ void ResetNewRacer(QV7_Buggy& racer)
     racer.checkpointsPassed = 0;
     racer.distanceToNext = racer.sinceCheckpointMs = 0.0f;
     racer.currentLapTime = racer.totalTime = racer.bestLap = 0.0f;
-    if (racer.playerController)
-        racer.playerController->ClearGridNotices();
+    if (PlayerControllerOf(racer))
+        PlayerControllerOf(racer)->ClearGridNotices();
     if (QV7_DriveController* driver = racer.Controller())
     {
         driver->respawnRequested = 0;

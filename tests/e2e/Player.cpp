@@ -14,6 +14,7 @@
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/BuggyConfiguration.h"
@@ -135,8 +136,8 @@ struct Run
     std::string page;
     int framesOnPage = 0;
     int totalFrames = 0;
-    bool finished = false;  // the player is done and leaving the game
-    bool verified = false;  // second run: the garage was compared
+    bool finished = false; // the player is done and leaving the game
+    bool verified = false; // second run: the garage was compared
     bool stuck = false;
     bool movieSkipped = false;
     // Shopping after each championship win: each page once per win.
@@ -314,8 +315,8 @@ void WatchPurchase()
     if (profile && profile->money != p.moneyBefore)
     {
         if (profile->money != p.moneyBefore - p.price)
-            Fail("buying " + p.what + " took " + std::to_string(p.moneyBefore - profile->money) + " ZR, not " +
-                 std::to_string(p.price));
+            Fail("buying " + p.what + " took " + std::to_string(p.moneyBefore - profile->money) +
+                 " ZR, not " + std::to_string(p.price));
         g_run.purchases.push_back(p.what + " for " + std::to_string(p.price) + " ZR");
         std::fprintf(stderr, "e2e: bought %s for %d ZR (%d left)\n", p.what.c_str(), p.price, profile->money);
         p = PendingPurchase();
@@ -369,8 +370,8 @@ void AfterRaceFrame(QV7_MapSystem& session)
                      "e2e:   race frame %d: lap %d, checkpoints %d, place %d, respawns %d; best opponent %d "
                      "checkpoints%s%s\n",
                      watch.frames, player->lapCounter, player->checkpointsPassed, watch.lastPlace,
-                     LastStandInReport().respawns, best,
-                     tutorial ? ", lesson step " : "", tutorial ? std::to_string(tutorial->step).c_str() : "");
+                     LastStandInReport().respawns, best, tutorial ? ", lesson step " : "",
+                     tutorial ? std::to_string(tutorial->step).c_str() : "");
     }
     if (watch.frames > g_run.plan.raceFrameCap && !watch.capHit)
     {
@@ -391,7 +392,8 @@ void ShootNextTarget(QV7_MapSystem& race)
         g_run.race.frames % 10 != 0)
         return;
     for (const auto& tag : race.staticObjects->m_GeomTags)
-        if (tag->surfaceClass >= 0 && tag->surfaceClass <= tutorial->step && tag->instance && !tag->instance->dark)
+        if (tag->surfaceClass >= 0 && tag->surfaceClass <= tutorial->step && tag->instance &&
+            !tag->instance->dark)
         {
             tutorial->CountStruckScenery(tag.get());
             ++g_run.race.shots;
@@ -412,9 +414,9 @@ void WreckLessonOpponent(QV7_MapSystem& race)
         return;
     QV7_Collection<QV7_Buggy>& racers = race.physicsGroup->racers;
     QV7_Buggy* opponent = racers.count > 1 ? racers[racers.count - 1] : nullptr;
-    if (opponent && opponent->controllerKind == QV7_Buggy::CONTROLLER_COMPUTER && opponent->computerController &&
-        !opponent->computerController->destroyed)
-        opponent->computerController->health = 0.0f;
+    if (opponent && opponent->controllerKind == QV7_Buggy::CONTROLLER_COMPUTER &&
+        ComputerControllerOf(*opponent) && !ComputerControllerOf(*opponent)->destroyed)
+        ComputerControllerOf(*opponent)->health = 0.0f;
 }
 
 void RunPanel(QV7_Tutorial& tutorial)
@@ -542,7 +544,8 @@ int WeaponToBuy()
     {
         QV7_DataBase_MeshObject* weapon = list[i];
         const bool demoOnly = weapon->type == 4 || weapon->type == 5 || weapon->type == 12;
-        if (!demoOnly && weapon->FitsModel(best) == 1 && !OwnedWeapon(*profile, *db, weapon) && Affordable(weapon))
+        if (!demoOnly && weapon->FitsModel(best) == 1 && !OwnedWeapon(*profile, *db, weapon) &&
+            Affordable(weapon))
             return int(i);
     }
     return -1;
@@ -829,8 +832,8 @@ void CheckFinishedRace()
                  "e2e: race %d (mode %d) over after %d frames (%.0f s of race): lap %d of %d, place %d; "
                  "stand-in respawns %d, wrong checkpoints %d; money %d -> %d\n",
                  watch.index, int(watch.mode), watch.frames, watch.frames * kFrameMs / 1000.0, watch.lastLap,
-                 watch.finishLap, watch.lastPlace, report.respawns, report.wrongCheckpoints, g_run.moneyBeforeRace,
-                 profile->money);
+                 watch.finishLap, watch.lastPlace, report.respawns, report.wrongCheckpoints,
+                 g_run.moneyBeforeRace, profile->money);
     if (watch.capHit)
         return;
     if (watch.mode == RACE_MODE_TUTORIAL)
@@ -886,8 +889,8 @@ void Decide()
     {
         g_run.page = page;
         g_run.framesOnPage = 0;
-        std::fprintf(stderr, "e2e: frame %d: page %s%s\n", g_run.totalFrames, page.empty() ? "(none)" : page.c_str(),
-                     g_mapSystem ? " (race)" : "");
+        std::fprintf(stderr, "e2e: frame %d: page %s%s\n", g_run.totalFrames,
+                     page.empty() ? "(none)" : page.c_str(), g_mapSystem ? " (race)" : "");
     }
     WatchPurchase();
     if (g_mapSystem)

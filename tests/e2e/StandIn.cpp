@@ -5,6 +5,7 @@
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -138,7 +139,7 @@ void PlayerButtons(QV7_Buggy& buggy, QV7_PlayerController& player, float frameMs
 
 void DriveWithStandIn(QV7_Buggy& buggy)
 {
-    if (&buggy != g_standIn.buggy || !buggy.playerController || !g_standIn.driver)
+    if (&buggy != g_standIn.buggy || !PlayerControllerOf(buggy) || !g_standIn.driver)
     {
         if (OpponentsHeld())
             return;
@@ -147,12 +148,12 @@ void DriveWithStandIn(QV7_Buggy& buggy)
         return;
     }
     QV7_AIController& driver = *g_standIn.driver;
-    TakeFromPlayer(*buggy.playerController, driver);
+    TakeFromPlayer(*PlayerControllerOf(buggy), driver);
     // A respawn the race asked of the player's driver (the tutorial's stage
     // restarts) is the stand-in's to carry out.
-    if (buggy.playerController->respawnRequested)
+    if (PlayerControllerOf(buggy)->respawnRequested)
     {
-        buggy.playerController->respawnRequested = 0;
+        PlayerControllerOf(buggy)->respawnRequested = 0;
         driver.respawnRequested = 1;
     }
     // A wrong checkpoint: the player presses respawn, as the game's own
@@ -162,7 +163,7 @@ void DriveWithStandIn(QV7_Buggy& buggy)
         driver.respawnRequested = 1;
         ++g_standIn.report.wrongCheckpoints;
     }
-    ComputerDrivingRace race = QV7_AIController::SessionRace();
+    ComputerDrivingRace race = driver.SessionRace();
     g_standIn.paceMarker->lapCounter = buggy.lapCounter + 1;
     g_standIn.paceMarker->checkpointsPassed = buggy.checkpointsPassed;
     race.viewed = g_standIn.paceMarker;
@@ -170,8 +171,8 @@ void DriveWithStandIn(QV7_Buggy& buggy)
     const float frameMs = g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
     driver.DriveFrame(frameMs, race);
     g_standIn.report.respawns += driver.respawnCount - respawnsBefore;
-    GiveToPlayer(driver, *buggy.playerController);
-    PlayerButtons(buggy, *buggy.playerController, frameMs);
+    GiveToPlayer(driver, *PlayerControllerOf(buggy));
+    PlayerButtons(buggy, *PlayerControllerOf(buggy), frameMs);
 }
 } // namespace
 
@@ -180,11 +181,12 @@ void AttachStandIn(QV7_Buggy& buggy)
     const std::vector<const QV7_DataBase_MeshObject*> parts = PartItems(buggy);
     // The computer driver with its budgets from the buggy's parts, taken off
     // the buggy again before the player's driver goes on as the game puts it.
-    QV7_Buggy::AttachAIController(buggy, parts);
-    std::unique_ptr<QV7_AIController> driver(buggy.computerController);
-    buggy.computerController = nullptr;
-    const bool noTurbo = g_mapSystem && g_mapSystem->mode == RACE_MODE_TUTORIAL && g_mapSystem->raceIndex <= 1;
-    QV7_Buggy::AttachPlayerController(buggy, parts, noTurbo);
+    AttachAIController(buggy, parts);
+    std::unique_ptr<QV7_AIController> driver(ComputerControllerOf(buggy));
+    buggy.driver = nullptr;
+    const bool noTurbo =
+        g_mapSystem && g_mapSystem->mode == RACE_MODE_TUTORIAL && g_mapSystem->raceIndex <= 1;
+    AttachPlayerController(buggy, parts, noTurbo);
     if (noTurbo)
         driver->turbo = driver->turboMax = 0.0f;
     g_standIn.buggy = &buggy;

@@ -28,6 +28,9 @@ import sys
 import shutil
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from graph_cycles import strongly_connected_groups  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SOURCE_EXTENSIONS = (".h", ".hpp", ".inl", ".cpp", ".cc", ".c")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
@@ -117,38 +120,7 @@ def headers_beside(folder):
 
 def cycles(nodes, links):
     """Strongly connected groups among nodes (Tarjan)."""
-    index, low, on_stack, stack, groups = {}, {}, set(), [], []
-    counter = [0]
-
-    def visit(node):
-        index[node] = low[node] = counter[0]
-        counter[0] += 1
-        stack.append(node)
-        on_stack.add(node)
-        for succ in sorted(links.get(node, ())):
-            if succ not in nodes:
-                continue
-            if succ not in index:
-                visit(succ)
-                low[node] = min(low[node], low[succ])
-            elif succ in on_stack:
-                low[node] = min(low[node], index[succ])
-        if low[node] == index[node]:
-            group = []
-            while True:
-                member = stack.pop()
-                on_stack.discard(member)
-                group.append(member)
-                if member == node:
-                    break
-            if len(group) > 1:
-                groups.append(sorted(group))
-
-    sys.setrecursionlimit(10000)
-    for node in sorted(nodes):
-        if node not in index:
-            visit(node)
-    return groups
+    return strongly_connected_groups(sorted(nodes), links)
 
 
 def configure_scratch(scratch):

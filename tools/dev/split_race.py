@@ -28,6 +28,9 @@ import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from graph_cycles import strongly_connected_groups  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # The split's own folder (its mapping, tests and notes name the old paths on purpose).
 TOOL_DIR = os.path.relpath(os.path.dirname(os.path.abspath(__file__)), ROOT)
@@ -260,34 +263,7 @@ class Layout:
 
     def cycles(self):
         """Strongly connected groups of folders (Tarjan), largest first."""
-        index, low, on_stack, stack, groups = {}, {}, set(), [], []
-        counter = [0]
-
-        def visit(node):
-            index[node] = low[node] = counter[0]
-            counter[0] += 1
-            stack.append(node)
-            on_stack.add(node)
-            for succ in sorted(self.arrows.get(node, {})):
-                if succ not in index:
-                    visit(succ)
-                    low[node] = min(low[node], low[succ])
-                elif succ in on_stack:
-                    low[node] = min(low[node], index[succ])
-            if low[node] == index[node]:
-                group = []
-                while True:
-                    member = stack.pop()
-                    on_stack.discard(member)
-                    group.append(member)
-                    if member == node:
-                        break
-                if len(group) > 1:
-                    groups.append(sorted(group))
-
-        for node in self.folders():
-            if node not in index:
-                visit(node)
+        groups = strongly_connected_groups(self.folders(), self.arrows)
         return sorted(groups, key=len, reverse=True)
 
     def upward_arrows(self):

@@ -8,6 +8,7 @@
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/physics/StaticPointQuery.h"
 
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "tests/race/drivers/RacerTestSupport.h"
 #include "tests/race/physics/LiveEffectsTestSupport.h"
 #include <algorithm>
@@ -131,14 +132,14 @@ TEST_F(WeaponsTest, ShieldThresholdsAndItsPush)
     me().energy = 5.03f;
     w.Update();
     EXPECT_EQ(w.shieldRequest, 0);
-    EXPECT_EQ(shooter->playerController->lowPowerNotice, 1);
-    shooter->playerController->lowPowerNotice = 0;
+    EXPECT_EQ(PlayerControllerOf(*shooter)->lowPowerNotice, 1);
+    PlayerControllerOf(*shooter)->lowPowerNotice = 0;
     w.shieldRequest = 1;
     me().energy = 5.04f; // exactly 5 after the drain: it stays up
     w.Update();
     EXPECT_EQ(w.shieldRequest, 1);
     EXPECT_EQ(w.shieldOpen, 11.0f);
-    EXPECT_EQ(shooter->playerController->lowPowerNotice, 0);
+    EXPECT_EQ(PlayerControllerOf(*shooter)->lowPowerNotice, 0);
     me().energy = 100;
     for (int s = 0; s < 40; ++s)
         w.Update();
@@ -164,7 +165,7 @@ TEST_F(WeaponsTest, JammerNeedsMoreThanFiftyAndStrikesOncePerSecond)
     w.Update();
     EXPECT_EQ(w.jammerWave, 0.0f);
     EXPECT_EQ(w.jammerRequest, 0);
-    EXPECT_EQ(shooter->playerController->lowPowerNotice, 1);
+    EXPECT_EQ(PlayerControllerOf(*shooter)->lowPowerNotice, 1);
     me().energy = 100;
     w.jammerRequest = 1;
     w.Update();
@@ -250,7 +251,7 @@ TEST_F(WeaponsTest, CooldownsAmmunitionAndTheTopCannon)
     weapons().Update();
     for (int s = 0; s < 40; ++s)
         weapons().Update();
-    EXPECT_EQ(shooter->playerController->noAmmoNotice, 1);
+    EXPECT_EQ(PlayerControllerOf(*shooter)->noAmmoNotice, 1);
     // Too little energy for the tesla coil: the low-power notice.
     weapons().Reset();
     Arm(ITEM_TESLA_COIL, 0);
@@ -258,7 +259,7 @@ TEST_F(WeaponsTest, CooldownsAmmunitionAndTheTopCannon)
     weapons().fireRequest = 1;
     weapons().Update();
     EXPECT_EQ(weapons().projectiles.count, 0);
-    EXPECT_EQ(shooter->playerController->lowPowerNotice, 1);
+    EXPECT_EQ(PlayerControllerOf(*shooter)->lowPowerNotice, 1);
 }
 
 TEST_F(WeaponsTest, NoWeaponSelectedLeavesProjectilesWhereTheyAre)

@@ -3,6 +3,7 @@
 // a gate: placed at the exit, pushed, steering held, camera snapped.
 #include "race/combat/QV7_Teleporters.h"
 
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "tests/race/drivers/RacerTestSupport.h"
 #include "tests/shell/TestLog.h"
 #include "tools/writers/TeleporterFileWriter.h"
@@ -190,9 +191,9 @@ class TeleportRacerTest : public racertest::RacerGroupTest
 TEST_F(TeleportRacerTest, ARacerThroughTheGateIsAtTheExitPushedHeldStraightAndItsCameraSnapped)
 {
     QV7_Buggy& racer = AddRacer(2);
-    racer.computerController->cameraMode = 1;
-    racer.computerController->steerAngle = 0.2f;
-    PutCameraFarAway(*racer.computerController);
+    ComputerControllerOf(racer)->cameraMode = 1;
+    ComputerControllerOf(racer)->steerAngle = 0.2f;
+    PutCameraFarAway(*ComputerControllerOf(racer));
     ThroughGate(racer);
     teleporters.Update(group);
     // Both planes crossed: placed and pushed twice; each placement starts the
@@ -202,8 +203,8 @@ TEST_F(TeleportRacerTest, ARacerThroughTheGateIsAtTheExitPushedHeldStraightAndIt
     EXPECT_NEAR(chassis.x, 30000, 200);
     EXPECT_NEAR(chassis.z, 20000, 200);
     EXPECT_EQ(racer.justPlaced, 1);
-    EXPECT_EQ(racer.computerController->steerAngle, 0.0f);
-    EXPECT_EQ(racer.computerController->steerLockTimer, 250.0f);
+    EXPECT_EQ(ComputerControllerOf(racer)->steerAngle, 0.0f);
+    EXPECT_EQ(ComputerControllerOf(racer)->steerLockTimer, 250.0f);
     // Exit yaw a quarter turn: the push runs along +x, 6000 on each of bodies 10 and 11.
     for (size_t b : {size_t(10), size_t(11)})
     {
@@ -214,7 +215,7 @@ TEST_F(TeleportRacerTest, ARacerThroughTheGateIsAtTheExitPushedHeldStraightAndIt
     }
     EXPECT_EQ(dBodyGetForce(racer.ChassisBody())[0], 0.0);
     // The camera snapped behind the exit, whole: nothing left at the old place.
-    const QV7_DriveController& camera = *racer.computerController;
+    const QV7_DriveController& camera = *ComputerControllerOf(racer);
     EXPECT_NEAR(camera.cameraTarget.x, chassis.x, 1.0f);
     EXPECT_NEAR(camera.cameraTarget.z, chassis.z, 1.0f);
     EXPECT_EQ(camera.cameraLastTarget, camera.cameraTarget);
@@ -226,12 +227,12 @@ TEST_F(TeleportRacerTest, ARacerThroughTheGateIsAtTheExitPushedHeldStraightAndIt
 TEST_F(TeleportRacerTest, JustPlacedRacersAndRacersOfFewBodiesAreHandledSafely)
 {
     QV7_Buggy& held = AddRacer(2);
-    PutCameraFarAway(*held.computerController);
+    PutCameraFarAway(*ComputerControllerOf(held));
     ThroughGate(held);
     held.justPlaced = 1;
     teleporters.Update(group);
     EXPECT_EQ(teleporters.teleportCount, 0);
-    EXPECT_EQ(held.computerController->cameraTarget.x, kFarAway);
+    EXPECT_EQ(ComputerControllerOf(held)->cameraTarget.x, kFarAway);
     // A racer without the pushed bodies is still placed; nothing is pushed
     // through a body it does not have.
     QV7_Buggy& bare = AddRacer(2);

@@ -9,6 +9,7 @@
 #include "platform/io/BinaryReader.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/combat/ProjectileRecord.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "tests/race/drivers/RacerTestSupport.h"
@@ -63,7 +64,7 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
             for (const ProjectileRecord* shot : racer.weapons.projectiles)
                 g_tally.shots += shot->age == 0.0f ? 1 : 0;
             Aim(racer);
-            racer.computerController->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
+            ComputerControllerOf(racer)->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
         // The game's numbers and ODE's own (its solver shuffles by them) the
         // same on every run, so a race repeats exactly.
@@ -105,7 +106,7 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         const WaypointRecord& w = *s_Path->Waypoint(last);
         *at = w.position;
         *yaw = std::atan2(w.next->position.x - w.position.x, w.next->position.z - w.position.z);
-        racer.computerController->currentWaypoint = s_Path->Waypoint(last);
+        ComputerControllerOf(racer)->currentWaypoint = s_Path->Waypoint(last);
         p.last = last;
         return RESPAWN_READY;
     }
@@ -121,7 +122,7 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
     };
     void Track(QV7_Buggy& racer, Progress& p)
     {
-        const WaypointRecord* w = racer.computerController->currentWaypoint;
+        const WaypointRecord* w = ComputerControllerOf(racer)->currentWaypoint;
         const int index = w ? path.IndexOf(w) : -1;
         if (index < 0 || (p.last >= 0 && index != (p.last + 1) % path.Count()))
             return;
@@ -149,7 +150,7 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         for (int32_t& a : racer.ownAmmo)
             a = 200;
         racer.ammo = racer.ownAmmo;
-        QV7_AIController& driver = *racer.computerController;
+        QV7_AIController& driver = *ComputerControllerOf(racer);
         driver.enginePower = 10.0f + 1.8f * 3.0f;
         driver.health = driver.healthMax = 150.0f;
         driver.energy = driver.energyMax = 60.0f;
@@ -184,7 +185,7 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     for (int model : {2, 4, 2, 3, 1, 3})
     {
         QV7_Buggy& racer = AddRacer(model);
-        racer.computerController->findRespawnPose = &RespawnAtLastWaypoint;
+        ComputerControllerOf(racer)->findRespawnPose = &RespawnAtLastWaypoint;
         racer.weapons.waterLevel = []() { return s_Water; };
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[index], yaw);
         Arm(racer, index++);
@@ -220,7 +221,7 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     {
         const Progress& p = s_Progress[i];
         std::printf("  racer %zu: lap %.1f s, %d respawns\n", i + 1, double(p.lapMs) * 0.001,
-                    group.racers.items[i]->computerController->respawnCount);
+                    ComputerControllerOf(*group.racers.items[i])->respawnCount);
         EXPECT_GT(p.lapMs, 0.0f) << "racer " << i + 1 << " reached " << p.reached << " of " << waypoints;
     }
     EXPECT_GT(g_tally.shots, 0);

@@ -7,6 +7,7 @@
 #include "media/QV7_SoundSystem.h"
 #include "platform/sound/null/NullSound.h"
 #include "race/buggies/QV7_ItemDatabase.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/profiles/QV7_Profiles.h"
@@ -96,7 +97,7 @@ void PutOnTheBeach(QV7_MapSystem& race, QV7_Buggy& player)
     D3DXVECTOR3 beach;
     ASSERT_TRUE(BeachBefore(player.position, race.water->m_WaterLevel, 1500.0f, &beach));
     player.PlaceAt(beach.x, beach.y, beach.z, -QV7_Buggy::kQuarterTurn); // nose along -x, to the sea
-    player.playerController->ResetFor(&player, player.playerController->cameraMode, true);
+    PlayerControllerOf(player)->ResetFor(&player, PlayerControllerOf(player)->cameraMode, true);
     g_drive.placed = true;
     g_drive.beach = beach;
 }
@@ -106,7 +107,7 @@ void BackOnTheBeach(QV7_Buggy& player, int frame)
 {
     const D3DXVECTOR3& beach = g_drive.beach;
     player.PlaceAt(beach.x, beach.y, beach.z, QV7_Buggy::kQuarterTurn);
-    player.playerController->ResetFor(&player, player.playerController->cameraMode, true);
+    PlayerControllerOf(player)->ResetFor(&player, PlayerControllerOf(player)->cameraMode, true);
     g_drive.leftWaterAt = frame;
 }
 

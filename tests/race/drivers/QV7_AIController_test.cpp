@@ -5,6 +5,7 @@
 #include "race/drivers/QV7_AIController.h"
 
 #include "platform/io/BinaryReader.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/RacePositions.h"
 #include "race/track/CheckpointRecord.h"
 #include "race/track/QV7_WaypointList.h"
@@ -110,7 +111,7 @@ class ComputerDriverTest : public racertest::RacerGroupTest
         RacerGroupTest::SetUp();
         me = &AddRacer(2);
         me->PlaceAt(30000, 40, 30000, -QV7_Buggy::kQuarterTurn);
-        driver = me->computerController;
+        driver = ComputerControllerOf(*me);
         driver->energy = driver->energyMax = 100;
         driver->health = driver->healthMax = 100;
         race.racers = &group.racers;
@@ -118,10 +119,7 @@ class ComputerDriverTest : public racertest::RacerGroupTest
         me->lapCounter = 1, me->checkpointsPassed = 1;
         GameSRand(1);
     }
-    void TearDown() override
-    {
-        RacerGroupTest::TearDown();
-    }
+    void TearDown() override { RacerGroupTest::TearDown(); }
     void Slots(std::initializer_list<int> slots)
     {
         static const int kItem = 0;
@@ -504,8 +502,8 @@ class ComputerLapTest : public racertest::RacerGroupTest
         s_Race = &race;
         group.drive = [](QV7_Buggy& racer)
         {
-            if (racer.computerController)
-                racer.computerController->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
+            if (ComputerControllerOf(racer))
+                ComputerControllerOf(racer)->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
     }
     void TearDown() override
@@ -521,7 +519,7 @@ class ComputerLapTest : public racertest::RacerGroupTest
         const WaypointRecord& w = *s_Path->Waypoint(p.last);
         *at = w.position;
         *yaw = std::atan2(w.next->position.x - w.position.x, w.next->position.z - w.position.z);
-        racer.computerController->currentWaypoint = s_Path->Waypoint(p.last);
+        ComputerControllerOf(racer)->currentWaypoint = s_Path->Waypoint(p.last);
         return RESPAWN_READY;
     }
     struct Progress
@@ -534,7 +532,7 @@ class ComputerLapTest : public racertest::RacerGroupTest
     // A buggy's waypoint moved on by one: a checkpoint passed.
     void Track(QV7_Buggy& racer, Progress& p)
     {
-        const WaypointRecord* w = racer.computerController->currentWaypoint;
+        const WaypointRecord* w = ComputerControllerOf(racer)->currentWaypoint;
         if (!w)
             return;
         const int index = path.IndexOf(w);
@@ -571,10 +569,10 @@ TEST_F(ComputerLapTest, ThreeComputerBuggiesDriveALapOfTheHillIsland)
     for (int model : {4, 2, 3})
     {
         QV7_Buggy& racer = AddRacer(model);
-        racer.computerController->findRespawnPose = &RespawnAtLastWaypoint;
+        ComputerControllerOf(racer)->findRespawnPose = &RespawnAtLastWaypoint;
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[group.racers.count - 1], yaw);
-        racer.computerController->enginePower = 10.0f + 1.8f * 3.0f;
-        racer.computerController->health = racer.computerController->healthMax = 100.0f;
+        ComputerControllerOf(racer)->enginePower = 10.0f + 1.8f * 3.0f;
+        ComputerControllerOf(racer)->health = ComputerControllerOf(racer)->healthMax = 100.0f;
         s_Progress.emplace_back();
     }
     GameSRand(1); // the wobble draws the same numbers on every run
@@ -592,7 +590,7 @@ TEST_F(ComputerLapTest, ThreeComputerBuggiesDriveALapOfTheHillIsland)
             QV7_Buggy& racer = *group.racers.items[i];
             Progress& p = s_Progress[size_t(i)];
             Track(racer, p);
-            p.respawns = racer.computerController->respawnCount;
+            p.respawns = ComputerControllerOf(racer)->respawnCount;
             if (p.reached >= laps && p.lapMs == 0.0f)
                 p.lapMs = float(step) * QV7_PhysicsGroup::kStepMs;
             done = done && p.lapMs > 0.0f;

@@ -1,6 +1,7 @@
 // The player's driver without a physics world: the steering integrator and
 // the wheel outputs as tables, and the rules of wrecks, respawns, drowning,
 // budgets, notices and the one-shot keys on a racer with no bodies.
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "shell/QV7_Windows.h"
@@ -129,9 +130,9 @@ class PlayerRulesTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        QV7_Buggy::AttachPlayerController(racer, {}, false);
+        AttachPlayerController(racer, {}, false);
         race.Join(racer);
-        driver = racer.playerController;
+        driver = PlayerControllerOf(racer);
         race.Bind(*driver);
         driver->healthMax = driver->health = 100.0f;
         driver->energyMax = driver->energy = 20.0f;

@@ -4,6 +4,7 @@
 // throw up dust from the island's ground and none from a hard deck.
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "tests/race/drivers/PlayerDriveTestSupport.h"
@@ -51,16 +52,16 @@ class PlayerDrivingTest : public ::testing::Test
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.drive = [](QV7_Buggy& buggy)
         {
-            if (buggy.playerController)
-                buggy.playerController->DriveFrame(kFrameMs);
+            if (PlayerControllerOf(buggy))
+                PlayerControllerOf(buggy)->DriveFrame(kFrameMs);
         };
         group.CreateWorld(0);
         group.frameCounter = 100;
         group.AddBuggy(0);
         racer = group.racers.items[0];
         QV7_Buggy::BuildFromDefinition(*DemoModel(2), nullptr, *racer);
-        QV7_Buggy::AttachPlayerController(*racer, {}, false);
-        driver = racer->playerController;
+        AttachPlayerController(*racer, {}, false);
+        driver = PlayerControllerOf(*racer);
         race.Bind(*driver);
         racer->PlaceAt(kStart.x, kStart.y, kStart.z, -QV7_Buggy::kQuarterTurn);
         Run(150); // settles, held by the placement

@@ -5,6 +5,7 @@
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -53,9 +54,9 @@ class RacerGroupTest : public ::testing::Test
         QV7_Buggy::BuildFromDefinition(*DemoModel(model), nullptr, racer);
         racer.serial = group.racers.count;
         if (computer)
-            QV7_Buggy::AttachAIController(racer, {});
+            AttachAIController(racer, {});
         else
-            QV7_Buggy::AttachPlayerController(racer, {}, false);
+            AttachPlayerController(racer, {}, false);
         return racer;
     }
     void Run(int steps)

@@ -2,6 +2,7 @@
 // from its driver, the contact state left for the physics step, and two
 // racers running into each other.
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -63,8 +64,9 @@ TEST(ContactSurfaceTest, SlipAndSoftnessTable)
         QV7_PlayerController player;
         QV7_AIController computer;
         racer.controllerKind = c.kind;
-        racer.playerController = &player;
-        racer.computerController = &computer;
+        // Either seat answers the contact alike; a racer of no kind has the computer's.
+        racer.driver =
+            c.kind == QV7_Buggy::CONTROLLER_PLAYER ? static_cast<QV7_DriveController*>(&player) : &computer;
         racer.placementHold = c.hold;
         for (QV7_DriveController* driver :
              {static_cast<QV7_DriveController*>(&player), static_cast<QV7_DriveController*>(&computer)})
@@ -79,8 +81,7 @@ TEST(ContactSurfaceTest, SlipAndSoftnessTable)
         wheel.steeredWheel = c.steered;
         wheel.drivenWheel = c.driven;
         const ContactSurfaceChoice choice = ChooseContactSurface(&wheel, c.landscape, c.box);
-        racer.playerController = nullptr;
-        racer.computerController = nullptr;
+        racer.driver = nullptr;
         EXPECT_NEAR(choice.slip, c.slip, 1e-12);
         int mode = dContactSlip1 | dContactSlip2 | dContactApprox1;
         if (c.fdir)
@@ -133,9 +134,9 @@ class NearCallbackTest : public ::testing::Test
         player = group.racers.items[0];
         computer = group.racers.items[1];
         player->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
-        player->playerController = new QV7_PlayerController();
+        player->driver = new QV7_PlayerController();
         computer->controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
-        computer->computerController = new QV7_AIController();
+        computer->driver = new QV7_AIController();
         for (QV7_Buggy* racer : {player, computer})
         {
             racer->placementHold = 0;

@@ -8,6 +8,7 @@
 #include "race/buggies/MountedPart.h"
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -69,9 +70,9 @@ class PhysicsGroupRenderTest : public ::testing::Test
         racer = group.racers.Append(new QV7_Buggy());
         racer->ownerGroup = &group;
         racer->physicsDefinition = new BuggyPhysicsDefinition();
-        racer->playerController = new QV7_PlayerController();
-        racer->playerController->healthMax = 100.0f;
-        racer->playerController->health = 100.0f;
+        racer->driver = new QV7_PlayerController();
+        PlayerControllerOf(*racer)->healthMax = 100.0f;
+        PlayerControllerOf(*racer)->health = 100.0f;
         racer->placementHold = 0;
         live.HandTo(group);
         broken = live.list.m_BrokenEffect[0] = live.Slot("Broken");
@@ -94,7 +95,7 @@ class PhysicsGroupRenderTest : public ::testing::Test
         Record() = Drawn();
         // The driver figure is the racer's own animation: a main pass that
         // draws it hands it the driver's steering (listed last).
-        racer->playerController->steerAngle = kSteering;
+        PlayerControllerOf(*racer)->steerAngle = kSteering;
         racer->driverAnimation.steering = 0.0f;
         group.DoRender(reflection, shadow);
         if (racer->driverAnimation.steering == kSteering)
@@ -154,11 +155,11 @@ TEST_F(PhysicsGroupRenderTest, WreckShadowAndCloseCameraLeaveOutTheDriverAndWeap
     const std::vector<std::string> all = {"part 4 d0 r0 s0 l0", "item 3 r0 s0 spin1", "figure"};
     EXPECT_EQ(Render(), all);
     EXPECT_EQ(Render(0, 1), (std::vector<std::string>{"part 4 d0 r0 s1 l0"}));
-    racer->playerController->cameraMode = 2;
+    PlayerControllerOf(*racer)->cameraMode = 2;
     EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d0 r0 s0 l0", "item 3 r0 s0 spin1"}));
-    racer->playerController->cameraMode = 0;
+    PlayerControllerOf(*racer)->cameraMode = 0;
     racer->wrecked = 1;
-    racer->playerController->health = 20.0f;
+    PlayerControllerOf(*racer)->health = 20.0f;
     EXPECT_EQ(Render(), (std::vector<std::string>{"part 4 d1 r0 s0 l0"}));
     // A wreck still smokes, the more the lower its health.
     EXPECT_EQ(broken->m_Alpha, 153);

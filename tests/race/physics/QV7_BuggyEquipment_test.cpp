@@ -4,6 +4,7 @@
 #include "tests/race/buggies/BuggyDatabaseTestSupport.h"
 
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -137,11 +138,11 @@ TEST_F(BuggyEquipmentTest, BudgetsComeFromTheModelsChainAndTheParts)
     }
     QV7_Buggy& player = NewRacer();
     player.modelItem = model;
-    QV7_Buggy::AttachPlayerController(player, parts, false);
-    ASSERT_NE(player.playerController, nullptr);
+    AttachPlayerController(player, parts, false);
+    ASSERT_NE(PlayerControllerOf(player), nullptr);
     EXPECT_EQ(player.controllerKind, QV7_Buggy::CONTROLLER_PLAYER);
-    EXPECT_EQ(player.playerController->buggy, &player);
-    const QV7_PlayerController& driver = *player.playerController;
+    EXPECT_EQ(PlayerControllerOf(player)->buggy, &player);
+    const QV7_PlayerController& driver = *PlayerControllerOf(player);
     EXPECT_EQ(driver.healthMax, 120.0f);
     EXPECT_EQ(driver.health, 120.0f);
     EXPECT_EQ(driver.turboMax, 8000.0f);
@@ -152,15 +153,15 @@ TEST_F(BuggyEquipmentTest, BudgetsComeFromTheModelsChainAndTheParts)
     EXPECT_EQ(driver.energyRegen, 2.0f);
     EXPECT_EQ(driver.exhaustFitted, 1);
     // A tutorial's first lessons: no turbo; a computer driver replaces the player's.
-    QV7_Buggy::AttachPlayerController(player, parts, true);
-    EXPECT_EQ(player.playerController->turboMax, 0.0f);
-    QV7_Buggy::AttachAIController(player, {});
-    EXPECT_EQ(player.playerController, nullptr);
-    ASSERT_NE(player.computerController, nullptr);
+    AttachPlayerController(player, parts, true);
+    EXPECT_EQ(PlayerControllerOf(player)->turboMax, 0.0f);
+    AttachAIController(player, {});
+    EXPECT_EQ(PlayerControllerOf(player), nullptr);
+    ASSERT_NE(ComputerControllerOf(player), nullptr);
     EXPECT_EQ(player.controllerKind, QV7_Buggy::CONTROLLER_COMPUTER);
-    EXPECT_EQ(player.computerController->healthMax, 120.0f);
-    EXPECT_EQ(player.computerController->turboMax, 0.0f);
-    EXPECT_EQ(player.computerController->enginePower, 10.0f);
+    EXPECT_EQ(ComputerControllerOf(player)->healthMax, 120.0f);
+    EXPECT_EQ(ComputerControllerOf(player)->turboMax, 0.0f);
+    EXPECT_EQ(ComputerControllerOf(player)->enginePower, 10.0f);
 }
 
 TEST_F(BuggyEquipmentTest, AddBuggyBuildsTutorialRacersAndLogsARacerWithoutAModel)

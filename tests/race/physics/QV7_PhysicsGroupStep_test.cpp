@@ -2,6 +2,7 @@
 // collision timer, the airborne counters and contact level, the crash rule,
 // and racers settling under real steps.
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/PhysicsExceptionReport.h"
@@ -56,12 +57,9 @@ class PhysicsStepTest : public ::testing::Test
         group.CreateWorld(1);
         group.frameCounter = 100;
         racer = group.racers.items[0];
-        racer->playerController = new QV7_PlayerController();
+        racer->driver = new QV7_PlayerController();
     }
-    void TearDown() override
-    {
-        g_contactHooks = ContactHooks{};
-    }
+    void TearDown() override { g_contactHooks = ContactHooks{}; }
     QV7_PhysicsGroup group;
     QV7_Buggy* racer = nullptr;
 };
@@ -132,7 +130,7 @@ class CrashRuleTest : public PhysicsStepTest
             group.bodies.push_back(dBodyCreate(group.world));
             racer->bodies.push_back(group.bodies.back());
         }
-        racer->playerController->health = 100;
+        PlayerControllerOf(*racer)->health = 100;
     }
     // Moved 10 units in the step before and 12 over the last two.
     void StoppedShort(float speed)
@@ -140,7 +138,7 @@ class CrashRuleTest : public PhysicsStepTest
         racer->positionHistory[1] = D3DXVECTOR3(0, 0, 0);
         racer->positionHistory[0] = D3DXVECTOR3(10, 0, 0);
         dBodySetPosition(racer->ChassisBody(), 12 * 0.005, 0, 0);
-        racer->playerController->groundSpeed = speed;
+        PlayerControllerOf(*racer)->groundSpeed = speed;
         racer->cleanContact = 1;
     }
     int Crashes() const { return live.Count("Crash"); }
@@ -158,7 +156,7 @@ TEST_F(CrashRuleTest, StoppingShortAtSpeedOnCleanContactIsACrash)
     EXPECT_EQ(live.Newest("Crash")->m_Scale, 1.0f);
     EXPECT_EQ(racer->driverAnimation.bumpRequest, 1);
     EXPECT_EQ(racer->crashReported, 1);
-    EXPECT_FLOAT_EQ(racer->playerController->health, 94.5f);
+    EXPECT_FLOAT_EQ(PlayerControllerOf(*racer)->health, 94.5f);
     EXPECT_NEAR(racer->positionHistory[0].x, 12.0f, 1e-4f);
     EXPECT_EQ(racer->positionHistory[1].x, 10.0f);
     EXPECT_EQ(racer->positionHistory[2].x, 0.0f);
@@ -188,7 +186,7 @@ TEST_F(CrashRuleTest, AnObstacleHitCrashesAndAShieldTakesIt)
     QV7_PhysicsGroup::CheckCrash(*racer);
     EXPECT_EQ(Crashes(), 1);
     EXPECT_EQ(live.Count("Shiel hit"), 1);
-    EXPECT_FLOAT_EQ(racer->playerController->health, 94.5f);
+    EXPECT_FLOAT_EQ(PlayerControllerOf(*racer)->health, 94.5f);
 }
 
 TEST_F(PhysicsStepTest, RenderPositionsFollowTheChassisEveryFrame)

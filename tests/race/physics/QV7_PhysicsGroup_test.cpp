@@ -2,6 +2,7 @@
 // in one process, teardown with racer joints, the start grid, and a ball
 // dropped on the island settling on the ground.
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -160,12 +161,12 @@ void BuildOneBody(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)
     if (index == 0)
     {
         buggy.controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
-        buggy.playerController = new QV7_PlayerController();
+        buggy.driver = new QV7_PlayerController();
     }
     else
     {
         buggy.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
-        buggy.computerController = new QV7_AIController();
+        buggy.driver = new QV7_AIController();
     }
     QV7_DriveController* driver = buggy.Controller();
     driver->healthMax = 130;
@@ -189,10 +190,7 @@ CheckpointRecord* const kStartCheckpoint = reinterpret_cast<CheckpointRecord*>(0
 class StartGridTest : public PhysicsGroupTest
 {
   protected:
-    void SetUp() override
-    {
-        PhysicsGroupTest::SetUp();
-    }
+    void SetUp() override { PhysicsGroupTest::SetUp(); }
     // A group of one-body racers placed by the test's start pose.
     void Prepare(QV7_PhysicsGroup& group) const
     {
@@ -269,8 +267,8 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
     for (int i = 0; i < 2; ++i)
         group.racers.items[i]->weapons.fireRequest = 1;
     live.HandTo(group);
-    group.racers.items[0]->playerController->drownedNotice = 1;
-    group.racers.items[0]->playerController->lowPowerNotice = 1;
+    PlayerControllerOf(*group.racers.items[0])->drownedNotice = 1;
+    PlayerControllerOf(*group.racers.items[0])->lowPowerNotice = 1;
     // Each racer has a spark riding on it and its turbo flame going; one
     // spark belongs to nobody.
     EffectInstance* flames[2];
@@ -301,8 +299,8 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
             EXPECT_EQ(racer.ammoFullScale[k], 10 * (k + 1));
         }
     }
-    EXPECT_EQ(group.racers.items[0]->playerController->drownedNotice, 0);
-    EXPECT_EQ(group.racers.items[0]->playerController->lowPowerNotice, 1); // not a grid word
+    EXPECT_EQ(PlayerControllerOf(*group.racers.items[0])->drownedNotice, 0);
+    EXPECT_EQ(PlayerControllerOf(*group.racers.items[0])->lowPowerNotice, 1); // not a grid word
     EXPECT_EQ(live.Count("Sparks"), 1) << "only the racers' own effects go";
     EXPECT_EQ(live.Newest("Sparks")->m_Owner, nullptr);
     for (EffectInstance* flame : flames)

@@ -5,6 +5,7 @@
 #include "engine/QV7_FrameManager.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -96,7 +97,7 @@ class ItemsTest : public enginetest::EngineFixture
         {
             QV7_Buggy* racer = group->racers.Add();
             racer->position = place;
-            racer->playerController = new QV7_PlayerController();
+            racer->driver = new QV7_PlayerController();
             racer->ammo = racer->ownAmmo;
         }
     }
@@ -226,7 +227,7 @@ TEST_F(ItemsTest, RewardsByType)
     QV7_ZephyrionItems::s_CurrencyCounter = [](int i) { return &s_counters[i]; };
     MakeRacers({D3DXVECTOR3(0, 0, 0)});
     QV7_Buggy& racer = *group->racers[0];
-    QV7_DriveController& driver = *racer.playerController;
+    QV7_DriveController& driver = *PlayerControllerOf(racer);
     driver.turbo = 10.0f, driver.turboMax = 500.0f;
     driver.energy = 15.0f, driver.energyMax = 30.0f;
     driver.health = 90.0f, driver.healthMax = 100.0f;
@@ -248,10 +249,10 @@ TEST_F(ItemsTest, RewardsByType)
     EXPECT_EQ(driver.turboMax, 4500.0f);
     // A computer driver gets the same; a racer without ammunition or a counter is left alone.
     racer.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
-    racer.computerController = new QV7_AIController();
-    racer.computerController->health = 5.0f, racer.computerController->healthMax = 50.0f;
+    racer.driver = new QV7_AIController();
+    ComputerControllerOf(racer)->health = 5.0f, ComputerControllerOf(racer)->healthMax = 50.0f;
     QV7_ZephyrionItems::GiveReward(10, racer, 0);
-    EXPECT_EQ(racer.computerController->health, 25.0f);
+    EXPECT_EQ(ComputerControllerOf(racer)->health, 25.0f);
     racer.ammo = nullptr;
     QV7_ZephyrionItems::GiveReward(4, racer, 0);
     QV7_ZephyrionItems::s_CurrencyCounter = nullptr;

@@ -5,6 +5,7 @@
 #include "race/buggies/BuggyPhysicsDefinition.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/drivers/PlayerDriveHooks.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -32,14 +33,14 @@ class RacerEffectsPlacementTest : public ::testing::Test
         racer = group.racers.Append(new QV7_Buggy());
         racer->ownerGroup = &group;
         racer->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
-        racer->playerController = new QV7_PlayerController();
+        racer->driver = new QV7_PlayerController();
         live.HandTo(group);
         D3DXMatrixRotationY(&rotation, D3DX_PI / 2.0f);
         D3DXMATRIX move;
         D3DXMatrixTranslation(&move, 1000.0f, 0.0f, 0.0f);
         world = rotation * move;
     }
-    QV7_PlayerController& Driver() { return *racer->playerController; }
+    QV7_PlayerController& Driver() { return *PlayerControllerOf(*racer); }
 
     effectstest::LiveEffects live;
     QV7_PhysicsGroup group;

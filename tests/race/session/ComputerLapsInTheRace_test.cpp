@@ -8,6 +8,7 @@
 #include "engine/QV7_FrameManager.h"
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/QV7_Profiles.h"
@@ -41,8 +42,7 @@ struct LapWatch
 };
 LapWatch g_watch;
 
-class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
-                                  public ::testing::WithParamInterface<int>
+class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture, public ::testing::WithParamInterface<int>
 {
   protected:
     void SetUp() override
@@ -79,7 +79,6 @@ class ComputerLapsInTheRaceTest : public racetest::DemoRaceFixture,
         for (dBodyID body : player.bodies)
             dBodyDisable(body);
     }
-
 };
 
 // Runs the race as the game does until every computer racer has begun its
@@ -97,7 +96,7 @@ void RaceUntilEveryComputerRacerLaps(QV7_MapSystem& session, int island)
         if (racer == session.playerRacer)
             continue;
         std::printf("  racer %d: lap %d, %d checkpoints, %d respawns\n", racer->serial, racer->lapCounter,
-                    racer->checkpointsPassed, racer->computerController->respawnCount);
+                    racer->checkpointsPassed, ComputerControllerOf(*racer)->respawnCount);
         EXPECT_GE(racer->lapCounter, 2) << "racer " << racer->serial;
     }
     EXPECT_TRUE(g_watch.allLapped);

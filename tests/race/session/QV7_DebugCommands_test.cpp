@@ -7,6 +7,7 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_DebugConsole.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -52,16 +53,16 @@ class DebugCommandsTest : public landscapetest::LandscapeFixture
         QV7_DebugCommands::Install();
         QV7_MapSystem::s_Hooks.attachPlayerController = [](QV7_Buggy& buggy)
         {
-            buggy.playerController = new QV7_PlayerController();
-            buggy.playerController->buggy = &buggy;
-            buggy.playerController->turboMax = 4000.0f;
+            buggy.driver = new QV7_PlayerController();
+            PlayerControllerOf(buggy)->buggy = &buggy;
+            PlayerControllerOf(buggy)->turboMax = 4000.0f;
             buggy.controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
         };
         QV7_MapSystem::s_Hooks.attachAIController = [](QV7_Buggy& buggy, int)
         {
-            buggy.computerController = new QV7_AIController();
-            buggy.computerController->buggy = &buggy;
-            buggy.computerController->health = buggy.computerController->healthMax = 50.0f;
+            buggy.driver = new QV7_AIController();
+            ComputerControllerOf(buggy)->buggy = &buggy;
+            ComputerControllerOf(buggy)->health = ComputerControllerOf(buggy)->healthMax = 50.0f;
             buggy.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
         };
         QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
@@ -126,7 +127,7 @@ TEST_F(DebugCommandsTest, InARaceTheCommandsReachTheSessionTheRacersAndTheirDriv
 {
     ASSERT_NO_FATAL_FAILURE(Race());
     QV7_Buggy& player = RacerAt(0);
-    ASSERT_NE(player.playerController, nullptr);
+    ASSERT_NE(PlayerControllerOf(player), nullptr);
 
     EXPECT_EQ(Run(C::CMD_HOUR_OUT), "> Time Disabled");
     EXPECT_EQ(g_mapSystem->frozenTime, 1);
@@ -136,8 +137,8 @@ TEST_F(DebugCommandsTest, InARaceTheCommandsReachTheSessionTheRacersAndTheirDriv
     EXPECT_EQ(g_mapSystem->waypoints->m_DebugDraw, 1);
 
     EXPECT_EQ(Run(C::CMD_WAGON_BOOST), "> Turbo changed to 99999.0");
-    EXPECT_FLOAT_EQ(player.playerController->turbo, 99999.0f);
-    EXPECT_FLOAT_EQ(player.playerController->turboMax, 99999.0f);
+    EXPECT_FLOAT_EQ(PlayerControllerOf(player)->turbo, 99999.0f);
+    EXPECT_FLOAT_EQ(PlayerControllerOf(player)->turboMax, 99999.0f);
     int32_t ammo[4] = {};
     player.ammo = ammo;
     EXPECT_EQ(Run(C::CMD_WAGON_SHOT), "> Ammo changed to 99999.0");
@@ -150,20 +151,20 @@ TEST_F(DebugCommandsTest, InARaceTheCommandsReachTheSessionTheRacersAndTheirDriv
     EXPECT_EQ(Run(C::CMD_VIEWER_WAGON_1 + 3), "> Camera switched to buggy 4");
     EXPECT_EQ(g_mapSystem->viewedBuggy, &RacerAt(3));
     EXPECT_EQ(Run(C::CMD_VIEWER_WAGON_SLAY), "> Health reduced to 1");
-    EXPECT_FLOAT_EQ(RacerAt(3).computerController->health, 0.1f);
-    EXPECT_FLOAT_EQ(RacerAt(2).computerController->health, 50.0f);
-    RacerAt(3).computerController->cameraMode = 3;
-    RacerAt(3).computerController->cameraTarget = D3DXVECTOR3(5, 5, 5);
+    EXPECT_FLOAT_EQ(ComputerControllerOf(RacerAt(3))->health, 0.1f);
+    EXPECT_FLOAT_EQ(ComputerControllerOf(RacerAt(2))->health, 50.0f);
+    ComputerControllerOf(RacerAt(3))->cameraMode = 3;
+    ComputerControllerOf(RacerAt(3))->cameraTarget = D3DXVECTOR3(5, 5, 5);
     EXPECT_EQ(Run(C::CMD_VIEWER_OPEN), "> Camera Set to Free Mode");
-    EXPECT_EQ(RacerAt(3).computerController->cameraMode, 0);
-    EXPECT_EQ(RacerAt(3).computerController->cameraTarget, D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(ComputerControllerOf(RacerAt(3))->cameraMode, 0);
+    EXPECT_EQ(ComputerControllerOf(RacerAt(3))->cameraTarget, D3DXVECTOR3(0, 0, 0));
 
     EXPECT_EQ(Run(C::CMD_WAGON_ANY_SLAY), "> A.I. Buggies Health reduced to 1");
     for (int i = 1; i < 6; ++i)
-        EXPECT_FLOAT_EQ(RacerAt(i).computerController->health, 0.1f) << i;
+        EXPECT_FLOAT_EQ(ComputerControllerOf(RacerAt(i))->health, 0.1f) << i;
     EXPECT_EQ(Run(C::CMD_SHATTER), "> A.I. Buggies Health reduced to 0");
-    EXPECT_FLOAT_EQ(RacerAt(5).computerController->health, 0.0f);
-    EXPECT_GT(player.playerController->health, -1.0f);
+    EXPECT_FLOAT_EQ(ComputerControllerOf(RacerAt(5))->health, 0.0f);
+    EXPECT_GT(PlayerControllerOf(player)->health, -1.0f);
 
     EXPECT_FALSE(QV7_Camera::s_MovieMode());
     EXPECT_EQ(Run(C::CMD_FILMS), "> Movie mode On");

@@ -18,6 +18,7 @@
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/combat/QV7_Teleporters.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
@@ -201,11 +202,11 @@ TEST_F(MapSystemTest, Island1BuildsRealRacersThatSettleOnTheGround)
     ASSERT_NE(session, nullptr);
     QV7_PhysicsGroup& group = *session->physicsGroup;
     ASSERT_EQ(group.racers.Count(), 6);
-    EXPECT_NE(group.racers[0]->playerController, nullptr);
+    EXPECT_NE(PlayerControllerOf(*group.racers[0]), nullptr);
     EXPECT_EQ(group.racers[0]->controllerKind, QV7_Buggy::CONTROLLER_PLAYER);
     for (int i = 1; i < 6; ++i)
     {
-        EXPECT_NE(group.racers[i]->computerController, nullptr) << i;
+        EXPECT_NE(ComputerControllerOf(*group.racers[i]), nullptr) << i;
         EXPECT_EQ(group.racers[i]->controllerKind, QV7_Buggy::CONTROLLER_COMPUTER);
     }
     const WaypointRecord* start = session->waypoints->Waypoint(0);
@@ -214,8 +215,8 @@ TEST_F(MapSystemTest, Island1BuildsRealRacersThatSettleOnTheGround)
     for (QV7_Buggy* racer : group.racers)
     {
         ASSERT_GE(racer->bodies.size(), 12u);
-        EXPECT_GT(racer->playerController ? racer->playerController->healthMax
-                                          : racer->computerController->healthMax,
+        EXPECT_GT(PlayerControllerOf(*racer) ? PlayerControllerOf(*racer)->healthMax
+                                             : ComputerControllerOf(*racer)->healthMax,
                   99.0f);
         // On the grid behind the track's first waypoint.
         EXPECT_LT(std::hypot(racer->position.x - start->position.x, racer->position.z - start->position.z),
@@ -721,7 +722,8 @@ TEST_F(MapSystemTest, RacersAddedToARaceGetTheirFigureAndEffects)
     ASSERT_EQ(group.racers.Count(), 2);
     QV7_Buggy& opponent = *group.racers[1];
     EXPECT_NE(opponent.driverAnimation.figure, nullptr);
-    EXPECT_EQ(opponent.driverAnimation.driverType, DriverAnimation::DriverTypeOf(QV7_Tutorial::kOpponentIndex, 1));
+    EXPECT_EQ(opponent.driverAnimation.driverType,
+              DriverAnimation::DriverTypeOf(QV7_Tutorial::kOpponentIndex, 1));
     EXPECT_NE(lesson->liveEffects->m_RacerEffectsB[1][0], nullptr); // turbo flames
     QV7_MapSystem::EndSession(lesson);
 

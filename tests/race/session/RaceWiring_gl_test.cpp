@@ -14,6 +14,7 @@
 #include "race/combat/QV7_BuggyWeapons.h"
 #include "race/combat/QV7_Teleporters.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_Buggy.h"
@@ -220,28 +221,34 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     ASSERT_NE(racers.drive.target<Drive>(), nullptr);
     EXPECT_EQ(*racers.drive.target<Drive>(), &QV7_PhysicsGroup::DriveWithOwnDriver);
     ASSERT_NE(racers.findStartPose.target<StartPose>(), nullptr);
-    EXPECT_EQ(*racers.findStartPose.target<StartPose>(), &QV7_PhysicsGroup::FindCheckpointStartPose);
+    EXPECT_EQ(*racers.findStartPose.target<StartPose>(), &QV7_Checkpoint::FindLoadedStartPose);
     EXPECT_EQ(racers.raceMode, int(RACE_MODE_CHAMPIONSHIP));
     EXPECT_EQ(racers.tutorialIndex, 0);
 
     // Every driver reads the running session and respawns at its checkpoints.
-    ASSERT_NE(session->playerRacer->playerController, nullptr);
-    const QV7_PlayerController& driver = *session->playerRacer->playerController;
-    using ReadSession = DriveSession (*)();
+    ASSERT_NE(PlayerControllerOf(*session->playerRacer), nullptr);
+    const QV7_PlayerController& driver = *PlayerControllerOf(*session->playerRacer);
     using RespawnAt = bool (*)(const QV7_Buggy&, RespawnPoint*);
-    ASSERT_NE(driver.readSession.target<ReadSession>(), nullptr);
-    EXPECT_EQ(*driver.readSession.target<ReadSession>(), &QV7_PlayerController::SessionOfTheRace);
+    EXPECT_FALSE(driver.readSession); // the race of its group
+    const DriveSession read = driver.SessionOfTheRace();
+    EXPECT_EQ(read.viewedBuggy, session->viewedBuggy);
+    EXPECT_EQ(read.countdownRunning, session->releaseFlags[0]);
+    EXPECT_EQ(read.hasWater, 1);
+    EXPECT_EQ(read.waterLevel, session->water->m_WaterLevel);
     ASSERT_NE(driver.findRespawnPoint.target<RespawnAt>(), nullptr);
     EXPECT_EQ(*driver.findRespawnPoint.target<RespawnAt>(), &QV7_PlayerController::LastCheckpointOf);
-    using ReadRace = ComputerDrivingRace (*)();
     using RespawnPose = RespawnAnswer (*)(QV7_Buggy&, bool, D3DXVECTOR3*, float*);
     for (int i = 1; i < racers.racers.Count(); ++i)
     {
         SCOPED_TRACE(i);
-        ASSERT_NE(racers.racers[i]->computerController, nullptr);
-        const QV7_AIController& computer = *racers.racers[i]->computerController;
-        ASSERT_NE(computer.readRace.target<ReadRace>(), nullptr);
-        EXPECT_EQ(*computer.readRace.target<ReadRace>(), &QV7_AIController::SessionRace);
+        ASSERT_NE(ComputerControllerOf(*racers.racers[i]), nullptr);
+        const QV7_AIController& computer = *ComputerControllerOf(*racers.racers[i]);
+        EXPECT_FALSE(computer.readRace); // the race of its group
+        const ComputerDrivingRace read = computer.SessionRace();
+        EXPECT_EQ(read.waypoints, session->waypoints.get());
+        EXPECT_EQ(read.racers, &racers.racers);
+        EXPECT_EQ(read.releaseFlags, session->releaseFlags);
+        EXPECT_EQ(read.viewed, session->viewedBuggy);
         ASSERT_NE(computer.findRespawnPose.target<RespawnPose>(), nullptr);
         EXPECT_EQ(*computer.findRespawnPose.target<RespawnPose>(), &QV7_AIController::CheckpointRespawnPose);
     }
@@ -249,15 +256,16 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     EXPECT_EQ(g_contactHooks.forceFeedback, nullptr);  // the selected pad's rumble
     EXPECT_EQ(g_contactHooks.playCrashSound, nullptr); // the racers' crash sound
 
-    // Every racer's shots meet the landscape and the session's water.
+    // Every racer's shots meet the landscape and the session's water, read
+    // through the view of the race the session hands its group.
+    EXPECT_EQ(racers.raceView, &session->raceView);
     using Height = float (*)(float, float);
-    using Water = float (*)();
     for (QV7_Buggy* racer : racers.racers)
     {
         ASSERT_NE(racer->weapons.groundHeight.target<Height>(), nullptr);
         EXPECT_EQ(*racer->weapons.groundHeight.target<Height>(), &QV7_BuggyWeapons::LandscapeHeight);
-        ASSERT_NE(racer->weapons.waterLevel.target<Water>(), nullptr);
-        EXPECT_EQ(*racer->weapons.waterLevel.target<Water>(), &QV7_BuggyWeapons::SessionWaterLevel);
+        EXPECT_FALSE(racer->weapons.waterLevel);
+        EXPECT_EQ(racer->weapons.RaceWaterLevel(), session->water->m_WaterLevel);
     }
 
     // The moving scenery carries the player through the session itself.

@@ -9,6 +9,7 @@
 #include "engine/QV7_DebugConsole.h"
 #include "platform/io/BinaryReader.h"
 #include "race/drivers/QV7_AIController.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
@@ -253,7 +254,7 @@ class PassingTest : public CheckpointTest
             racer->currentCheckpoint = system.finish;
         }
         racers[1]->controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
-        racers[1]->computerController = new QV7_AIController();
+        racers[1]->driver = new QV7_AIController();
     }
     // Moves racer k to p and runs one frame's test.
     void At(int k, float x, float y, float z)
@@ -312,17 +313,17 @@ TEST_F(PassingTest, AWrongCheckpointIsFlaggedAndChangesNothingElse)
     EXPECT_EQ(racers[0]->currentCheckpoint, system.finish);
     EXPECT_EQ(racers[0]->checkpointsPassed, 0);
     EXPECT_EQ(racers[0]->lapCounter, 1);
-    EXPECT_EQ(racers[0]->playerController, nullptr);
+    EXPECT_EQ(PlayerControllerOf(*racers[0]), nullptr);
     // A computer driver is also asked to respawn.
     At(1, 4000, 30, 0);
     EXPECT_EQ(racers[1]->wrongCheckpoint, 1);
-    EXPECT_EQ(racers[1]->computerController->respawnRequested, 1);
+    EXPECT_EQ(ComputerControllerOf(*racers[1])->respawnRequested, 1);
     // The current checkpoint again: nothing at all.
     racers[1]->wrongCheckpoint = 0;
-    racers[1]->computerController->respawnRequested = 0;
+    ComputerControllerOf(*racers[1])->respawnRequested = 0;
     At(1, 0, 10, 0);
     EXPECT_EQ(racers[1]->wrongCheckpoint, 0);
-    EXPECT_EQ(racers[1]->computerController->respawnRequested, 0);
+    EXPECT_EQ(ComputerControllerOf(*racers[1])->respawnRequested, 0);
     EXPECT_EQ(racers[1]->lapCounter, 1);
 }
 

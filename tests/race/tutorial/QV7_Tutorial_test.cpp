@@ -4,6 +4,7 @@
 #include "race/tutorial/QV7_Tutorial.h"
 
 #include "effects/QV7_EffectsListMap.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/track/QV7_Checkpoint.h"
 #include "tests/race/drivers/RacerTestSupport.h"
 #include "tools/demo/DemoLanguage.h"
@@ -62,7 +63,7 @@ class TutorialTest : public racertest::RacerGroupTest
         hooks.binding = &Binding;
         hooks.text = &Text;
         hooks.runPanel = &ClosingPanel;
-        hooks.attachComputerDriver = [](QV7_Buggy& racer, int) { QV7_Buggy::AttachAIController(racer, {}); };
+        hooks.attachComputerDriver = [](QV7_Buggy& racer, int) { AttachAIController(racer, {}); };
         g_pressed = -1;
         g_panelsShown = 0;
         g_textOverride.clear();
@@ -126,7 +127,7 @@ TEST_F(TutorialTest, DrivingLessonStepsThroughKeysCheckpointsRespawnAndALapToThe
     Frame(16.0f, kBindings[KEY_Reverse]);
     EXPECT_EQ(tutorial.step, 1);
     EXPECT_EQ(g_panelsShown, 2);
-    EXPECT_EQ(player->playerController->respawnRequested, 1);
+    EXPECT_EQ(PlayerControllerOf(*player)->respawnRequested, 1);
     EXPECT_EQ(player->currentCheckpoint, checkpoints.checkpoints[0]);
 
     Frame(16.0f, kBindings[KEY_Respawn]);
@@ -251,11 +252,11 @@ TEST_F(TutorialTest, EquipmentLessonAddsItsOpponentAndRestartsRemoveItOnce)
     Frame(16.0f);
     EXPECT_EQ(tutorial.step, 2);
     EXPECT_EQ(tutorial.countdownEnabled, 0);
-    player->playerController->turboBurning = 1;
-    player->playerController->turboMax = 50.0f;
+    PlayerControllerOf(*player)->turboBurning = 1;
+    PlayerControllerOf(*player)->turboMax = 50.0f;
     Wait(2100.0f);
     EXPECT_EQ(tutorial.step, 3);
-    EXPECT_EQ(player->playerController->turbo, 50.0f) << "the turbo is refilled all through step 2";
+    EXPECT_EQ(PlayerControllerOf(*player)->turbo, 50.0f) << "the turbo is refilled all through step 2";
     ASSERT_EQ(group.racers.count, 2);
     EXPECT_EQ(g_buggyCount, buggies + 1);
     EXPECT_EQ(countdown, 4000.0f);
