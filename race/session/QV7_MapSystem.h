@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/QV7_TextureList.h"
+#include "race/session/RaceSessionOptions.h"
 #include "race/tutorial/TutorialHooks.h"
 
 #include "world/SceneryShapes.h"
@@ -52,22 +53,6 @@ enum RaceMode
 // driver: the tutorial build's own list, else its configuration's.
 std::vector<const QV7_DataBase_MeshObject*> PartItems(const QV7_Buggy& buggy);
 
-// What loading asks of parts of the race built elsewhere; each hook is
-// skipped when it is not set.
-struct MapSystemHooks
-{
-    void (*attachPlayerController)(QV7_Buggy& buggy) = nullptr;
-    void (*attachAIController)(QV7_Buggy& buggy, int racerIndex) = nullptr;
-    // Sees every loading caption with the progress bar value it is drawn under.
-    void (*onLoadingText)(const char* text, int progress) = nullptr;
-    // The frame time the fades advance by; the frame manager's last frame when not set.
-    float (*frameMs)() = nullptr;
-    // The finale's won screen and credits; unset: RunFinaleScreens.
-    void (*runFinaleScreens)(QV7_MapSystem& session) = nullptr;
-    // Sees every finished race frame (tests take their pictures here).
-    void (*afterFrame)(QV7_MapSystem& session) = nullptr;
-};
-
 class QV7_MapSystem
 {
   public:
@@ -79,8 +64,9 @@ class QV7_MapSystem
     // Builds a session and loads island mapNumber for it. A broken or missing
     // island file ends the load: everything loaded so far is torn down, the
     // failure is logged and null comes back, so the caller returns to the menus.
+    // The game passes no options: its own drivers, frame time and finale.
     static QV7_MapSystem* Load(int alreadyWon, int mapNumber, int callingPage, MapRecord* mapRecord,
-                               RaceMode mode, int raceIndex);
+                               RaceMode mode, int raceIndex, const RaceSessionOptions& options = {});
     // Closes the session: the menus' filtering, the finale after the last
     // championship race was won, the advert page the caller shows after the
     // demo's last race (the menus own it: null shows none), the loading page
@@ -89,7 +75,7 @@ class QV7_MapSystem
     static void EndSession(QV7_MapSystem* session, void (*showAdvertPage)() = nullptr);
 
     // The race itself, until it ends, the player leaves or the game quits;
-    // the won flag tells the caller how it went.
+    // the won flag tells the caller how it went. Its frames are RaceLoop's.
     static void RunRace(QV7_MapSystem& session);
     // One race-logic and scene frame into the pause surface (the frozen
     // picture behind the in-race pages); the race moves on one step.
@@ -146,8 +132,6 @@ class QV7_MapSystem
     // session's end back to the menus' 800 x 600.
     static void ResizeBackBuffer(int width, int height);
 
-    static MapSystemHooks s_Hooks;
-
     // The end pages over the frozen race picture, until "IDOK" or Enter, then
     // a fade-out: the time trial's best times, or the results table with the
     // prizes (the won flag is set when the player is first).
@@ -166,6 +150,12 @@ class QV7_MapSystem
     // Won flag, the finale's pages, the prize and the race's best time.
     void PlayFinale();
 
+    // The frame time the session's fades and pages advance by.
+    float FrameMs() const { return options.frameMs ? options.frameMs() : LastDrawnFrameMs(); }
+
+    // What Load was handed: the game's own drivers, frame time and finale
+    // unless a test or tool stands in for them.
+    RaceSessionOptions options;
     RaceMode mode = RACE_MODE_CHAMPIONSHIP;
     int raceIndex = 0;
     int alreadyWon = 0;

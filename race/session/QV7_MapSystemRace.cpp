@@ -1,6 +1,7 @@
 // The race frame: race logic, the shadow, reflection and main passes, the
 // physics step, the HUD, the countdown, the pause and Escape keys and the
-// end of the race; and the same scene drawn into the pause surface.
+// end of the race, run by RaceLoop; and the same scene drawn into the pause
+// surface.
 #include "race/session/QV7_MapSystem.h"
 
 #include "effects/QV7_EffectsListMap.h"
@@ -20,6 +21,7 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/RaceHud.h"
+#include "race/session/RaceLoop.h"
 #include "race/session/RacePassClock.h"
 #include "race/session/RaceRules.h"
 #include "race/session/RaceWiringEffects.h"
@@ -393,8 +395,9 @@ enum class FrameEnd
     LEAVE,
     QUIT
 };
+} // namespace
 
-struct LoopState
+struct RaceLoopState
 {
     RaceHud hud;
     int hudState = 1;
@@ -403,7 +406,9 @@ struct LoopState
     int step = 0;
 };
 
-FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
+namespace
+{
+FrameEnd RaceFrame(QV7_MapSystem& session, RaceLoopState& loop)
 {
     loop.step = 1;
     session.UpdateMusic();
@@ -456,8 +461,6 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
                 flag = 0;
     }
     RunCountdown(session, frameMs);
-    if (QV7_MapSystem::s_Hooks.afterFrame)
-        QV7_MapSystem::s_Hooks.afterFrame(session);
     loop.step = 48;
     if (HandleKeys(session, loop.pauseLatch, loop.escapeLatch))
         return FrameEnd::LEAVE;
@@ -475,22 +478,33 @@ int QV7_MapSystem::ReleaseFlagIndex(int racerIndex)
 
 void QV7_MapSystem::RunRace(QV7_MapSystem& session)
 {
+    RaceLoop loop(session);
+    while (loop.Frame() == RaceLoop::CONTINUE)
+    {
+    }
+}
+
+RaceLoop::RaceLoop(QV7_MapSystem& session) : m_Session(session)
+{
     if (!g_frameManager || !session.physicsGroup)
+    {
+        m_Outcome = QUIT;
         return;
+    }
     if (g_profiles)
         for (int32_t& counter : g_profiles->words)
             counter = 0;
-    auto loop = std::make_unique<LoopState>();
+    m_State = std::make_unique<RaceLoopState>();
     const GameSettings* settings = Settings();
     int width = settings && settings->ScreenWidth > 0 ? settings->ScreenWidth : 800;
     int height = settings && settings->ScreenHeight > 0 ? settings->ScreenHeight : 600;
-    loop->hud.Layout(width, height);
-    if (g_menuManager && loop->hud.page >= 0)
-        g_menuManager->m_CurrentPage = loop->hud.page;
+    m_State->hud.Layout(width, height);
+    if (g_menuManager && m_State->hud.page >= 0)
+        g_menuManager->m_CurrentPage = m_State->hud.page;
     if (session.mode == RACE_MODE_TUTORIAL)
         session.SetUpTutorial();
     WarmUpFrame(session);
-    ResizeBackBuffer(width, height);
+    QV7_MapSystem::ResizeBackBuffer(width, height);
     // A window keeps its own size: the HUD and the frozen picture follow the
     // back buffer the race really draws into.
     if (g_engine && g_device)
@@ -501,40 +515,46 @@ void QV7_MapSystem::RunRace(QV7_MapSystem& session)
         {
             width = drawnWidth;
             height = drawnHeight;
-            loop->hud.Layout(width, height);
+            m_State->hud.Layout(width, height);
         }
     }
     if (!session.pauseSurface)
         session.pauseSurface = QV7_RenderSurface::Create(width, height, width, height);
     PlayRaceMusic();
-    for (;;)
+}
+
+RaceLoop::~RaceLoop() = default;
+
+RaceLoop::Outcome RaceLoop::Frame()
+{
+    if (m_Outcome != CONTINUE)
+        return m_Outcome;
+    FrameEnd end = FrameEnd::CONTINUE;
+    try
     {
-        FrameEnd end = FrameEnd::CONTINUE;
-        try
-        {
-            end = RaceFrame(session, *loop);
-        }
-        // A data error inside a frame ends the race, not the game: the
-        // caller tears the session down and the menus go on.
-        catch (...)
-        {
-            QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
-            QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", loop->step);
-            if (g_scene && g_scene->m_Open)
-            {
-                QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
-                g_scene->EndWorkSpace(0);
-            }
-            break;
-        }
-        if (end == FrameEnd::QUIT)
-            break;
-        if (end == FrameEnd::LEAVE)
-        {
-            LeaveRace();
-            break;
-        }
+        end = RaceFrame(m_Session, *m_State);
     }
+    // A data error inside a frame ends the race, not the game: the caller
+    // tears the session down and the menus go on.
+    catch (...)
+    {
+        QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
+        QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", m_State->step);
+        if (g_scene && g_scene->m_Open)
+        {
+            QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
+            g_scene->EndWorkSpace(0);
+        }
+        return m_Outcome = FAILED;
+    }
+    if (end == FrameEnd::QUIT)
+        return m_Outcome = QUIT;
+    if (end == FrameEnd::LEAVE)
+    {
+        LeaveRace();
+        return m_Outcome = LEFT;
+    }
+    return CONTINUE;
 }
 
 QV7_Buggy* QV7_MapSystem::Viewed()

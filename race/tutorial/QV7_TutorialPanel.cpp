@@ -241,7 +241,7 @@ void QV7_Tutorial::RunInstructionPanel()
     DrawPanel();
     for (;;)
     {
-        const float frameMs = racemenu::FrameMs();
+        const float frameMs = racemenu::FrameMs(race);
         race.UpdateMusic();
         if (session.rerender && *session.rerender)
         {

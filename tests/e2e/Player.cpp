@@ -328,7 +328,7 @@ void WatchPurchase()
     }
 }
 
-// ---- the race: observed after every race frame ----
+// ---- the race: observed at the start of every race frame ----
 
 void ShootNextTarget(QV7_MapSystem& race);
 void WreckLessonOpponent(QV7_MapSystem& race);
@@ -425,13 +425,28 @@ void RunPanel(QV7_Tutorial& tutorial)
     ++g_run.panelsClosed;
 }
 
-// The player's racer taken by the stand-in; a tutorial's panels are
-// watched as the player reads them.
-void AttachStandInAndWatchPanels(QV7_Buggy& buggy)
+// The player's racer taken by the stand-in at the first frame of a race; a
+// tutorial's panels are watched as the player reads them.
+void AttachStandInAndWatchPanels(QV7_MapSystem& session)
 {
-    AttachStandIn(buggy);
-    if (g_mapSystem)
-        g_mapSystem->tutorialHooks.runPanel = &RunPanel;
+    if (!session.playerRacer || !AttachStandIn(*session.playerRacer))
+        return;
+    if (session.tutorial)
+        session.tutorial->hooks.runPanel = &RunPanel;
+}
+
+// The frames the race itself draws: the race loaded and running with its
+// HUD page up, no in-race page or lesson panel over it. The frame gate hands
+// the player each of them before the race's frame runs, so the stand-in
+// takes the wheel before the race's first physics step after the warm-up
+// and each watch sees the frame before.
+void WatchRaceFrame()
+{
+    QV7_MapSystem* session = g_mapSystem;
+    if (!session || !session->loaded || g_run.panelOpen || std::string(PageId()) != "ID_HUD")
+        return;
+    AttachStandInAndWatchPanels(*session);
+    AfterRaceFrame(*session);
 }
 
 int Binding(KeyAction action)
@@ -914,6 +929,7 @@ bool NextFrame(ScriptFrame& frame)
     ++g_run.framesOnPage;
     if (g_run.failures.size() > 20 || g_run.race.capHit || g_run.stuck)
         return false; // the window closes: nothing more to learn
+    WatchRaceFrame();
     if (g_run.hands.queue.empty())
         Decide();
     if (g_run.hands.queue.empty())
@@ -940,8 +956,6 @@ void InstallPlayer(const Plan& plan)
 {
     g_run = Run();
     g_run.plan = plan;
-    QV7_MapSystem::s_Hooks.attachPlayerController = &AttachStandInAndWatchPanels;
-    QV7_MapSystem::s_Hooks.afterFrame = &AfterRaceFrame;
     setenv("QV7_INPUT_BACKEND", "null", 1);
     input::script::SetFrameHook(&PlayerFrame);
     input::script::StartText("ms 50\nwait 1\n");
