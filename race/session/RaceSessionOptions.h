@@ -23,7 +23,8 @@ struct RaceSessionOptions
 {
     // The drivers put on the racers at the load, and on a racer the
     // tutorial adds in mid-race.
-    std::function<void(QV7_MapSystem& session, QV7_Buggy& racer)> attachPlayerDriver = &AttachGamePlayerDriver;
+    std::function<void(QV7_MapSystem& session, QV7_Buggy& racer)> attachPlayerDriver =
+        &AttachGamePlayerDriver;
     std::function<void(QV7_Buggy& racer, int racerIndex)> attachComputerDriver = &AttachGameComputerDriver;
     // The frame time the session's fades, pages and finale advance by.
     std::function<float()> frameMs = &LastDrawnFrameMs;

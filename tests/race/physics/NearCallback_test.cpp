@@ -9,9 +9,9 @@
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "shell/QV7_Globals.h"
 #include "tests/race/physics/LiveEffectsTestSupport.h"
 #include "tests/race/physics/PhysicsTestSupport.h"
-#include "shell/QV7_Globals.h"
 #include "tools/demo/DemoData.h"
 
 #include <gtest/gtest.h>

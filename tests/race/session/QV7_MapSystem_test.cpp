@@ -8,9 +8,11 @@
 #include "engine/QV7_RenderSurface.h"
 #include "engine/QV7_ShadowMap.h"
 #include "figures/DriverAnimation.h"
+#include "gui/QV7_MenuManager.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "platform/input/null/NullInput.h"
 #include "platform/sound/null/NullSound.h"
 #include "platform/win/Ini.h"
@@ -40,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -124,6 +128,99 @@ class MapSystemTest : public landscapetest::LandscapeFixture
     RaceSessionOptions options;
 };
 std::string MapSystemTest::data;
+
+// The loading page's frames as the null device drew them, each frame with
+// no fade over it as (progress, caption glyphs): the progress bar is the
+// page's last picture (its fill's texture runs to a hundredth of the value),
+// and the caption is the font's draw after it, two triangles a glyph.
+std::vector<std::pair<int, int>> LoadingFramesDrawn()
+{
+    const std::vector<std::string>& calls = gfx::null::Calls();
+    const std::vector<gfx::null::UserDraw>& draws = gfx::null::UserDraws();
+    std::vector<std::pair<int, int>> frames;
+    size_t frameStart = 0, next = 0;
+    for (size_t present = 0; present < calls.size(); ++present)
+    {
+        if (calls[present].rfind("Present(", 0) != 0)
+            continue;
+        const gfx::null::UserDraw* bar = nullptr;
+        bool faded = false;
+        for (; next < draws.size() && draws[next].call < present; ++next)
+        {
+            if (draws[next].call < frameStart)
+                continue;
+            if (draws[next].texture == "null")
+                faded = true;
+            else
+                bar = &draws[next];
+        }
+        int glyphs = -1;
+        for (size_t call = bar ? bar->call + 1 : present; call < present && glyphs < 0; ++call)
+        {
+            unsigned type = 0, start = 0, triangles = 0;
+            if (std::sscanf(calls[call].c_str(), "DrawPrimitive(%u,%u,%u)", &type, &start, &triangles) == 3)
+                glyphs = int(triangles / 2);
+        }
+        frameStart = present + 1;
+        if (faded || !bar || glyphs < 0)
+            continue;
+        constexpr size_t kUOffset = 5 * sizeof(float); // x, y, z, rhw, colour, then u
+        float mostU = 0.0f;
+        for (size_t at = kUOffset; at + sizeof(float) <= bar->vertices.size(); at += bar->stride)
+        {
+            float u = 0.0f;
+            std::memcpy(&u, bar->vertices.data() + at, sizeof u);
+            mostU = std::max(mostU, u);
+        }
+        frames.emplace_back(int(std::lround(mostU * 100.0f)), glyphs);
+    }
+    return frames;
+}
+
+// The same frames as the captions should give them.
+std::vector<std::pair<int, int>> Expected(const std::vector<std::pair<int, std::string>>& steps)
+{
+    std::vector<std::pair<int, int>> frames;
+    for (const auto& [progress, caption] : steps)
+        frames.emplace_back(
+            progress, int(std::count_if(caption.begin(), caption.end(), [](char c) { return c != ' '; })));
+    return frames;
+}
+
+// The loading page over the load and over the session's end: one frame for
+// each step, its caption over the progress bar at the step's value.
+TEST_F(MapSystemTest, TheLoadingPageShowsEachStepsCaptionOverItsProgress)
+{
+    QV7_MenuManager menus;
+    gfx::null::Settings().keepUserDraws = true;
+    gfx::null::ClearCalls();
+    QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(LoadingFramesDrawn(), Expected({{10, "Cleaning up memory..."},
+                                              {15, "Loading Textures..."},
+                                              {55, "Loading Landscape..."},
+                                              {59, "Loading Effects..."},
+                                              {60, "Loading Physics..."},
+                                              {65, "Loading Static Objects..."},
+                                              {70, "Loading Fading Vegetation..."},
+                                              {75, "Loading CheckPoints..."},
+                                              {77, "Loading Music..."},
+                                              {80, "Loading Shadows..."},
+                                              {82, "Loading Trees..."},
+                                              {84, "Loading Path Nodes..."},
+                                              {85, "Loading Path Nodes..."},
+                                              {86, "Loading Teleporters..."},
+                                              {87, "Loading Zephyrion Items..."},
+                                              {90, "..."},
+                                              {100, "Done..."}}));
+    gfx::null::ClearCalls();
+    QV7_MapSystem::EndSession(session);
+    EXPECT_EQ(LoadingFramesDrawn(), Expected({{1, "Cleaning Memory..."},
+                                              {10, "Cleaning Memory..."},
+                                              {20, "Loading menu textures..."},
+                                              {80, "Loading menu music..."}}));
+    gfx::null::Settings().keepUserDraws = false;
+}
 
 TEST_F(MapSystemTest, EachModeLoadsIsland1WithItsRacers)
 {
@@ -286,7 +383,8 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " race " << c.raceIndex);
         adverts = finales = 0;
-        QV7_MapSystem* session = QV7_MapSystem::Load(c.alreadyWon, 1, 2, nullptr, c.mode, c.raceIndex, options);
+        QV7_MapSystem* session =
+            QV7_MapSystem::Load(c.alreadyWon, 1, 2, nullptr, c.mode, c.raceIndex, options);
         ASSERT_NE(session, nullptr);
         session->playerRacer->lapCounter = c.playerLaps;
         for (int i = 1; i < session->physicsGroup->racers.Count(); ++i)
@@ -690,7 +788,8 @@ TEST_F(MapSystemTest, RacersAddedToARaceGetTheirFigureAndEffects)
     ASSERT_EQ(group.racers.Count(), 2);
     QV7_Buggy& opponent = *group.racers[1];
     EXPECT_NE(opponent.driverAnimation.figure, nullptr);
-    EXPECT_EQ(opponent.driverAnimation.driverType, DriverAnimation::DriverTypeOf(QV7_Tutorial::kOpponentIndex, 1));
+    EXPECT_EQ(opponent.driverAnimation.driverType,
+              DriverAnimation::DriverTypeOf(QV7_Tutorial::kOpponentIndex, 1));
     EXPECT_NE(lesson->liveEffects->m_RacerEffectsB[1][0], nullptr); // turbo flames
     QV7_MapSystem::EndSession(lesson);
 

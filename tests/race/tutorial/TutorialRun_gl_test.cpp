@@ -1,9 +1,9 @@
 // The first tutorial played through the race itself on demo island 1 and the
 // gl back-end at 800 x 600: loaded as the simulator page loads it, run
 // frame by frame through the race loop with the tutorial's hooks installed.
-// A scripted player presses the lesson's keys and closes every instruction panel with T; the lesson's
-// checkpoints and lap are counted for it (driving there by script is not
-// practical). The race must end by itself with the won flag set, and the
+// A scripted player presses the lesson's keys and closes every instruction
+// panel with T; the lesson's checkpoints and lap are counted for it (driving
+// there by script is not practical). The race must end by itself with the won flag set, and the
 // first panel, kept as a picture, must show its text over the frozen race.
 #include "engine/QV7_FrameManager.h"
 #include "gui/QV7_MenuManager.h"
