@@ -185,7 +185,7 @@ class QV7_MapSystem
     // first member to go at its end.
     std::unique_ptr<QV7_Tutorial> tutorial;
     // What the tutorial made at the race's start reads of input, texts and
-    // the panel: empty, the game's own; tests fill it in after the load.
+    // the panel: the game's own unless a test stands in after the load.
     TutorialHooks tutorialHooks;
     int sceneryHold = 0;
     QV7_Buggy* playerRacer = nullptr;

@@ -40,11 +40,9 @@ std::vector<const QV7_DataBase_MeshObject*> BuiltPartItems(const QV7_Buggy& race
 }
 
 // The race's own computer driver, as its other racers got theirs.
-void AttachComputerDriver(const TutorialHooks& hooks, QV7_MapSystem* race, QV7_Buggy& racer, int racerIndex)
+void AttachComputerDriver(QV7_MapSystem* race, QV7_Buggy& racer, int racerIndex)
 {
-    if (hooks.attachComputerDriver)
-        hooks.attachComputerDriver(racer, racerIndex);
-    else if (race)
+    if (race)
         race->options.attachComputerDriver(racer, racerIndex);
     else
         QV7_Buggy::AttachAIController(racer, BuiltPartItems(racer));
@@ -84,7 +82,7 @@ void QV7_Tutorial::AddOpponent()
     group.AddBuggy(kOpponentIndex);
     QV7_Buggy& racer = *group.racers[group.racers.count - 1];
     const int row = group.racers.count - 1;
-    AttachComputerDriver(hooks, session.session, racer, row);
+    AttachComputerDriver(session.session, racer, row);
     CheckpointRecord* first = FirstCheckpoint();
     if (group.racers.count >= 2 && first && !first->markers.empty())
     {

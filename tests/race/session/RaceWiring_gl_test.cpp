@@ -264,6 +264,28 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     EXPECT_EQ(*options.frameMs.target<FrameTime>(), &LastDrawnFrameMs);
     ASSERT_NE(options.runFinaleScreens.target<Finale>(), nullptr);
     EXPECT_EQ(*options.runFinaleScreens.target<Finale>(), &RunFinaleScreens);
+    // A lesson made in this session would read the player's own input and
+    // texts and show the game's panel.
+    using Code = InputCode (*)();
+    const TutorialHooks& lesson = session->tutorialHooks;
+    ASSERT_NE(lesson.pressedCode.target<Code>(), nullptr);
+    EXPECT_EQ(*lesson.pressedCode.target<Code>(), &InputPressedCode);
+    ASSERT_NE(lesson.movedAxisCode.target<Code>(), nullptr);
+    EXPECT_EQ(*lesson.movedAxisCode.target<Code>(), &InputMovedAxisCode);
+    ASSERT_NE(lesson.povCode.target<Code>(), nullptr);
+    EXPECT_EQ(*lesson.povCode.target<Code>(), &InputPovCode);
+    using Keys = const uint8_t* (*)();
+    ASSERT_NE(lesson.keyboard.target<Keys>(), nullptr);
+    EXPECT_EQ(*lesson.keyboard.target<Keys>(), &InputKeyboard);
+    using Text = const char* (*)(int);
+    ASSERT_NE(lesson.text.target<Text>(), nullptr);
+    EXPECT_EQ(*lesson.text.target<Text>(), &InstructionText);
+    using Binding = InputCode (*)(KeyAction, int);
+    ASSERT_NE(lesson.binding.target<Binding>(), nullptr);
+    EXPECT_EQ(*lesson.binding.target<Binding>(), &SettingsBinding);
+    using Panel = void (*)(QV7_Tutorial&);
+    ASSERT_NE(lesson.runPanel.target<Panel>(), nullptr);
+    EXPECT_EQ(*lesson.runPanel.target<Panel>(), &RunTutorialPanel);
 
     // Every racer's shots meet the landscape and the session's water.
     using Height = float (*)(float, float);
