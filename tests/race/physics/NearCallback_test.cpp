@@ -211,6 +211,7 @@ class RacerHitTest : public NearCallbackTest
         input->m_Joysticks->Select(0);
         sound = std::make_unique<QV7_SoundSystem>();
         ASSERT_TRUE(sound->InitDevice(nullptr));
+        sound->LoadMapSounds(1); // the race's sound effects, as a race's load has them
         crash = sound->m_Slots[SOUND_CRASHB];
         ASSERT_NE(crash, nullptr);
     }
