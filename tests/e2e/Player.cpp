@@ -425,27 +425,28 @@ void RunPanel(QV7_Tutorial& tutorial)
     ++g_run.panelsClosed;
 }
 
-// The player's racer taken by the stand-in at the first frame of a race; a
-// tutorial's panels are watched as the player reads them.
-void AttachStandInAndWatchPanels(QV7_MapSystem& session)
+// The player's racer taken by the stand-in as soon as the session has its
+// racers and their drivers (the frames of the load's last fade), so that it
+// drives from the race's warm-up step on; a tutorial's panels, made from the
+// session's hooks when the race starts, are watched as the player reads them.
+void TakeTheWheel()
 {
-    if (!session.playerRacer || !AttachStandIn(*session.playerRacer))
+    QV7_MapSystem* session = g_mapSystem;
+    if (!session || !session->playerRacer || !AttachStandIn(*session->playerRacer))
         return;
-    if (session.tutorial)
-        session.tutorial->hooks.runPanel = &RunPanel;
+    session->tutorialHooks.runPanel = &RunPanel;
 }
 
 // The frames the race itself draws: the race loaded and running with its
 // HUD page up, no in-race page or lesson panel over it. The frame gate hands
-// the player each of them before the race's frame runs, so the stand-in
-// takes the wheel before the race's first physics step after the warm-up
-// and each watch sees the frame before.
+// the player each of them before the race's frame runs, so each watch sees
+// the frame before.
 void WatchRaceFrame()
 {
+    TakeTheWheel();
     QV7_MapSystem* session = g_mapSystem;
     if (!session || !session->loaded || g_run.panelOpen || std::string(PageId()) != "ID_HUD")
         return;
-    AttachStandInAndWatchPanels(*session);
     AfterRaceFrame(*session);
 }
 
