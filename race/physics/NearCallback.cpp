@@ -16,7 +16,6 @@
 
 float g_physicsTimeA = 0.0f;
 float g_physicsTimeB = 0.0f;
-ContactHooks g_contactHooks;
 
 namespace
 {
@@ -192,22 +191,14 @@ void RacerHit(QV7_Buggy& first, QV7_Buggy& second, const dVector3 position)
         const bool player1 = first.controllerKind == QV7_Buggy::CONTROLLER_PLAYER;
         const bool player2 = second.controllerKind == QV7_Buggy::CONTROLLER_PLAYER;
         if (player1 || player2)
-        {
-            if (g_contactHooks.forceFeedback)
-                g_contactHooks.forceFeedback();
-            else
-                KickPlayerPad();
-        }
+            KickPlayerPad();
         if (effects)
             effects->Hit(point, 0.2f);
         if (driver2)
             driver2->health -= player2 ? 0.1f : 0.5f;
         if (driver1)
             driver1->health -= 0.5f;
-        const bool crashed =
-            g_physicsTimeB == 0.0f &&
-            (g_contactHooks.playCrashSound ? g_contactHooks.playCrashSound(point) : PlayCrashSound(point));
-        if (crashed)
+        if (g_physicsTimeB == 0.0f && PlayCrashSound(point))
             g_physicsTimeB = 450.0f;
     }
     first.buggyHit = second.buggyHit = 1;

@@ -2,8 +2,8 @@
 // makes at most one contact joint with the surface the racer's wheel and
 // driver call for, records the racer's contact state for the physics step,
 // and handles two racers running into each other: the racers' group shows
-// the hit or shield-hit effect; the crash sound and the pad's kick are the
-// game's own unless a test stands in for them.
+// the hit or shield-hit effect, the crash sound plays where they met and
+// the player's pad kicks.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -17,16 +17,6 @@ struct PhysicsBodyDef;
 // here, counted down by the physics step.
 extern float g_physicsTimeA;
 extern float g_physicsTimeB;
-
-struct ContactHooks
-{
-    // In place of the selected joystick's crash rumble and the crash sound
-    // at point (false: not loaded); unset, as in the game: KickPlayerPad and
-    // PlayCrashSound.
-    void (*forceFeedback)() = nullptr;
-    bool (*playCrashSound)(const D3DXVECTOR3& point) = nullptr;
-};
-extern ContactHooks g_contactHooks;
 
 // The surface the pair's racer body gets from its wheel and its driver.
 struct ContactSurfaceChoice

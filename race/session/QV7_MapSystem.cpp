@@ -52,7 +52,6 @@
 #include <vector>
 
 QV7_MapSystem* g_mapSystem = nullptr;
-MapSystemHooks QV7_MapSystem::s_Hooks;
 
 namespace
 {
@@ -115,13 +114,6 @@ bool FadeFrame(float level)
     return true;
 }
 
-float FrameMs()
-{
-    if (QV7_MapSystem::s_Hooks.frameMs)
-        return QV7_MapSystem::s_Hooks.frameMs();
-    return g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
-}
-
 int MusicVolumeAt(float level)
 {
     const int music = MusicVolumeSetting();
@@ -130,9 +122,10 @@ int MusicVolumeAt(float level)
     return int(level / 255.0f * float(music) - 100.0f) * 50;
 }
 
-// Runs a fade from level until step brings it to target; the second music
-// piece follows the level down when asked.
-void RunFade(float level, float target, float (*step)(float, float), bool musicFollows)
+// Runs a fade from level until step brings it to target, at the session's
+// frame time; the second music piece follows the level down when asked.
+void RunFade(const QV7_MapSystem& session, float level, float target, float (*step)(float, float),
+             bool musicFollows)
 {
     if (!g_frameManager)
         return;
@@ -142,7 +135,7 @@ void RunFade(float level, float target, float (*step)(float, float), bool musicF
             g_soundSystem->SetVolume(g_soundSystem->m_MusicB, MusicVolumeAt(level));
         if (!FadeFrame(level))
             return;
-        level = step(level, FrameMs());
+        level = step(level, session.FrameMs());
     }
 }
 
@@ -247,10 +240,11 @@ std::vector<const QV7_DataBase_MeshObject*> PartItems(const QV7_Buggy& buggy)
 // ---- loading ----
 
 QV7_MapSystem* QV7_MapSystem::Load(int alreadyWon, int mapNumber, int callingPage, MapRecord* mapRecord,
-                                   RaceMode mode, int raceIndex)
+                                   RaceMode mode, int raceIndex, const RaceSessionOptions& options)
 {
     // The session is far too big for a caller's stack.
     auto* session = new QV7_MapSystem();
+    session->options = options;
     session->mode = mode;
     session->raceIndex = raceIndex;
     session->alreadyWon = alreadyWon;
@@ -260,12 +254,12 @@ QV7_MapSystem* QV7_MapSystem::Load(int alreadyWon, int mapNumber, int callingPag
     {
         session->Construct();
         ShowPage(callingPage, 1);
-        RunFade(255.0f, 0.0f, &FadeOutStep, true);
+        RunFade(*session, 255.0f, 0.0f, &FadeOutStep, true);
         if (g_soundSystem)
             g_soundSystem->StopSound(g_soundSystem->m_MusicB);
         PrepareLoadingPage(mapRecord);
         ShowPage(kLoadingPage, 0);
-        RunFade(0.0f, 255.0f, &FadeInStep, false);
+        RunFade(*session, 0.0f, 255.0f, &FadeInStep, false);
         session->LoadFiles();
         RaceWiring::SessionStart(*session);
         session->callingPage = callingPage;
@@ -280,7 +274,7 @@ QV7_MapSystem* QV7_MapSystem::Load(int alreadyWon, int mapNumber, int callingPag
         }
         session->playerPosition = 1;
         ShowPage(kLoadingPage, 0);
-        RunFade(255.0f, 0.0f, &FinalFadeStep, false);
+        RunFade(*session, 255.0f, 0.0f, &FinalFadeStep, false);
         session->loaded = 1;
     }
     catch (const CDException&)
@@ -327,8 +321,6 @@ void QV7_MapSystem::Construct()
 void QV7_MapSystem::Step(int progress, const char* caption)
 {
     SetProgress(progress);
-    if (s_Hooks.onLoadingText)
-        s_Hooks.onLoadingText(caption, progress);
     DrawLoadingText(caption);
 }
 
@@ -460,22 +452,26 @@ void QV7_MapSystem::LoadPhysics()
 
 void QV7_MapSystem::AttachDrivers()
 {
-    if (s_Hooks.attachPlayerController)
-        s_Hooks.attachPlayerController(*playerRacer);
-    else
-    {
-        // The first two lessons teach driving before the turbo.
-        const bool noTurbo = mode == RACE_MODE_TUTORIAL && raceIndex <= 1;
-        AttachPlayerController(*playerRacer, PartItems(*playerRacer), noTurbo);
-    }
+    options.attachPlayerDriver(*this, *playerRacer);
     for (int i = 1; i < physicsGroup->racers.Count(); ++i)
-    {
-        QV7_Buggy& racer = *physicsGroup->racers[i];
-        if (s_Hooks.attachAIController)
-            s_Hooks.attachAIController(racer, i);
-        else
-            AttachAIController(racer, PartItems(racer));
-    }
+        options.attachComputerDriver(*physicsGroup->racers[i], i);
+}
+
+void AttachGamePlayerDriver(QV7_MapSystem& session, QV7_Buggy& racer)
+{
+    // The first two lessons teach driving before the turbo.
+    const bool noTurbo = session.mode == RACE_MODE_TUTORIAL && session.raceIndex <= 1;
+    AttachPlayerController(racer, PartItems(racer), noTurbo);
+}
+
+void AttachGameComputerDriver(QV7_Buggy& racer, int)
+{
+    AttachAIController(racer, PartItems(racer));
+}
+
+float LastDrawnFrameMs()
+{
+    return g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
 }
 
 void QV7_MapSystem::SetLight() const

@@ -7,6 +7,7 @@
 
 #include "engine/QV7_TextureList.h"
 #include "race/session/SessionRaceView.h"
+#include "race/session/RaceSessionOptions.h"
 #include "race/tutorial/TutorialHooks.h"
 
 #include "world/SceneryShapes.h"
@@ -53,22 +54,6 @@ enum RaceMode
 // driver: the tutorial build's own list, else its configuration's.
 std::vector<const QV7_DataBase_MeshObject*> PartItems(const QV7_Buggy& buggy);
 
-// What loading asks of parts of the race built elsewhere; each hook is
-// skipped when it is not set.
-struct MapSystemHooks
-{
-    void (*attachPlayerController)(QV7_Buggy& buggy) = nullptr;
-    void (*attachAIController)(QV7_Buggy& buggy, int racerIndex) = nullptr;
-    // Sees every loading caption with the progress bar value it is drawn under.
-    void (*onLoadingText)(const char* text, int progress) = nullptr;
-    // The frame time the fades advance by; the frame manager's last frame when not set.
-    float (*frameMs)() = nullptr;
-    // The finale's won screen and credits; unset: RunFinaleScreens.
-    void (*runFinaleScreens)(QV7_MapSystem& session) = nullptr;
-    // Sees every finished race frame (tests take their pictures here).
-    void (*afterFrame)(QV7_MapSystem& session) = nullptr;
-};
-
 class QV7_MapSystem
 {
   public:
@@ -80,8 +65,9 @@ class QV7_MapSystem
     // Builds a session and loads island mapNumber for it. A broken or missing
     // island file ends the load: everything loaded so far is torn down, the
     // failure is logged and null comes back, so the caller returns to the menus.
+    // The game passes no options: its own drivers, frame time and finale.
     static QV7_MapSystem* Load(int alreadyWon, int mapNumber, int callingPage, MapRecord* mapRecord,
-                               RaceMode mode, int raceIndex);
+                               RaceMode mode, int raceIndex, const RaceSessionOptions& options = {});
     // Closes the session: the menus' filtering, the finale after the last
     // championship race was won, the advert page the caller shows after the
     // demo's last race (the menus own it: null shows none), the loading page
@@ -90,7 +76,7 @@ class QV7_MapSystem
     static void EndSession(QV7_MapSystem* session, void (*showAdvertPage)() = nullptr);
 
     // The race itself, until it ends, the player leaves or the game quits;
-    // the won flag tells the caller how it went.
+    // the won flag tells the caller how it went. Its frames are RaceLoop's.
     static void RunRace(QV7_MapSystem& session);
     // One race-logic and scene frame into the pause surface (the frozen
     // picture behind the in-race pages); the race moves on one step.
@@ -147,8 +133,6 @@ class QV7_MapSystem
     // session's end back to the menus' 800 x 600.
     static void ResizeBackBuffer(int width, int height);
 
-    static MapSystemHooks s_Hooks;
-
     // The end pages over the frozen race picture, until "IDOK" or Enter, then
     // a fade-out: the time trial's best times, or the results table with the
     // prizes (the won flag is set when the player is first).
@@ -167,6 +151,12 @@ class QV7_MapSystem
     // Won flag, the finale's pages, the prize and the race's best time.
     void PlayFinale();
 
+    // The frame time the session's fades and pages advance by.
+    float FrameMs() const { return options.frameMs ? options.frameMs() : LastDrawnFrameMs(); }
+
+    // What Load was handed: the game's own drivers, frame time and finale
+    // unless a test or tool stands in for them.
+    RaceSessionOptions options;
     RaceMode mode = RACE_MODE_CHAMPIONSHIP;
     int raceIndex = 0;
     int alreadyWon = 0;
@@ -196,7 +186,7 @@ class QV7_MapSystem
     // first member to go at its end.
     std::unique_ptr<QV7_Tutorial> tutorial;
     // What the tutorial made at the race's start reads of input, texts and
-    // the panel: empty, the game's own; tests fill it in after the load.
+    // the panel: the game's own unless a test stands in after the load.
     TutorialHooks tutorialHooks;
     int sceneryHold = 0;
     QV7_Buggy* playerRacer = nullptr;

@@ -57,8 +57,6 @@ void Progress(int value, const char* caption)
                 dynamic_cast<QV7_Menu_Progress*>(g_menuManager->FindControl("IDPROGRESSBAR", kMenuAnyType)))
             bar->m_Value = float(value);
     }
-    if (QV7_MapSystem::s_Hooks.onLoadingText)
-        QV7_MapSystem::s_Hooks.onLoadingText(caption, value);
     if (!Quitting())
         DrawLoadingText(caption);
 }
@@ -99,15 +97,8 @@ int MusicVolumeAt(float level)
     return int((255.0f - level) / 255.0f * float(music) - 100.0f) * 50;
 }
 
-float FrameMs()
-{
-    if (QV7_MapSystem::s_Hooks.frameMs)
-        return QV7_MapSystem::s_Hooks.frameMs();
-    return g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
-}
-
 // The loading page faded in while both race music pieces fade out.
-void FadeInLoadingPage()
+void FadeInLoadingPage(const QV7_MapSystem& session)
 {
     if (g_menuManager)
     {
@@ -142,7 +133,7 @@ void FadeInLoadingPage()
             }
             g_frameManager->EndFrame();
         }
-        const float ms = FrameMs();
+        const float ms = session.FrameMs();
         level += 0.1f * (ms > 0.0f ? ms : 1.0f);
     }
     if (g_soundSystem)
@@ -192,10 +183,7 @@ int QV7_MapSystem::FinalChampionshipRace()
 void QV7_MapSystem::PlayFinale()
 {
     won = 1;
-    if (s_Hooks.runFinaleScreens)
-        s_Hooks.runFinaleScreens(*this);
-    else
-        RunFinaleScreens();
+    options.runFinaleScreens(*this);
     ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
     if (profile)
         profile->money += kFinalePrize;
@@ -232,7 +220,7 @@ void QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
             showAdvertPage();
     }
     if (g_frameManager)
-        FadeInLoadingPage();
+        FadeInLoadingPage(*session);
     session->TearDown();
     delete session;
 }

@@ -75,7 +75,7 @@ int LeaveRace(QV7_MapSystem& session)
         if (frame.gate == FRAME_QUIT)
             break;
         if (frame.Drawn())
-            level = std::max(level - 0.8f * FrameMs(), 0.0f);
+            level = std::max(level - 0.8f * FrameMs(session), 0.0f);
         else
             black = false;
     }

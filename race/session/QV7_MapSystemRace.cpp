@@ -1,6 +1,7 @@
 // The race frame: race logic, the shadow, reflection and main passes, the
 // physics step, the HUD, the countdown, the pause and Escape keys and the
-// end of the race; and the same scene drawn into the pause surface.
+// end of the race, run by RaceLoop; and the same scene drawn into the pause
+// surface.
 #include "race/session/QV7_MapSystem.h"
 
 #include "effects/EffectDrawWarmUp.h"
@@ -21,6 +22,7 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/RaceHud.h"
+#include "race/session/RaceLoop.h"
 #include "race/session/RacePassClock.h"
 #include "race/session/RaceRules.h"
 #include "race/session/RaceWiringEffects.h"
@@ -457,8 +459,9 @@ enum class FrameEnd
     LEAVE,
     QUIT
 };
+} // namespace
 
-struct LoopState
+struct RaceLoopState
 {
     RaceHud hud;
     int hudState = 1;
@@ -467,7 +470,9 @@ struct LoopState
     int step = 0;
 };
 
-FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
+namespace
+{
+FrameEnd RaceFrame(QV7_MapSystem& session, RaceLoopState& loop)
 {
     loop.step = 1;
     session.UpdateMusic();
@@ -520,8 +525,6 @@ FrameEnd RaceFrame(QV7_MapSystem& session, LoopState& loop)
                 flag = 0;
     }
     RunCountdown(session, frameMs);
-    if (QV7_MapSystem::s_Hooks.afterFrame)
-        QV7_MapSystem::s_Hooks.afterFrame(session);
     loop.step = 48;
     if (HandleKeys(session, loop.pauseLatch, loop.escapeLatch))
         return FrameEnd::LEAVE;
@@ -539,21 +542,32 @@ int QV7_MapSystem::ReleaseFlagIndex(int racerIndex)
 
 void QV7_MapSystem::RunRace(QV7_MapSystem& session)
 {
+    RaceLoop loop(session);
+    while (loop.Frame() == RaceLoop::CONTINUE)
+    {
+    }
+}
+
+RaceLoop::RaceLoop(QV7_MapSystem& session) : m_Session(session)
+{
     if (!g_frameManager || !session.physicsGroup)
+    {
+        m_Outcome = QUIT;
         return;
+    }
     if (g_profiles)
         for (int32_t& counter : g_profiles->words)
             counter = 0;
-    auto loop = std::make_unique<LoopState>();
+    m_State = std::make_unique<RaceLoopState>();
     const GameSettings* settings = Settings();
     int width = settings && settings->ScreenWidth > 0 ? settings->ScreenWidth : 800;
     int height = settings && settings->ScreenHeight > 0 ? settings->ScreenHeight : 600;
-    loop->hud.Layout(width, height);
-    if (g_menuManager && loop->hud.page >= 0)
-        g_menuManager->m_CurrentPage = loop->hud.page;
+    m_State->hud.Layout(width, height);
+    if (g_menuManager && m_State->hud.page >= 0)
+        g_menuManager->m_CurrentPage = m_State->hud.page;
     if (session.mode == RACE_MODE_TUTORIAL)
         session.SetUpTutorial();
-    ResizeBackBuffer(width, height);
+    QV7_MapSystem::ResizeBackBuffer(width, height);
     // A window keeps its own size: the HUD and the frozen picture follow the
     // back buffer the race really draws into.
     if (g_engine && g_device)
@@ -564,43 +578,49 @@ void QV7_MapSystem::RunRace(QV7_MapSystem& session)
         {
             width = drawnWidth;
             height = drawnHeight;
-            loop->hud.Layout(width, height);
+            m_State->hud.Layout(width, height);
         }
     }
     if (!session.pauseSurface)
         session.pauseSurface = QV7_RenderSurface::Create(width, height, width, height);
     // After the back buffer's reset, so that it draws into the buffers the
     // race draws into.
-    WarmUpFrame(session, loop->hud);
+    WarmUpFrame(session, m_State->hud);
     PlayRaceMusic();
-    for (;;)
+}
+
+RaceLoop::~RaceLoop() = default;
+
+RaceLoop::Outcome RaceLoop::Frame()
+{
+    if (m_Outcome != CONTINUE)
+        return m_Outcome;
+    FrameEnd end = FrameEnd::CONTINUE;
+    try
     {
-        FrameEnd end = FrameEnd::CONTINUE;
-        try
-        {
-            end = RaceFrame(session, *loop);
-        }
-        // A data error inside a frame ends the race, not the game: the
-        // caller tears the session down and the menus go on.
-        catch (...)
-        {
-            QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
-            QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", loop->step);
-            if (g_scene && g_scene->m_Open)
-            {
-                QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
-                g_scene->EndWorkSpace(0);
-            }
-            break;
-        }
-        if (end == FrameEnd::QUIT)
-            break;
-        if (end == FrameEnd::LEAVE)
-        {
-            LeaveRace();
-            break;
-        }
+        end = RaceFrame(m_Session, *m_State);
     }
+    // A data error inside a frame ends the race, not the game: the caller
+    // tears the session down and the menus go on.
+    catch (...)
+    {
+        QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
+        QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", m_State->step);
+        if (g_scene && g_scene->m_Open)
+        {
+            QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
+            g_scene->EndWorkSpace(0);
+        }
+        return m_Outcome = FAILED;
+    }
+    if (end == FrameEnd::QUIT)
+        return m_Outcome = QUIT;
+    if (end == FrameEnd::LEAVE)
+    {
+        LeaveRace();
+        return m_Outcome = LEFT;
+    }
+    return CONTINUE;
 }
 
 QV7_Buggy* QV7_MapSystem::Viewed()

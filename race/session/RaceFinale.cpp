@@ -35,13 +35,6 @@ bool PressDown()
     return false;
 }
 
-float FrameMs()
-{
-    if (QV7_MapSystem::s_Hooks.frameMs)
-        return QV7_MapSystem::s_Hooks.frameMs();
-    return g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
-}
-
 // One frame of the current page with what draw adds in its 2D bracket;
 // false when the game is to end.
 template <class Draw> bool PageFrame(Draw draw)
@@ -73,7 +66,7 @@ IDirect3DTexture9* Backdrop(const char* pageId)
 }
 
 // The won screen: faded in until a press.
-bool WonScreen()
+bool WonScreen(const std::function<float()>& frameMs)
 {
     float level = 0.0f;
     for (;;)
@@ -82,18 +75,18 @@ bool WonScreen()
             return false;
         if (PressDown())
             return true;
-        level = std::min(255.0f, level + 0.1f * FrameMs());
+        level = std::min(255.0f, level + 0.1f * frameMs());
     }
 }
 
-bool CrossFade()
+bool CrossFade(const std::function<float()>& frameMs)
 {
     IDirect3DTexture9* credits = Backdrop("ID_WON_SCREEN_CREDITS");
     for (float level = 255.0f; level > 0.0f;)
     {
         if (!PageFrame([&] { g_screen2D->DrawTexturedFade(int(level), credits); }))
             return false;
-        level -= 0.1f * std::max(FrameMs(), 1.0f);
+        level -= 0.1f * std::max(frameMs(), 1.0f);
     }
     return true;
 }
@@ -108,7 +101,7 @@ int LineAlpha(float y, float top, float bottom)
     return std::clamp(int(alpha), 0, 255);
 }
 
-bool Credits()
+bool Credits(const std::function<float()>& frameMs)
 {
     if (!g_menuManager)
         return true;
@@ -142,13 +135,13 @@ bool Credits()
         if (released && down)
             break;
         released = released || !down;
-        scroll -= 0.02f * FrameMs();
+        scroll -= 0.02f * frameMs();
     }
     return true;
 }
 } // namespace
 
-void RunFinaleScreens()
+void PlayFinalePages(const std::function<float()>& frameMs)
 {
     if (!g_frameManager || !g_menuManager)
         return;
@@ -156,12 +149,17 @@ void RunFinaleScreens()
     g_menuManager->m_CursorFlag = 0;
     g_menuManager->m_CurrentPage =
         g_menuManager->FindPageIndex(!profile || profile->gender == 1 ? "ID_WON_SCREEN" : "ID_WON_SCREENF");
-    if (!WonScreen() || !CrossFade() || !Credits())
+    if (!WonScreen(frameMs) || !CrossFade(frameMs) || !Credits(frameMs))
         return;
     for (float level = 255.0f; level > 0.0f;)
     {
         if (!PageFrame([&] { g_screen2D->DrawFade(int(level)); }))
             return;
-        level -= 0.1f * std::max(FrameMs(), 1.0f);
+        level -= 0.1f * std::max(frameMs(), 1.0f);
     }
+}
+
+void RunFinaleScreens(QV7_MapSystem& session)
+{
+    PlayFinalePages([&session] { return session.FrameMs(); });
 }

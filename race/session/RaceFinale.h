@@ -3,4 +3,11 @@
 // fade to black. Any quit from the frame gate ends them.
 #pragma once
 
-void RunFinaleScreens();
+#include <functional>
+
+class QV7_MapSystem;
+
+// The pages at the frame time frameMs gives.
+void PlayFinalePages(const std::function<float()>& frameMs);
+// The same at the session's frame time.
+void RunFinaleScreens(QV7_MapSystem& session);

@@ -70,11 +70,9 @@ bool AnyMouseButtonDown()
     return false;
 }
 
-float FrameMs()
+float FrameMs(const QV7_MapSystem& session)
 {
-    if (QV7_MapSystem::s_Hooks.frameMs)
-        return QV7_MapSystem::s_Hooks.frameMs();
-    return g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
+    return session.FrameMs();
 }
 
 void FreezePicture(QV7_MapSystem& session)

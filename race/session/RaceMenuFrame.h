@@ -20,8 +20,8 @@ struct ScreenSize
 ScreenSize Screen();
 bool KeyDown(int code);
 bool AnyMouseButtonDown();
-// The frame time the fades advance by.
-float FrameMs();
+// The frame time the fades advance by: the session's.
+float FrameMs(const QV7_MapSystem& session);
 
 // One update and render of the race without HUD into the pause surface.
 void FreezePicture(QV7_MapSystem& session);

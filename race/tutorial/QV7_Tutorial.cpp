@@ -27,31 +27,6 @@ constexpr int kStageFlags = 5;
 constexpr InputCode kFirstAxisCode = 500;
 constexpr InputCode kLastAxisCode = 511;
 
-InputCode DefaultPressedCode()
-{
-    return g_input ? g_input->GetPressedCode() : -1;
-}
-
-InputCode DefaultMovedAxisCode()
-{
-    return g_input && g_input->m_Joysticks ? g_input->m_Joysticks->GetMovedAxisCode() : -1;
-}
-
-InputCode DefaultPovCode()
-{
-    return g_input && g_input->m_Joysticks ? g_input->m_Joysticks->GetPressedPovCode() : -1;
-}
-
-InputCode DefaultBinding(KeyAction action, int which)
-{
-    return g_windowsData ? g_windowsData->m_Settings.Keys[action][which] : -1;
-}
-
-InputCode Call(InputCode (*hook)(), InputCode (*fallback)())
-{
-    return hook ? hook() : fallback();
-}
-
 bool IsAxis(InputCode code)
 {
     return code >= kFirstAxisCode && code <= kLastAxisCode;
@@ -62,6 +37,26 @@ QV7_DriveController* DriverOf(QV7_Buggy* racer)
     return racer ? racer->Controller() : nullptr;
 }
 } // namespace
+
+InputCode InputPressedCode()
+{
+    return g_input ? g_input->GetPressedCode() : -1;
+}
+
+InputCode InputMovedAxisCode()
+{
+    return g_input && g_input->m_Joysticks ? g_input->m_Joysticks->GetMovedAxisCode() : -1;
+}
+
+InputCode InputPovCode()
+{
+    return g_input && g_input->m_Joysticks ? g_input->m_Joysticks->GetPressedPovCode() : -1;
+}
+
+InputCode SettingsBinding(KeyAction action, int which)
+{
+    return g_windowsData ? g_windowsData->m_Settings.Keys[action][which] : -1;
+}
 
 QV7_Tutorial::QV7_Tutorial() = default;
 
@@ -97,15 +92,14 @@ void QV7_Tutorial::Setup(QV7_Menu_hWnd* list, QV7_Menu_hWnd* panelFrame, QV7_Men
 
 bool QV7_Tutorial::ActionPressed(KeyAction action) const
 {
-    InputCode (*binding)(KeyAction, int) = hooks.binding ? hooks.binding : &DefaultBinding;
-    const InputCode first = binding(action, 0), second = binding(action, 1);
-    const InputCode pressed = Call(hooks.pressedCode, &DefaultPressedCode);
+    const InputCode first = hooks.binding(action, 0), second = hooks.binding(action, 1);
+    const InputCode pressed = hooks.pressedCode();
     if (pressed >= 0 && (pressed == first || pressed == second))
         return true;
     if (!IsAxis(first) && !IsAxis(second))
         return false;
-    const InputCode axis = Call(hooks.movedAxisCode, &DefaultMovedAxisCode);
-    const InputCode pov = Call(hooks.povCode, &DefaultPovCode);
+    const InputCode axis = hooks.movedAxisCode();
+    const InputCode pov = hooks.povCode();
     for (InputCode code : {axis, pov})
         if (code >= 0 && (code == first || code == second))
             return true;
@@ -163,7 +157,7 @@ void QV7_Tutorial::HandleRequests()
             session.group->PlaceOnStartGrid();
         }
     }
-    const InputCode pressed = Call(hooks.pressedCode, &DefaultPressedCode);
+    const InputCode pressed = hooks.pressedCode();
     if (pressed != kPanelKey)
         requestLatch = 1;
     else if (requestLatch)
@@ -175,10 +169,7 @@ void QV7_Tutorial::HandleRequests()
     {
         if (session.rerender)
             *session.rerender = 1;
-        if (hooks.runPanel)
-            hooks.runPanel(*this);
-        else
-            RunInstructionPanel();
+        hooks.runPanel(*this);
         panelRequest = 0;
     }
     if (stageResetRequest)

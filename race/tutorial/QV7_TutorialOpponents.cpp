@@ -40,12 +40,11 @@ std::vector<const QV7_DataBase_MeshObject*> BuiltPartItems(const QV7_Buggy& race
     return items;
 }
 
-void AttachComputerDriver(const TutorialHooks& hooks, QV7_Buggy& racer, int racerIndex)
+// The race's own computer driver, as its other racers got theirs.
+void AttachComputerDriver(QV7_MapSystem* race, QV7_Buggy& racer, int racerIndex)
 {
-    if (hooks.attachComputerDriver)
-        hooks.attachComputerDriver(racer, racerIndex);
-    else if (QV7_MapSystem::s_Hooks.attachAIController)
-        QV7_MapSystem::s_Hooks.attachAIController(racer, racerIndex);
+    if (race)
+        race->options.attachComputerDriver(racer, racerIndex);
     else
         AttachAIController(racer, BuiltPartItems(racer));
 }
@@ -84,7 +83,7 @@ void QV7_Tutorial::AddOpponent()
     group.AddBuggy(kOpponentIndex);
     QV7_Buggy& racer = *group.racers[group.racers.count - 1];
     const int row = group.racers.count - 1;
-    AttachComputerDriver(hooks, racer, row);
+    AttachComputerDriver(session.session, racer, row);
     CheckpointRecord* first = FirstCheckpoint();
     if (group.racers.count >= 2 && first && !first->markers.empty())
     {

@@ -24,7 +24,6 @@ namespace
 constexpr int kTextGroup = 1;
 constexpr int kPanelHalfWidth = 256;
 constexpr int kPanelHalfHeight = 128;
-constexpr int kNoKey = -1;
 
 struct TextEntry
 {
@@ -60,23 +59,14 @@ const TextEntry kTexts[] = {
     {3, 2, 21, {}, 0},
 };
 
-const char* DefaultText(int entry)
-{
-    return g_windowsData ? g_windowsData->GetLanguageString(kTextGroup, entry) : "";
-}
-
 InputCode FirstBinding(const TutorialHooks& hooks, KeyAction action)
 {
-    if (hooks.binding)
-        return hooks.binding(action, 0);
-    return g_windowsData ? g_windowsData->m_Settings.Keys[action][0] : kNoKey;
+    return hooks.binding(action, 0);
 }
 
 const uint8_t* Keyboard(const TutorialHooks& hooks)
 {
-    if (hooks.keyboard)
-        return hooks.keyboard();
-    return g_input ? g_input->m_KeyState : nullptr;
+    return hooks.keyboard();
 }
 
 void PauseSounds(int pause)
@@ -110,6 +100,21 @@ void DrawPanelCallback(void* context)
 }
 } // namespace
 
+const char* InstructionText(int entry)
+{
+    return g_windowsData ? g_windowsData->GetLanguageString(kTextGroup, entry) : "";
+}
+
+const uint8_t* InputKeyboard()
+{
+    return g_input ? g_input->m_KeyState : nullptr;
+}
+
+void RunTutorialPanel(QV7_Tutorial& tutorial)
+{
+    tutorial.RunInstructionPanel();
+}
+
 // ---- texts ----
 
 std::string QV7_Tutorial::FillKeyNames(const char* format, const std::vector<const char*>& names)
@@ -140,7 +145,7 @@ std::string QV7_Tutorial::InstructionText() const
     {
         if (entry.lesson != session.lesson || entry.step != step)
             continue;
-        const char* format = hooks.text ? hooks.text(entry.entry) : DefaultText(entry.entry);
+        const char* format = hooks.text(entry.entry);
         std::vector<const char*> names;
         for (int k = 0; k < entry.keyCount; ++k)
             names.push_back(GetKeyName(FirstBinding(hooks, entry.keys[k])));
@@ -241,7 +246,7 @@ void QV7_Tutorial::RunInstructionPanel()
     DrawPanel();
     for (;;)
     {
-        const float frameMs = racemenu::FrameMs();
+        const float frameMs = racemenu::FrameMs(race);
         race.UpdateMusic();
         if (session.rerender && *session.rerender)
         {

@@ -1,32 +1,35 @@
-// What a tutorial's script asks of input, texts and the instruction panel.
-// The session keeps one for the tutorial it makes, so a test can stand in
-// for the player's keys before the race starts.
+// What a tutorial's script reads of input and texts, and how it shows its
+// instruction panel. The session keeps one for the tutorial it makes; every
+// member starts as the game's own, named here, and a test stands in for the
+// player's keys or the panel on its own session or tutorial.
 #pragma once
 
 #include "shell/GameSettings.h"
 
 #include <cstdint>
+#include <functional>
 
-class QV7_Buggy;
 class QV7_Tutorial;
 
-// What the script asks of input, texts and the screen; an empty one is the
-// game's own objects, and tests fill them in on their tutorial or session.
+// The game's own: this frame's pressed code (-1: none), the selected
+// controller's moved axis and straight hat codes (-1: none), the keyboard's
+// 256 states, an instruction text entry (language group 1; "" when absent),
+// an action's binding, and the modal instruction panel.
+InputCode InputPressedCode();
+InputCode InputMovedAxisCode();
+InputCode InputPovCode();
+const uint8_t* InputKeyboard();
+const char* InstructionText(int entry);
+InputCode SettingsBinding(KeyAction action, int which);
+void RunTutorialPanel(QV7_Tutorial& tutorial);
+
 struct TutorialHooks
 {
-    // This frame's pressed code (-1: none), and the controller's moved axis
-    // and straight hat codes (-1: none).
-    InputCode (*pressedCode)() = nullptr;
-    InputCode (*movedAxisCode)() = nullptr;
-    InputCode (*povCode)() = nullptr;
-    // The keyboard's 256 states the panel watches.
-    const uint8_t* (*keyboard)() = nullptr;
-    // Instruction text entry (language group 1); "" when absent.
-    const char* (*text)(int entry) = nullptr;
-    // The first binding of an action.
-    InputCode (*binding)(KeyAction action, int which) = nullptr;
-    // The modal instruction panel; unset: RunInstructionPanel.
-    void (*runPanel)(QV7_Tutorial& tutorial) = nullptr;
-    // The player's racer for an added opponent: its driver and build.
-    void (*attachComputerDriver)(QV7_Buggy& racer, int racerIndex) = nullptr;
+    std::function<InputCode()> pressedCode = &InputPressedCode;
+    std::function<InputCode()> movedAxisCode = &InputMovedAxisCode;
+    std::function<InputCode()> povCode = &InputPovCode;
+    std::function<const uint8_t*()> keyboard = &InputKeyboard;
+    std::function<const char*(int entry)> text = &InstructionText;
+    std::function<InputCode(KeyAction action, int which)> binding = &SettingsBinding;
+    std::function<void(QV7_Tutorial& tutorial)> runPanel = &RunTutorialPanel;
 };

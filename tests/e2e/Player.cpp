@@ -329,7 +329,7 @@ void WatchPurchase()
     }
 }
 
-// ---- the race: observed after every race frame ----
+// ---- the race: observed at the start of every race frame ----
 
 void ShootNextTarget(QV7_MapSystem& race);
 void WreckLessonOpponent(QV7_MapSystem& race);
@@ -427,13 +427,29 @@ void RunPanel(QV7_Tutorial& tutorial)
     ++g_run.panelsClosed;
 }
 
-// The player's racer taken by the stand-in; a tutorial's panels are
-// watched as the player reads them.
-void AttachStandInAndWatchPanels(QV7_Buggy& buggy)
+// The player's racer taken by the stand-in as soon as the session has its
+// racers and their drivers (the frames of the load's last fade), so that it
+// drives from the race's warm-up step on; a tutorial's panels, made from the
+// session's hooks when the race starts, are watched as the player reads them.
+void TakeTheWheel()
 {
-    AttachStandIn(buggy);
-    if (g_mapSystem)
-        g_mapSystem->tutorialHooks.runPanel = &RunPanel;
+    QV7_MapSystem* session = g_mapSystem;
+    if (!session || !session->playerRacer || !AttachStandIn(*session->playerRacer))
+        return;
+    session->tutorialHooks.runPanel = &RunPanel;
+}
+
+// The frames the race itself draws: the race loaded and running with its
+// HUD page up, no in-race page or lesson panel over it. The frame gate hands
+// the player each of them before the race's frame runs, so each watch sees
+// the frame before.
+void WatchRaceFrame()
+{
+    TakeTheWheel();
+    QV7_MapSystem* session = g_mapSystem;
+    if (!session || !session->loaded || g_run.panelOpen || std::string(PageId()) != "ID_HUD")
+        return;
+    AfterRaceFrame(*session);
 }
 
 int Binding(KeyAction action)
@@ -917,6 +933,7 @@ bool NextFrame(ScriptFrame& frame)
     ++g_run.framesOnPage;
     if (g_run.failures.size() > 20 || g_run.race.capHit || g_run.stuck)
         return false; // the window closes: nothing more to learn
+    WatchRaceFrame();
     if (g_run.hands.queue.empty())
         Decide();
     if (g_run.hands.queue.empty())
@@ -943,8 +960,6 @@ void InstallPlayer(const Plan& plan)
 {
     g_run = Run();
     g_run.plan = plan;
-    QV7_MapSystem::s_Hooks.attachPlayerController = &AttachStandInAndWatchPanels;
-    QV7_MapSystem::s_Hooks.afterFrame = &AfterRaceFrame;
     setenv("QV7_INPUT_BACKEND", "null", 1);
     input::script::SetFrameHook(&PlayerFrame);
     input::script::StartText("ms 50\nwait 1\n");

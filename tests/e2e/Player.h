@@ -28,8 +28,9 @@ struct Plan
     int raceFrameCap = 40000;
 };
 
-// Installs the hooks (the stand-in driver, the race observers) and the
-// player at the input layer's frame hook. Before ProcessEntry.
+// Installs the player at the input layer's frame hook; as each race is
+// loaded it puts the stand-in at the player's wheels, and it watches the
+// race frame by frame. Before ProcessEntry.
 void InstallPlayer(const Plan& plan);
 // The failures seen (empty: every check passed) and the notes of the run.
 const std::vector<std::string>& Failures();

@@ -176,17 +176,24 @@ void DriveWithStandIn(QV7_Buggy& buggy)
 }
 } // namespace
 
-void AttachStandIn(QV7_Buggy& buggy)
+bool AttachStandIn(QV7_Buggy& buggy)
 {
+    QV7_PhysicsGroup* group = buggy.ownerGroup;
+    using Drive = void (*)(QV7_Buggy&);
+    if (!group || !PlayerControllerOf(buggy) ||
+        (group->drive.target<Drive>() && *group->drive.target<Drive>() == &DriveWithStandIn))
+        return false;
     const std::vector<const QV7_DataBase_MeshObject*> parts = PartItems(buggy);
-    // The computer driver with its budgets from the buggy's parts, taken off
-    // the buggy again before the player's driver goes on as the game puts it.
+    // The computer driver with its budgets from the buggy's parts, made on
+    // the buggy and taken off it again; the player's driver the game put on
+    // stays where it is.
+    QV7_DriveController* player = buggy.driver;
+    buggy.driver = nullptr;
     AttachAIController(buggy, parts);
     std::unique_ptr<QV7_AIController> driver(ComputerControllerOf(buggy));
-    buggy.driver = nullptr;
-    const bool noTurbo =
-        g_mapSystem && g_mapSystem->mode == RACE_MODE_TUTORIAL && g_mapSystem->raceIndex <= 1;
-    AttachPlayerController(buggy, parts, noTurbo);
+    buggy.driver = player;
+    buggy.controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
+    const bool noTurbo = g_mapSystem && g_mapSystem->mode == RACE_MODE_TUTORIAL && g_mapSystem->raceIndex <= 1;
     if (noTurbo)
         driver->turbo = driver->turboMax = 0.0f;
     g_standIn.buggy = &buggy;
@@ -202,11 +209,9 @@ void AttachStandIn(QV7_Buggy& buggy)
     g_standIn.report = StandInReport();
     // The session's group drives its racers the game's way; the stand-in
     // goes in front of that for the player's racer only.
-    if (QV7_PhysicsGroup* group = buggy.ownerGroup)
-    {
-        g_gameDrive = group->drive;
-        group->drive = &DriveWithStandIn;
-    }
+    g_gameDrive = group->drive;
+    group->drive = &DriveWithStandIn;
+    return true;
 }
 
 const StandInReport& LastStandInReport()

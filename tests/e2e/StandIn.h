@@ -10,9 +10,10 @@ class QV7_Buggy;
 
 namespace e2e
 {
-// For QV7_MapSystem::s_Hooks.attachPlayerController: the player's driver as
-// the game attaches it, plus the stand-in at its wheels.
-void AttachStandIn(QV7_Buggy& buggy);
+// The stand-in at the wheels of the player's racer, beside the player's
+// driver the game attached; false when it is there already (or the racer has
+// no player's driver or group).
+bool AttachStandIn(QV7_Buggy& buggy);
 
 // Race statistics of the stand-in, for the run's report.
 struct StandInReport

@@ -48,7 +48,6 @@ class PlayerDrivingTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_contactHooks = ContactHooks{};
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.drive = [](QV7_Buggy& buggy)
         {

@@ -39,7 +39,6 @@ class RacerGroupTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_contactHooks = ContactHooks{};
         // Racers get their bodies from the test (AddRacer).
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);

@@ -1,17 +1,28 @@
 // The near callback: which pairs may touch, the surface a racer's wheel gets
 // from its driver, the contact state left for the physics step, and two
 // racers running into each other.
+#include "media/QV7_Input.h"
+#include "media/QV7_Joysticks.h"
+#include "media/QV7_SoundSystem.h"
+#include "platform/input/null/NullInput.h"
 #include "race/drivers/QV7_AIController.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "shell/QV7_Globals.h"
 #include "tests/race/physics/LiveEffectsTestSupport.h"
 #include "tests/race/physics/PhysicsTestSupport.h"
+#include "tools/demo/DemoData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -108,26 +119,12 @@ TEST(ContactSurfaceTest, WithoutARacerBodyTheDefaultSurfaceStands)
     EXPECT_EQ(ChooseContactSurface(&ownerless, true, false).mode, 0x7300);
 }
 
-// Hooks that record the kicks and sounds a racer hit asked for; its
-// effects show in the group's live list.
-struct HitRecord
-{
-    int kicks = 0, sounds = 0;
-};
-HitRecord g_hits;
-
+// A racer hit's effects show in the group's live list.
 class NearCallbackTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        g_hits = HitRecord{};
-        g_contactHooks.forceFeedback = [] { ++g_hits.kicks; };
-        g_contactHooks.playCrashSound = [](const D3DXVECTOR3&)
-        {
-            ++g_hits.sounds;
-            return true;
-        };
         g_physicsTimeA = g_physicsTimeB = 0;
         group.CreateWorld(2);
         live.HandTo(group);
@@ -152,7 +149,6 @@ class NearCallbackTest : public ::testing::Test
         }
         for (dGeomID geom : statics)
             dGeomDestroy(geom);
-        g_contactHooks = ContactHooks{};
     }
     RacerBody& Body(QV7_Buggy* owner, int role, dReal x, dReal y, dReal z, dReal radius = 0.5)
     {
@@ -184,6 +180,62 @@ class NearCallbackTest : public ::testing::Test
     std::vector<RacerBody*> made;
     std::vector<dGeomID> statics;
 };
+
+// Two racers meeting with what the player hears and feels as the game has
+// them: the demo's sounds loaded and a force-feedback pad chosen in Options.
+// The kicks are read from the pad's started effects, the crash sounds from
+// the crash sound's plays.
+class RacerHitTest : public NearCallbackTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/qv7-racer-hit-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        data = std::string(pattern) + "/";
+        ASSERT_TRUE(WriteDemoData(data));
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+    }
+    void SetUp() override
+    {
+        NearCallbackTest::SetUp();
+        savedData = g_dataDir;
+        g_dataDir = data;
+        setenv("QV7_INPUT_BACKEND", "null", 1);
+        input::null::Reset();
+        pad = &input::null::State().AddJoystick("Rumble pad", true);
+        input = std::make_unique<QV7_Input>();
+        input->m_Joysticks->Select(0);
+        sound = std::make_unique<QV7_SoundSystem>();
+        ASSERT_TRUE(sound->InitDevice(nullptr));
+        sound->LoadMapSounds(1); // the race's sound effects, as a race's load has them
+        crash = sound->m_Slots[SOUND_CRASHB];
+        ASSERT_NE(crash, nullptr);
+    }
+    void TearDown() override
+    {
+        sound.reset();
+        input.reset();
+        input::null::Reset();
+        g_dataDir = savedData;
+        NearCallbackTest::TearDown();
+    }
+    // The impacts' rumble (the pad's effect slot 5) started so far.
+    int Kicks() const { return int(std::count(pad->startedEffects.begin(), pad->startedEffects.end(), 5)); }
+    int Sounds() const { return crash ? crash->m_OneShots.Count() : 0; }
+
+    static std::string data;
+    std::string savedData;
+    input::null::NullJoystick* pad = nullptr;
+    std::unique_ptr<QV7_Input> input;
+    std::unique_ptr<QV7_SoundSystem> sound;
+    SoundEntry* crash = nullptr;
+};
+std::string RacerHitTest::data;
 
 TEST_F(NearCallbackTest, ARacerNeverTouchesItselfNorWhatItIsJointedTo)
 {
@@ -311,7 +363,7 @@ TEST_F(NearCallbackTest, TaggedSceneryIsAnObstacleAndUntaggedIsNot)
     EXPECT_EQ(player->cleanContact, 0);
 }
 
-TEST_F(NearCallbackTest, RacersRunningIntoEachOther)
+TEST_F(RacerHitTest, RacersRunningIntoEachOther)
 {
     RacerBody& mine = Body(player, 9, 10, 2, 10);
     RacerBody& theirs = Body(computer, 9, 10.8, 2, 10);
@@ -323,8 +375,8 @@ TEST_F(NearCallbackTest, RacersRunningIntoEachOther)
     ASSERT_EQ(live.Count("Crash"), 1);
     EXPECT_EQ(live.Newest("Crash")->m_Scale, 0.2f);
     EXPECT_NEAR(live.Newest("Crash")->m_Position.x, 10.4f * 200.0f, 1.0f);
-    EXPECT_EQ(g_hits.kicks, 1);
-    EXPECT_EQ(g_hits.sounds, 1);
+    EXPECT_EQ(Kicks(), 1);
+    EXPECT_EQ(Sounds(), 1);
     // The first geom's racer is R1 and always loses 0.5; the computer as R2 too.
     EXPECT_FLOAT_EQ(player->Controller()->health, 99.5f);
     EXPECT_FLOAT_EQ(computer->Controller()->health, 99.5f);
@@ -341,12 +393,12 @@ TEST_F(NearCallbackTest, RacersRunningIntoEachOther)
     player->buggyHit = computer->buggyHit = 0;
     NearCallback(nullptr, theirs.transform, mine.transform);
     EXPECT_EQ(live.Count("Crash"), 2);
-    EXPECT_EQ(g_hits.sounds, 1);
+    EXPECT_EQ(Sounds(), 1);
     EXPECT_FLOAT_EQ(player->Controller()->health, 99.4f);
     EXPECT_FLOAT_EQ(computer->Controller()->health, 99.0f);
 }
 
-TEST_F(NearCallbackTest, AShieldTakesTheHit)
+TEST_F(RacerHitTest, AShieldTakesTheHit)
 {
     RacerBody& mine = Body(player, 9, 10, 2, 10);
     RacerBody& theirs = Body(computer, 9, 10.8, 2, 10);
@@ -373,14 +425,16 @@ TEST_F(NearCallbackTest, AShieldTakesTheHit)
     const D3DXVECTOR3 xAxis(hit.m_Matrix._11, hit.m_Matrix._12, hit.m_Matrix._13);
     EXPECT_NEAR(D3DXVec3Dot(&zAxis, &toContact), 0.0f, 1e-2f * D3DXVec3Length(&toContact));
     EXPECT_NEAR(std::fabs(D3DXVec3Dot(&xAxis, &toContact)) / D3DXVec3Length(&toContact), 0.96f, 0.01f);
-    EXPECT_EQ(live.Count("Crash") + g_hits.sounds + g_hits.kicks, 0);
+    EXPECT_EQ(live.Count("Crash") + Sounds() + Kicks(), 0);
     EXPECT_FLOAT_EQ(player->Controller()->health, 100.0f);
     EXPECT_FLOAT_EQ(computer->Controller()->health, 100.0f);
     EXPECT_EQ(g_physicsTimeA, 100.0f);
     EXPECT_EQ(player->buggyHit, 1);
 }
 
-TEST_F(NearCallbackTest, SlowRacersOrAbsentHooksAreQuiet)
+// Without the sound system (or its crash sound) the hit happens in silence
+// and the sound's cool-down is not started.
+TEST_F(NearCallbackTest, SlowRacersAreQuietAndAHitWithoutItsSoundKeepsNoCoolDown)
 {
     RacerBody& mine = Body(player, 9, 10, 2, 10);
     RacerBody& theirs = Body(computer, 9, 10.8, 2, 10);
@@ -388,7 +442,6 @@ TEST_F(NearCallbackTest, SlowRacersOrAbsentHooksAreQuiet)
     EXPECT_EQ(Contacts(mine.body), 1);
     EXPECT_EQ(g_physicsTimeA, 0.0f);
     EXPECT_EQ(player->buggyHit, 0);
-    g_contactHooks = ContactHooks{};
     computer->Controller()->groundSpeed = 1.0f;
     NearCallback(nullptr, mine.transform, theirs.transform);
     EXPECT_EQ(g_physicsTimeA, 100.0f);

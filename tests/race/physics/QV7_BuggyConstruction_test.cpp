@@ -64,7 +64,6 @@ class BuggyConstructionTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_contactHooks = ContactHooks{};
         // Racers are built here from the demo definitions themselves.
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
         group.CreateWorld(0);

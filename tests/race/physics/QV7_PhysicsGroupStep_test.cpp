@@ -52,14 +52,12 @@ class PhysicsStepTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_contactHooks = ContactHooks{};
         g_physicsTimeA = g_physicsTimeB = 0;
         group.CreateWorld(1);
         group.frameCounter = 100;
         racer = group.racers.items[0];
         racer->driver = new QV7_PlayerController();
     }
-    void TearDown() override { g_contactHooks = ContactHooks{}; }
     QV7_PhysicsGroup group;
     QV7_Buggy* racer = nullptr;
 };

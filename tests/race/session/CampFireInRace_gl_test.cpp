@@ -50,7 +50,7 @@ class CampFireInRaceGlTest : public racetest::DemoRaceFixture
 
 TEST_F(CampFireInRaceGlTest, TheCampFiresLogsShowBesideTheTrack)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_QUICK_RACE, 0);
+    QV7_MapSystem* session = Load(1, RACE_MODE_QUICK_RACE, 0);
     ASSERT_NE(session, nullptr);
     ASSERT_NE(session->liveEffects, nullptr);
     for (int frame = 0; frame < 60; ++frame)

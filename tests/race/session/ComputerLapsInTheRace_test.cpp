@@ -13,6 +13,7 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceLoop.h"
 #include "race/session/RaceRules.h"
 #include "race/session/RaceWiring.h"
 #include "race/track/QV7_Checkpoint.h"
@@ -87,8 +88,9 @@ void RaceUntilEveryComputerRacerLaps(QV7_MapSystem& session, int island)
 {
     g_watch = LapWatch();
     g_frameManager->m_LastFrameMs = 0.0f;
-    QV7_MapSystem::s_Hooks.afterFrame = &ComputerLapsInTheRaceTest::WatchFrame;
-    QV7_MapSystem::RunRace(session);
+    RaceLoop race(session);
+    while (race.Frame() == RaceLoop::CONTINUE)
+        ComputerLapsInTheRaceTest::WatchFrame(session);
 
     std::printf("island %d: %.1f s of race\n", island, double(g_watch.frames) * 0.05);
     for (QV7_Buggy* racer : session.physicsGroup->racers)
@@ -104,7 +106,7 @@ void RaceUntilEveryComputerRacerLaps(QV7_MapSystem& session, int island)
 
 TEST_P(ComputerLapsInTheRaceTest, EveryComputerRacerLapsTheIsland)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    QV7_MapSystem* session = Load(GetParam(), RACE_MODE_CHAMPIONSHIP, 0);
     ASSERT_NE(session, nullptr);
     ASSERT_EQ(session->physicsGroup->racers.Count(), 6);
     ParkThePlayer(*session->playerRacer);
@@ -122,7 +124,7 @@ class OffTheRoadStartTest : public ComputerLapsInTheRaceTest
 
 TEST_P(OffTheRoadStartTest, AComputerRacerBesideThePathFindsItsWay)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, GetParam(), 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    QV7_MapSystem* session = Load(GetParam(), RACE_MODE_CHAMPIONSHIP, 0);
     ASSERT_NE(session, nullptr);
     ParkThePlayer(*session->playerRacer);
     const CheckpointMarker& finish = session->checkpoints->finish->markers[0];

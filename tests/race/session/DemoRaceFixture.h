@@ -3,10 +3,10 @@
 // data written into the scratch folder and the game's data and program
 // folders pointed at it, the game's window active (frames are drawn, not
 // waited for), the item database and one pilot, current; a Detail preset
-// when the test names one. The race's own
-// hooks start cleared with frames of 100 ms; a test adds what it watches,
-// loads its race with QV7_MapSystem::Load and leaves the session for
-// TearDown to end.
+// when the test names one. A test loads its race with Load (the game's own
+// drivers, fades and pages at 100 ms a frame, unless it changes options),
+// runs its frames with a RaceLoop when it watches them, and leaves the
+// session for TearDown to end.
 #pragma once
 
 #include "race/buggies/QV7_ItemDatabase.h"
@@ -39,13 +39,11 @@ class DemoRaceFixture : public landscapetest::LandscapeFixture
         items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
         profiles = std::make_unique<QV7_Profiles>();
         profiles->currentProfile = profiles->AddProfile();
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
+        options.frameMs = [] { return 100.0f; };
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
         profiles.reset();
         items.reset();
         g_dataDir = savedData;
@@ -61,7 +59,14 @@ class DemoRaceFixture : public landscapetest::LandscapeFixture
             windows->m_Settings.Detail = detail;
     }
 
+    // Island mapNumber loaded for a race of the mode as the race lists load it.
+    QV7_MapSystem* Load(int mapNumber, RaceMode mode, int raceIndex)
+    {
+        return QV7_MapSystem::Load(0, mapNumber, 2, nullptr, mode, raceIndex, options);
+    }
+
     int detail = -1; // the Detail preset; -1 keeps the engine's
+    RaceSessionOptions options;
     std::string savedData, savedProgram;
     std::unique_ptr<QV7_ItemDatabase> items;
     std::unique_ptr<QV7_Profiles> profiles;

@@ -10,6 +10,7 @@
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceLoop.h"
 #include "race/session/RaceRules.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
@@ -173,8 +174,9 @@ TEST_F(DustTrailGlTest, ADrivenBuggyLeavesItsDustBehindIt)
     g_trail = TrailRun();
     QV7_PlayerController::s_KeyDown = &ThrottleOnly;
     g_frameManager->m_LastFrameMs = 0.0f;
-    QV7_MapSystem::s_Hooks.afterFrame = &WatchFrame;
-    QV7_MapSystem::RunRace(*session);
+    RaceLoop race(*session);
+    while (race.Frame() == RaceLoop::CONTINUE)
+        WatchFrame(*session);
 
     ASSERT_TRUE(g_trail.taken) << "the player's buggy never got under way";
     gltest::SavePicture(g_trail.bare, "dust_trail_bare");

@@ -84,8 +84,9 @@ TEST(InRaceMenusGl, TheEscapeMenuAndItsOptionsOverTheFrozenPicture)
     // front end marks them before it starts one.
     for (const char* page : {"ID_ESC_MENU", "ID_ESC_SOUND", "ID_ESC_CONTROLS"})
         menus->MarkPageTexturesUsed(menus->FindPageIndex(page));
-    QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_QUICK_RACE, 0);
+    RaceSessionOptions options;
+    options.frameMs = [] { return 100.0f; };
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_QUICK_RACE, 0, options);
     ASSERT_NE(session, nullptr);
     session->pauseSurface = QV7_RenderSurface::Create(800, 600, 0, 0);
     // What the race frame leaves in the frozen picture: the test's island
@@ -111,7 +112,6 @@ TEST(InRaceMenusGl, TheEscapeMenuAndItsOptionsOverTheFrozenPicture)
     session->RunEscMenu();
     harness.SetFrameObserver({});
     QV7_MapSystem::EndSession(session);
-    QV7_MapSystem::s_Hooks = MapSystemHooks();
 
     ASSERT_GE(seen.size(), 11u);
     // The frame read at the start of frame i shows frame i - 1.

@@ -66,14 +66,14 @@ class InRaceMenusTest : public ::testing::Test
         harness->Windows().LoadSettings(); // the controls page's action list
         harness->Windows().m_Settings.Debug = 1;
         menus = std::make_unique<QV7_MenuManager>();
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
-        session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_QUICK_RACE, 0);
+        RaceSessionOptions options;
+        options.frameMs = [] { return 100.0f; };
+        session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_QUICK_RACE, 0, options);
         ASSERT_NE(session, nullptr);
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(session);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
         menus.reset();
         harness.reset();
     }

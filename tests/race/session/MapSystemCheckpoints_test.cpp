@@ -26,12 +26,10 @@ class MapSystemCheckpointsTest : public landscapetest::LandscapeFixture
         g_dataDir = dir;
         g_programDir = dir;
         ASSERT_TRUE(WriteDemoData(g_dataDir));
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
         g_dataDir = savedData;
         g_programDir = savedProgram;
         LandscapeFixture::TearDown();
@@ -41,7 +39,9 @@ class MapSystemCheckpointsTest : public landscapetest::LandscapeFixture
 
 TEST_F(MapSystemCheckpointsTest, TheRaceStartsAtTheFinishOfTheIslandsCheckpoints)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    RaceSessionOptions options;
+    options.frameMs = [] { return 100.0f; };
+    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0, options);
     ASSERT_NE(session, nullptr);
     ASSERT_NE(session->checkpoints, nullptr);
     EXPECT_EQ(g_checkpoints, session->checkpoints.get());

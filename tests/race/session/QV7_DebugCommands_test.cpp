@@ -51,26 +51,10 @@ class DebugCommandsTest : public landscapetest::LandscapeFixture
         savedData = g_dataDir;
         g_dataDir = data;
         QV7_DebugCommands::Install();
-        QV7_MapSystem::s_Hooks.attachPlayerController = [](QV7_Buggy& buggy)
-        {
-            buggy.driver = new QV7_PlayerController();
-            PlayerControllerOf(buggy)->buggy = &buggy;
-            PlayerControllerOf(buggy)->turboMax = 4000.0f;
-            buggy.controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
-        };
-        QV7_MapSystem::s_Hooks.attachAIController = [](QV7_Buggy& buggy, int)
-        {
-            buggy.driver = new QV7_AIController();
-            ComputerControllerOf(buggy)->buggy = &buggy;
-            ComputerControllerOf(buggy)->health = ComputerControllerOf(buggy)->healthMax = 50.0f;
-            buggy.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
-        };
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
         QV7_DebugConsole::s_GameCommand = nullptr;
         QV7_Camera::s_MovieMode = nullptr;
         profiles.reset();
@@ -81,9 +65,26 @@ class DebugCommandsTest : public landscapetest::LandscapeFixture
     {
         return QV7_DebugCommands::Run(command, text);
     }
+    // The race with plain drivers whose health and turbo the commands change.
     void Race()
     {
-        ASSERT_NE(QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0), nullptr);
+        RaceSessionOptions options;
+        options.attachPlayerDriver = [](QV7_MapSystem&, QV7_Buggy& buggy)
+        {
+            buggy.driver = new QV7_PlayerController();
+            PlayerControllerOf(buggy)->buggy = &buggy;
+            PlayerControllerOf(buggy)->turboMax = 4000.0f;
+            buggy.controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
+        };
+        options.attachComputerDriver = [](QV7_Buggy& buggy, int)
+        {
+            buggy.driver = new QV7_AIController();
+            ComputerControllerOf(buggy)->buggy = &buggy;
+            ComputerControllerOf(buggy)->health = ComputerControllerOf(buggy)->healthMax = 50.0f;
+            buggy.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
+        };
+        options.frameMs = [] { return 100.0f; };
+        ASSERT_NE(QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0, options), nullptr);
         ASSERT_EQ(g_mapSystem->physicsGroup->racers.Count(), 6);
     }
     QV7_Buggy& RacerAt(int i) const { return *g_mapSystem->physicsGroup->racers.items[i]; }

@@ -1,6 +1,5 @@
 // The race session on the null device: demo island 1 loaded from the demo
-// data as the game loads it, the captions and progress values of every
-// loading step, the racers of each race mode, a broken island file ending the
+// data as the game loads it, the racers of each race mode, a broken island file ending the
 // load with nothing left behind, device loss during a session, the fades'
 // frame steps and the controller check.
 #include "effects/QV7_EffectsListMap.h"
@@ -9,9 +8,11 @@
 #include "engine/QV7_RenderSurface.h"
 #include "engine/QV7_ShadowMap.h"
 #include "figures/DriverAnimation.h"
+#include "gui/QV7_MenuManager.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "platform/input/null/NullInput.h"
 #include "platform/sound/null/NullSound.h"
 #include "platform/win/Ini.h"
@@ -24,6 +25,7 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceLoop.h"
 #include "race/session/RaceRules.h"
 #include "race/session/RaceWiring.h"
 #include "race/track/QV7_WaypointList.h"
@@ -41,6 +43,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -50,7 +54,6 @@ namespace
 {
 struct Recorded
 {
-    std::vector<std::pair<int, std::string>> steps;
     int players = 0;
     std::vector<int> computers;
     std::vector<std::string> log;
@@ -85,25 +88,29 @@ class MapSystemTest : public landscapetest::LandscapeFixture
         g_programDir = dir;
         Record() = Recorded();
         QV7_Logger::SetConsoleEcho([](const char* text) { Record().log.emplace_back(text); });
-        QV7_MapSystem::s_Hooks.onLoadingText = [](const char* text, int progress)
-        { Record().steps.emplace_back(progress, text); };
-        QV7_MapSystem::s_Hooks.attachPlayerController = [](QV7_Buggy&) { ++Record().players; };
-        QV7_MapSystem::s_Hooks.attachAIController = [](QV7_Buggy&, int index)
-        { Record().computers.push_back(index); };
+        // Drivers counted instead of attached.
+        options.attachPlayerDriver = [](QV7_MapSystem&, QV7_Buggy&) { ++Record().players; };
+        options.attachComputerDriver = [](QV7_Buggy&, int index) { Record().computers.push_back(index); };
         // A steady 100 ms frame keeps every fade a few dozen frames long.
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 100.0f; };
+        options.frameMs = [] { return 100.0f; };
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_MapSystem::s_Hooks = MapSystemHooks();
         g_dataDir = savedData;
         g_programDir = savedProgram;
         LandscapeFixture::TearDown();
     }
-    static QV7_MapSystem* LoadIsland1(RaceMode mode, int raceIndex = 0)
+    QV7_MapSystem* LoadIsland1(RaceMode mode, int raceIndex = 0)
     {
-        return QV7_MapSystem::Load(0, 1, 2, nullptr, mode, raceIndex);
+        return QV7_MapSystem::Load(0, 1, 2, nullptr, mode, raceIndex, options);
+    }
+    // The racers get the game's own drivers.
+    void UseTheGamesDrivers()
+    {
+        const RaceSessionOptions game;
+        options.attachPlayerDriver = game.attachPlayerDriver;
+        options.attachComputerDriver = game.attachComputerDriver;
     }
     static void ExpectNothingLeft()
     {
@@ -119,30 +126,104 @@ class MapSystemTest : public landscapetest::LandscapeFixture
     }
     static std::string data;
     std::string savedData, savedProgram;
+    RaceSessionOptions options;
 };
 std::string MapSystemTest::data;
 
-const std::vector<std::pair<int, std::string>> kSteps = {
-    {10, "Cleaning up memory..."},
-    {15, "Loading Textures..."},
-    {55, "Loading Landscape..."},
-    {59, "Loading Effects..."},
-    {60, "Loading Physics..."},
-    {65, "Loading Static Objects..."},
-    {70, "Loading Fading Vegetation..."},
-    {75, "Loading CheckPoints..."},
-    {77, "Loading Music..."},
-    {80, "Loading Shadows..."},
-    {82, "Loading Trees..."},
-    {84, "Loading Path Nodes..."},
-    {85, "Loading Path Nodes..."},
-    {86, "Loading Teleporters..."},
-    {87, "Loading Zephyrion Items..."},
-    {90, "..."},
-    {100, "Done..."},
-};
+// The loading page's frames as the null device drew them, each frame with
+// no fade over it as (progress, caption glyphs): the progress bar is the
+// page's last picture (its fill's texture runs to a hundredth of the value),
+// and the caption is the font's draw after it, two triangles a glyph.
+std::vector<std::pair<int, int>> LoadingFramesDrawn()
+{
+    const std::vector<std::string>& calls = gfx::null::Calls();
+    const std::vector<gfx::null::UserDraw>& draws = gfx::null::UserDraws();
+    std::vector<std::pair<int, int>> frames;
+    size_t frameStart = 0, next = 0;
+    for (size_t present = 0; present < calls.size(); ++present)
+    {
+        if (calls[present].rfind("Present(", 0) != 0)
+            continue;
+        const gfx::null::UserDraw* bar = nullptr;
+        bool faded = false;
+        for (; next < draws.size() && draws[next].call < present; ++next)
+        {
+            if (draws[next].call < frameStart)
+                continue;
+            if (draws[next].texture == "null")
+                faded = true;
+            else
+                bar = &draws[next];
+        }
+        int glyphs = -1;
+        for (size_t call = bar ? bar->call + 1 : present; call < present && glyphs < 0; ++call)
+        {
+            unsigned type = 0, start = 0, triangles = 0;
+            if (std::sscanf(calls[call].c_str(), "DrawPrimitive(%u,%u,%u)", &type, &start, &triangles) == 3)
+                glyphs = int(triangles / 2);
+        }
+        frameStart = present + 1;
+        if (faded || !bar || glyphs < 0)
+            continue;
+        constexpr size_t kUOffset = 5 * sizeof(float); // x, y, z, rhw, colour, then u
+        float mostU = 0.0f;
+        for (size_t at = kUOffset; at + sizeof(float) <= bar->vertices.size(); at += bar->stride)
+        {
+            float u = 0.0f;
+            std::memcpy(&u, bar->vertices.data() + at, sizeof u);
+            mostU = std::max(mostU, u);
+        }
+        frames.emplace_back(int(std::lround(mostU * 100.0f)), glyphs);
+    }
+    return frames;
+}
 
-TEST_F(MapSystemTest, EachModeLoadsIsland1BehindTheCaptionsWithItsRacers)
+// The same frames as the captions should give them.
+std::vector<std::pair<int, int>> Expected(const std::vector<std::pair<int, std::string>>& steps)
+{
+    std::vector<std::pair<int, int>> frames;
+    for (const auto& [progress, caption] : steps)
+        frames.emplace_back(
+            progress, int(std::count_if(caption.begin(), caption.end(), [](char c) { return c != ' '; })));
+    return frames;
+}
+
+// The loading page over the load and over the session's end: one frame for
+// each step, its caption over the progress bar at the step's value.
+TEST_F(MapSystemTest, TheLoadingPageShowsEachStepsCaptionOverItsProgress)
+{
+    QV7_MenuManager menus;
+    gfx::null::Settings().keepUserDraws = true;
+    gfx::null::ClearCalls();
+    QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(LoadingFramesDrawn(), Expected({{10, "Cleaning up memory..."},
+                                              {15, "Loading Textures..."},
+                                              {55, "Loading Landscape..."},
+                                              {59, "Loading Effects..."},
+                                              {60, "Loading Physics..."},
+                                              {65, "Loading Static Objects..."},
+                                              {70, "Loading Fading Vegetation..."},
+                                              {75, "Loading CheckPoints..."},
+                                              {77, "Loading Music..."},
+                                              {80, "Loading Shadows..."},
+                                              {82, "Loading Trees..."},
+                                              {84, "Loading Path Nodes..."},
+                                              {85, "Loading Path Nodes..."},
+                                              {86, "Loading Teleporters..."},
+                                              {87, "Loading Zephyrion Items..."},
+                                              {90, "..."},
+                                              {100, "Done..."}}));
+    gfx::null::ClearCalls();
+    QV7_MapSystem::EndSession(session);
+    EXPECT_EQ(LoadingFramesDrawn(), Expected({{1, "Cleaning Memory..."},
+                                              {10, "Cleaning Memory..."},
+                                              {20, "Loading menu textures..."},
+                                              {80, "Loading menu music..."}}));
+    gfx::null::Settings().keepUserDraws = false;
+}
+
+TEST_F(MapSystemTest, EachModeLoadsIsland1WithItsRacers)
 {
     // The tutorial's racers are built from the item database, as in the game.
     QV7_ItemDatabase items(data, g_device);
@@ -163,7 +244,6 @@ TEST_F(MapSystemTest, EachModeLoadsIsland1BehindTheCaptionsWithItsRacers)
         QV7_MapSystem* session = LoadIsland1(c.mode, c.raceIndex);
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(g_mapSystem, session);
-        EXPECT_EQ(Record().steps, kSteps);
         ASSERT_EQ(session->physicsGroup->racers.Count(), c.racers);
         EXPECT_EQ(session->playerRacer, session->physicsGroup->racers[0]);
         EXPECT_EQ(session->viewedBuggy, session->playerRacer);
@@ -196,8 +276,7 @@ TEST_F(MapSystemTest, Island1BuildsRealRacersThatSettleOnTheGround)
     QV7_ItemDatabase items(data, g_device);
     QV7_Profiles profiles;
     profiles.currentProfile = profiles.AddProfile();
-    QV7_MapSystem::s_Hooks.attachPlayerController = nullptr;
-    QV7_MapSystem::s_Hooks.attachAIController = nullptr;
+    UseTheGamesDrivers();
     QV7_MapSystem* session = LoadIsland1(RACE_MODE_CHAMPIONSHIP);
     ASSERT_NE(session, nullptr);
     QV7_PhysicsGroup& group = *session->physicsGroup;
@@ -273,8 +352,7 @@ TEST_F(MapSystemTest, UpdateMusicAlternatesThePieces)
 }
 
 // Who is judged first at the session's end, the advert after the first
-// race and the finale after the last one not won before; the end's captions
-// behind the progress bar; the finale's prize.
+// race and the finale after the last one not won before; the finale's prize.
 TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTheBar)
 {
     QV7_ItemDatabase items(data, g_device);
@@ -297,7 +375,7 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
         {RACE_MODE_QUICK_RACE, 19, 0, 5, 4, false, false},
     };
     static int adverts, finales;
-    QV7_MapSystem::s_Hooks.runFinaleScreens = [](QV7_MapSystem& session)
+    options.runFinaleScreens = [](QV7_MapSystem& session)
     {
         EXPECT_EQ(session.won, 1);
         ++finales;
@@ -306,7 +384,8 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " race " << c.raceIndex);
         adverts = finales = 0;
-        QV7_MapSystem* session = QV7_MapSystem::Load(c.alreadyWon, 1, 2, nullptr, c.mode, c.raceIndex);
+        QV7_MapSystem* session =
+            QV7_MapSystem::Load(c.alreadyWon, 1, 2, nullptr, c.mode, c.raceIndex, options);
         ASSERT_NE(session, nullptr);
         session->playerRacer->lapCounter = c.playerLaps;
         for (int i = 1; i < session->physicsGroup->racers.Count(); ++i)
@@ -314,17 +393,11 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
         EXPECT_EQ(session->AdvertDue(), c.advert);
         EXPECT_EQ(session->FinaleDue(), c.finale);
         const int money = profiles.currentProfile->money;
-        Record().steps.clear();
         QV7_MapSystem::EndSession(session, [] { ++adverts; });
         ExpectNothingLeft();
         EXPECT_EQ(adverts, c.advert ? 1 : 0);
         EXPECT_EQ(finales, c.finale ? 1 : 0);
         EXPECT_EQ(profiles.currentProfile->money - money, c.finale ? 50000 : 0);
-        const std::vector<std::pair<int, std::string>> teardown = {{1, "Cleaning Memory..."},
-                                                                   {10, "Cleaning Memory..."},
-                                                                   {20, "Loading menu textures..."},
-                                                                   {80, "Loading menu music..."}};
-        EXPECT_EQ(Record().steps, teardown);
     }
 }
 
@@ -344,12 +417,12 @@ TEST_F(MapSystemTest, TheFinaleFollowsTheLastRaceOfAShortChampionship)
     EXPECT_EQ(QV7_MapSystem::DemoEndRace(), 2);
     static std::string pages;
     const int money = profiles.currentProfile->money;
-    QV7_MapSystem::s_Hooks.runFinaleScreens = [](QV7_MapSystem&) { pages += "finale "; };
+    options.runFinaleScreens = [](QV7_MapSystem&) { pages += "finale "; };
     for (int race : {1, 2, 19})
     {
         SCOPED_TRACE(race);
         pages.clear();
-        QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, race);
+        QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, race, options);
         ASSERT_NE(session, nullptr);
         session->playerRacer->lapCounter = 5;
         session->playerRacer->bestLap = 61000.0f;
@@ -393,15 +466,12 @@ TEST_F(MapSystemTest, TheRaceRunsAtItsResolutionAndTheMenusGetTheirsBack)
     QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
     ASSERT_NE(session, nullptr);
     session->playerRacer->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
-    static D3DPRESENT_PARAMETERS during;
-    during = {};
-    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
-    {
-        during = g_engine->m_PresentParameters;
-        race.playerRacer->lapCounter = race::FinishLap(race.mode);
-    };
-    QV7_MapSystem::RunRace(*session);
-    QV7_MapSystem::s_Hooks.afterFrame = nullptr;
+    D3DPRESENT_PARAMETERS during{};
+    RaceLoop race(*session);
+    ASSERT_EQ(race.Frame(), RaceLoop::CONTINUE);
+    during = g_engine->m_PresentParameters;
+    session->playerRacer->lapCounter = race::FinishLap(session->mode);
+    EXPECT_EQ(race.Frame(), RaceLoop::LEFT);
     EXPECT_EQ(during.BackBufferWidth, 1024u);
     EXPECT_EQ(during.BackBufferHeight, 768u);
     ASSERT_NE(session->pauseSurface, nullptr);
@@ -436,7 +506,6 @@ TEST_F(MapSystemTest, ABrokenIslandFileEndsTheLoadWithNothingLeftAndAnotherLoadW
             logged = logged ||
                      line.find("ERROR: Race Loading of Map 1 failed, back to the menus") != std::string::npos;
         EXPECT_TRUE(logged);
-        EXPECT_NE(Record().steps.back().first, 100);
 
         std::filesystem::rename(saved, path);
         QV7_MapSystem* session = LoadIsland1(RACE_MODE_QUICK_RACE);
@@ -633,8 +702,7 @@ TEST_F(MapSystemTest, RacersRunningIntoEachOtherSoundTheCrashAndRumbleThePad)
     QV7_ItemDatabase items(data, g_device);
     QV7_Profiles profiles;
     profiles.currentProfile = profiles.AddProfile();
-    QV7_MapSystem::s_Hooks.attachPlayerController = nullptr;
-    QV7_MapSystem::s_Hooks.attachAIController = nullptr;
+    UseTheGamesDrivers();
     QV7_MapSystem* session = LoadIsland1(RACE_MODE_QUICK_RACE);
     ASSERT_NE(session, nullptr);
     SoundEntry* crash = sound.m_Slots[SOUND_CRASHB];
@@ -671,23 +739,23 @@ TEST_F(MapSystemTest, RacersRunningIntoEachOtherSoundTheCrashAndRumbleThePad)
 
 // A data error inside a race frame ends the race, not the game: the frame's
 // step is logged, the race loop returns and the session is torn down as
-// after any race.
+// after any race. The error comes from the racer's driver, in the physics
+// step of the third frame.
 TEST_F(MapSystemTest, ADataErrorInARaceFrameIsLoggedAndReturnsToTheMenus)
 {
     QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
     ASSERT_NE(session, nullptr);
     session->playerRacer->controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
-    static int frames;
-    frames = 0;
-    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem&)
+    static int drives;
+    drives = 0;
+    session->physicsGroup->drive = [](QV7_Buggy&)
     {
-        if (++frames == 3)
+        if (++drives == 4) // the warm-up frame's step, then three race frames
             throw CDException("FILE Map1.chk LINE 12");
     };
     Record().log.clear();
     EXPECT_NO_THROW(QV7_MapSystem::RunRace(*session));
-    QV7_MapSystem::s_Hooks.afterFrame = nullptr;
-    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(drives, 4);
     auto logged = [](const std::string& text)
     {
         for (const std::string& line : Record().log)
@@ -696,7 +764,7 @@ TEST_F(MapSystemTest, ADataErrorInARaceFrameIsLoggedAndReturnsToTheMenus)
         return false;
     };
     EXPECT_TRUE(logged("ERROR: QV7_MapSystem Game Session Crash"));
-    EXPECT_TRUE(logged("ERROR: ERROR CODE: ING47"));
+    EXPECT_TRUE(logged("ERROR: ERROR CODE: ING33"));
     QV7_MapSystem::EndSession(session);
     ExpectNothingLeft();
 }
@@ -710,8 +778,7 @@ TEST_F(MapSystemTest, RacersAddedToARaceGetTheirFigureAndEffects)
     QV7_ItemDatabase items(data, g_device);
     QV7_Profiles profiles;
     profiles.currentProfile = profiles.AddProfile();
-    QV7_MapSystem::s_Hooks.attachPlayerController = nullptr;
-    QV7_MapSystem::s_Hooks.attachAIController = nullptr;
+    UseTheGamesDrivers();
 
     QV7_MapSystem* lesson = LoadIsland1(RACE_MODE_TUTORIAL, 2);
     ASSERT_NE(lesson, nullptr);

@@ -6,6 +6,7 @@
 #include "race/profiles/ProfileRecord.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/RaceFinale.h"
+#include "race/session/RaceSessionOptions.h"
 #include "tests/gui/ScreenLoopHarness.h"
 #include "tools/writers/MenuFileWriter.h"
 
@@ -68,7 +69,7 @@ TEST(RaceFinaleTest, WonScreenUntilAPressThenTheCreditsUntilANewPress)
         harness.Queue(Frames(1, {kEnter}));
         harness.Queue(Frames(200));
         harness.CloseAfterScript();
-        RunFinaleScreens();
+        PlayFinalePages(&LastDrawnFrameMs);
         const std::string won = gender == 1 ? "ID_WON_SCREEN" : "ID_WON_SCREENF";
         ASSERT_GT(g_pages.size(), 100u);
         EXPECT_EQ(g_pages[0], won);

@@ -9,6 +9,7 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceLoop.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/race/session/DemoRaceFixture.h"
@@ -63,7 +64,7 @@ class RaceGridGlTest : public racetest::DemoRaceFixture
 
 TEST_F(RaceGridGlTest, SixBuggiesStandOnTheirGridOnIsland1)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    QV7_MapSystem* session = Load(1, RACE_MODE_CHAMPIONSHIP, 0);
     ASSERT_NE(session, nullptr);
     QV7_PhysicsGroup& group = *session->physicsGroup;
     ASSERT_EQ(group.racers.Count(), 6);
@@ -103,44 +104,38 @@ TEST_F(RaceGridGlTest, SixBuggiesStandOnTheirGridOnIsland1)
     }
 }
 
-struct RaceRun
-{
-    int frames = 0;
-    int countdownSeen = 0;
-    gfx::PresentedFrame picture;
-};
-RaceRun g_run;
-
 TEST_F(RaceGridGlTest, AQuickRaceRunsThroughTheRaceFrameAndEndsAtItsFinish)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_QUICK_RACE, 0);
+    QV7_MapSystem* session = Load(1, RACE_MODE_QUICK_RACE, 0);
     ASSERT_NE(session, nullptr);
-    g_run = RaceRun();
     g_frameManager->m_LastFrameMs = 0.0f;
-    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
+    int frames = 0, countdownSeen = 0;
+    gfx::PresentedFrame picture;
+    RaceLoop race(*session);
+    while (race.Frame() == RaceLoop::CONTINUE)
     {
         // A steady 50 ms a frame: the countdown takes 80 frames, then the racers drive.
         g_frameManager->m_LastFrameMs = 50.0f;
-        ++g_run.frames;
-        g_run.countdownSeen = std::max(g_run.countdownSeen, race.countdownDisplay);
-        if (g_run.frames == 140)
+        ++frames;
+        countdownSeen = std::max(countdownSeen, session->countdownDisplay);
+        if (frames == 140)
         {
-            EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, g_run.picture));
+            EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, picture));
         }
-        // The finish: the player's third lap begins.
-        if (g_run.frames == 150)
-            race.playerRacer->lapCounter = 3;
-    };
-    QV7_MapSystem::RunRace(*session);
-    EXPECT_EQ(g_run.frames, 150);
-    EXPECT_EQ(g_run.countdownSeen, 4);
+        // The finish: the player's third lap begins, and the next frame ends the race.
+        if (frames == 150)
+            session->playerRacer->lapCounter = 3;
+        ASSERT_LE(frames, 150);
+    }
+    EXPECT_EQ(frames, 150);
+    EXPECT_EQ(countdownSeen, 4);
     for (int flag : session->releaseFlags)
         EXPECT_EQ(flag, 0);
     EXPECT_GT(session->playerRacer->totalTime, 0.0f);
     EXPECT_NE(session->pauseSurface, nullptr);
-    for (uint32_t& pixel : g_run.picture.pixels)
+    for (uint32_t& pixel : picture.pixels)
         pixel |= 0xFF000000;
-    gltest::SavePicture(g_run.picture, "race_quick_island1");
+    gltest::SavePicture(picture, "race_quick_island1");
     QV7_MapSystem::EndSession(session);
     EXPECT_EQ(g_mapSystem, nullptr);
 }

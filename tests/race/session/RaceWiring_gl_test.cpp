@@ -23,6 +23,8 @@
 #include "race/session/PathCarryRacer.h"
 #include "race/session/QV7_DebugCommands.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceFinale.h"
+#include "race/session/RaceLoop.h"
 #include "race/session/RaceRules.h"
 #include "race/session/RaceWiring.h"
 #include "race/track/CheckpointRecord.h"
@@ -122,13 +124,14 @@ void WatchFrame(QV7_MapSystem& race)
     {
         EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, g_run.picture));
     }
+    // The next frame ends the race.
     if (g_run.frames == kLastFrame)
         race.playerRacer->lapCounter = race::FinishLap(race.mode);
 }
 
 TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
+    QV7_MapSystem* session = Load(1, RACE_MODE_CHAMPIONSHIP, 0);
     ASSERT_NE(session, nullptr);
     QV7_PhysicsGroup& group = *session->physicsGroup;
     ASSERT_EQ(group.racers.Count(), 6);
@@ -145,8 +148,9 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
 
     QV7_PlayerController::s_KeyDown = &ThrottleOnly;
     g_frameManager->m_LastFrameMs = 0.0f;
-    QV7_MapSystem::s_Hooks.afterFrame = &WatchFrame;
-    QV7_MapSystem::RunRace(*session);
+    RaceLoop race(*session);
+    while (race.Frame() == RaceLoop::CONTINUE)
+        WatchFrame(*session);
 
     EXPECT_EQ(g_run.frames, kLastFrame);
     // The arrow was drawn through the race and pointed the right way.
@@ -201,9 +205,9 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
 }
 
 // The game's own set-up (the start-up's installs, then a race loaded as the
-// championship list loads it) leaves no seam the race calls empty: only the
-// ones a test may fill in place of the game's own behaviour stay unset, and
-// their callers fall back on the game's.
+// championship list loads it, with no options) leaves no seam the race calls
+// empty: each holds the game's own behaviour, and nothing else is left for
+// a test to fill.
 TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
 {
     QV7_DebugCommands::Install();
@@ -253,8 +257,42 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
         EXPECT_EQ(*computer.findRespawnPose.target<RespawnPose>(), &QV7_AIController::CheckpointRespawnPose);
     }
 
-    EXPECT_EQ(g_contactHooks.forceFeedback, nullptr);  // the selected pad's rumble
-    EXPECT_EQ(g_contactHooks.playCrashSound, nullptr); // the racers' crash sound
+    // The session's own drivers, frame time and finale pages.
+    using AttachPlayer = void (*)(QV7_MapSystem&, QV7_Buggy&);
+    using AttachComputer = void (*)(QV7_Buggy&, int);
+    using FrameTime = float (*)();
+    using Finale = void (*)(QV7_MapSystem&);
+    const RaceSessionOptions& options = session->options;
+    ASSERT_NE(options.attachPlayerDriver.target<AttachPlayer>(), nullptr);
+    EXPECT_EQ(*options.attachPlayerDriver.target<AttachPlayer>(), &AttachGamePlayerDriver);
+    ASSERT_NE(options.attachComputerDriver.target<AttachComputer>(), nullptr);
+    EXPECT_EQ(*options.attachComputerDriver.target<AttachComputer>(), &AttachGameComputerDriver);
+    ASSERT_NE(options.frameMs.target<FrameTime>(), nullptr);
+    EXPECT_EQ(*options.frameMs.target<FrameTime>(), &LastDrawnFrameMs);
+    ASSERT_NE(options.runFinaleScreens.target<Finale>(), nullptr);
+    EXPECT_EQ(*options.runFinaleScreens.target<Finale>(), &RunFinaleScreens);
+    // A lesson made in this session would read the player's own input and
+    // texts and show the game's panel.
+    using Code = InputCode (*)();
+    const TutorialHooks& lesson = session->tutorialHooks;
+    ASSERT_NE(lesson.pressedCode.target<Code>(), nullptr);
+    EXPECT_EQ(*lesson.pressedCode.target<Code>(), &InputPressedCode);
+    ASSERT_NE(lesson.movedAxisCode.target<Code>(), nullptr);
+    EXPECT_EQ(*lesson.movedAxisCode.target<Code>(), &InputMovedAxisCode);
+    ASSERT_NE(lesson.povCode.target<Code>(), nullptr);
+    EXPECT_EQ(*lesson.povCode.target<Code>(), &InputPovCode);
+    using Keys = const uint8_t* (*)();
+    ASSERT_NE(lesson.keyboard.target<Keys>(), nullptr);
+    EXPECT_EQ(*lesson.keyboard.target<Keys>(), &InputKeyboard);
+    using Text = const char* (*)(int);
+    ASSERT_NE(lesson.text.target<Text>(), nullptr);
+    EXPECT_EQ(*lesson.text.target<Text>(), &InstructionText);
+    using Binding = InputCode (*)(KeyAction, int);
+    ASSERT_NE(lesson.binding.target<Binding>(), nullptr);
+    EXPECT_EQ(*lesson.binding.target<Binding>(), &SettingsBinding);
+    using Panel = void (*)(QV7_Tutorial&);
+    ASSERT_NE(lesson.runPanel.target<Panel>(), nullptr);
+    EXPECT_EQ(*lesson.runPanel.target<Panel>(), &RunTutorialPanel);
 
     // Every racer's shots meet the landscape and the session's water, read
     // through the view of the race the session hands its group.

@@ -63,7 +63,6 @@ class TutorialTest : public racertest::RacerGroupTest
         hooks.binding = &Binding;
         hooks.text = &Text;
         hooks.runPanel = &ClosingPanel;
-        hooks.attachComputerDriver = [](QV7_Buggy& racer, int) { AttachAIController(racer, {}); };
         g_pressed = -1;
         g_panelsShown = 0;
         g_textOverride.clear();

@@ -1,15 +1,16 @@
 // The first tutorial played through the race itself on demo island 1 and the
-// gl back-end at 800 x 600: loaded as the simulator page loads it, run by
-// RunRace with the tutorial's hooks installed. A scripted player presses the
-// lesson's keys and closes every instruction panel with T; the lesson's
-// checkpoints and lap are counted for it (driving there by script is not
-// practical). The race must end by itself with the won flag set, and the
+// gl back-end at 800 x 600: loaded as the simulator page loads it, run
+// frame by frame through the race loop with the tutorial's hooks installed.
+// A scripted player presses the lesson's keys and closes every instruction
+// panel with T; the lesson's checkpoints and lap are counted for it (driving
+// there by script is not practical). The race must end by itself with the won flag set, and the
 // first panel, kept as a picture, must show its text over the frozen race.
 #include "engine/QV7_FrameManager.h"
 #include "gui/QV7_MenuManager.h"
 #include "race/combat/QV7_BuggyWeapons.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceLoop.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
@@ -106,7 +107,7 @@ class TutorialRunGlTest : public racetest::DemoRaceFixture
     {
         DemoRaceFixture::SetUp();
         menus = std::make_unique<QV7_MenuManager>();
-        QV7_MapSystem::s_Hooks.frameMs = [] { return 50.0f; };
+        options.frameMs = [] { return 50.0f; };
         g_script = Script();
     }
     // The scripted player's keys and panel, for the tutorial the session
@@ -133,19 +134,20 @@ class TutorialRunGlTest : public racetest::DemoRaceFixture
 
 TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_TUTORIAL, 0);
+    QV7_MapSystem* session = Load(1, RACE_MODE_TUTORIAL, 0);
     ASSERT_NE(session, nullptr);
     ScriptTheTutorial(*session);
     g_frameManager->m_LastFrameMs = 0.0f;
-    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
+    RaceLoop race(*session);
+    while (race.Frame() == RaceLoop::CONTINUE)
     {
         g_frameManager->m_LastFrameMs = 50.0f;
         ++g_script.raceFrames;
-        QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
+        QV7_Tutorial* tutorial = session->tutorial.get();
         ASSERT_NE(tutorial, nullptr);
         g_script.lastStep = tutorial->step;
         // Where the lesson waits for the track, the player has just got there.
-        QV7_Buggy& player = *race.playerRacer;
+        QV7_Buggy& player = *session->playerRacer;
         if (tutorial->step == 1)
             player.checkpointsPassed = 1;
         if (tutorial->step == 2)
@@ -155,8 +157,9 @@ TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
         // Never longer than a few hundred frames.
         if (g_script.raceFrames > 600)
             tutorial->finished = 1;
-    };
-    QV7_MapSystem::RunRace(*session);
+    }
+    ASSERT_NE(session->tutorial, nullptr);
+    g_script.lastStep = session->tutorial->step;
     EXPECT_LT(g_script.raceFrames, 600);
     EXPECT_EQ(session->won, 1);
     EXPECT_EQ(g_script.lastStep, 4);
@@ -206,16 +209,17 @@ void ShootNextTarget(QV7_MapSystem& race)
 
 TEST_F(TutorialRunGlTest, TheTargetLessonIsWonOnTheDemoRangeThroughTheWeaponsHook)
 {
-    QV7_MapSystem* session = QV7_MapSystem::Load(0, 2, 2, nullptr, RACE_MODE_TUTORIAL, 1);
+    QV7_MapSystem* session = Load(2, RACE_MODE_TUTORIAL, 1);
     ASSERT_NE(session, nullptr);
     ScriptTheTutorial(*session);
     ASSERT_GE(session->staticObjects->m_TutorialTargets.size(), 27u);
     g_frameManager->m_LastFrameMs = 0.0f;
-    QV7_MapSystem::s_Hooks.afterFrame = [](QV7_MapSystem& race)
+    RaceLoop race(*session);
+    while (race.Frame() == RaceLoop::CONTINUE)
     {
         g_frameManager->m_LastFrameMs = 50.0f;
         ++g_script.raceFrames;
-        QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
+        QV7_Tutorial* tutorial = session->tutorial.get();
         ASSERT_NE(tutorial, nullptr);
         const int before = tutorial->targetCount;
         g_script.lastStep = tutorial->step;
@@ -223,12 +227,13 @@ TEST_F(TutorialRunGlTest, TheTargetLessonIsWonOnTheDemoRangeThroughTheWeaponsHoo
         {
             EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, g_script.racePicture));
         }
-        ShootNextTarget(race);
+        ShootNextTarget(*session);
         EXPECT_LE(tutorial->targetCount, before + 1) << "only the target counts";
         if (g_script.raceFrames > 900)
             tutorial->finished = 1;
-    };
-    QV7_MapSystem::RunRace(*session);
+    }
+    ASSERT_NE(session->tutorial, nullptr);
+    g_script.lastStep = session->tutorial->step;
     EXPECT_LT(g_script.raceFrames, 900);
     EXPECT_EQ(session->won, 1);
     EXPECT_EQ(g_script.lastStep, 3);
