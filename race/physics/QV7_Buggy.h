@@ -99,6 +99,8 @@ class QV7_Buggy
     dBodyID ChassisBody() const { return bodies.size() > 8 ? bodies[8] : nullptr; }
     // The driver of the racer's controller kind; null for any other kind.
     QV7_DriveController* Controller() const;
+    // This buggy as its driver figure sees it (live: position, fade, model).
+    FigureCarrier AsFigureCarrier() const { return {&position, &contactLevel, &modelIndex}; }
     // What the race asks of the racer's driver, whichever kind drives it:
     // one frame of driving; its chase camera moved on, handed to the scene
     // camera, or put back at rest behind the buggy. A racer without a
