@@ -4,8 +4,6 @@
 #include "engine/QV7_Engine.h"
 
 QV7_Camera* g_camera = nullptr;
-bool (*QV7_Camera::s_MovieMode)() = nullptr;
-void (*QV7_Camera::s_SkyViewChanged)() = nullptr;
 
 namespace
 {
@@ -13,17 +11,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kFovExtra = 0.15f;
 constexpr float kNearDistance = 1.0f;
 constexpr float kFarDistance = 40000.0f;
-
-bool MovieMode()
-{
-    return QV7_Camera::s_MovieMode && QV7_Camera::s_MovieMode();
-}
-
-void SkyViewChanged()
-{
-    if (QV7_Camera::s_SkyViewChanged)
-        QV7_Camera::s_SkyViewChanged();
-}
 
 // The engine's viewport; the device's when there is no engine.
 float ViewportAspect()
@@ -89,7 +76,7 @@ void QV7_Camera::SetEye(float x, float y, float z)
     if (!MovieMode())
     {
         m_Eye = D3DXVECTOR3(x, y, z);
-        SkyViewChanged();
+        MarkSkyViewChanged();
     }
     UpdateView();
 }
@@ -196,7 +183,7 @@ void SetCameraYawPitchRoll(float yaw, float pitch, float roll)
     QV7_Camera* camera = g_camera;
     if (!camera)
         return;
-    if (!MovieMode())
+    if (!camera->MovieMode())
     {
         D3DXQUATERNION rotation;
         D3DXQuaternionRotationYawPitchRoll(&rotation, yaw, pitch, roll);

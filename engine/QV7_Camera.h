@@ -7,6 +7,8 @@
 
 #include "platform/d3dx/D3DXMath.h"
 
+#include <cstdint>
+
 class QV7_Camera
 {
   public:
@@ -47,11 +49,19 @@ class QV7_Camera
     static bool IsBoxVisible(const D3DXMATRIX* world, const D3DXVECTOR3* minimum, const D3DXVECTOR3* maximum,
                              const QV7_Camera* camera);
 
-    // The race's movie mode (a console switch) freezes the eye and the view;
-    // the sky dome wants to know when the view changed. Both are set by their
-    // owners; null means no race and no sky.
-    static bool (*s_MovieMode)();
-    static void (*s_SkyViewChanged)();
+    // The movie mode freezes the eye and the view: it is the camera-ride flag
+    // of the moving scenery, which hands it in while it lives (the debug
+    // console switches it). Null: no ride, the camera always follows.
+    const uint32_t* m_MovieMode = nullptr;
+    // The sky dome's "view changed" mark, handed in while a sky lives; set
+    // whenever the eye moves or a render surface swaps the view. Null: no sky.
+    int* m_SkyViewChanged = nullptr;
+    bool MovieMode() const { return m_MovieMode && *m_MovieMode != 0; }
+    void MarkSkyViewChanged()
+    {
+        if (m_SkyViewChanged)
+            *m_SkyViewChanged = 1;
+    }
 
     D3DXMATRIX m_World;
     D3DXMATRIX m_View;

@@ -15,7 +15,6 @@
 #include <cstring>
 
 QV7_DebugConsole* g_debugConsole = nullptr;
-std::string (*QV7_DebugConsole::s_GameCommand)(int command, const std::string& text) = nullptr;
 
 namespace
 {
@@ -291,7 +290,7 @@ std::string QV7_DebugConsole::Run(int command, const std::string& text)
             g_windowsData->m_Quit = 1;
         return "";
     default:
-        return s_GameCommand ? s_GameCommand(command, text) : "> Invalid, QV7MapSystem not loaded!";
+        return m_GameCommand ? m_GameCommand(command, text) : "> Invalid, QV7MapSystem not loaded!";
     }
 }
 

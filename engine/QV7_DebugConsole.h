@@ -5,8 +5,8 @@
 // hidden commands that change the race or the current profile.
 //
 // The engine knows nothing of races and profiles: the commands aimed at them
-// go to s_GameCommand, which the race side installs; while it is not set
-// they answer that no race is loaded.
+// go to m_GameCommand, which the game's start-up hands to the frame manager's
+// console; while it is not set they answer that no race is loaded.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +58,8 @@ class QV7_DebugConsole
     };
 
     // Runs a game command with the whole lower-case text; returns its reply
-    // line ("" for none).
-    static std::string (*s_GameCommand)(int command, const std::string& text);
+    // line ("" for none). Null: no game around, "no race loaded".
+    std::string (*m_GameCommand)(int command, const std::string& text) = nullptr;
 
     // Closed, every line the prompt, no key held.
     void Init();

@@ -57,8 +57,8 @@ D3DFORMAT BackBufferFormat()
 
 void SkyViewChanged()
 {
-    if (QV7_Camera::s_SkyViewChanged)
-        QV7_Camera::s_SkyViewChanged();
+    if (g_camera)
+        g_camera->MarkSkyViewChanged();
 }
 } // namespace
 

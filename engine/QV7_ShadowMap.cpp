@@ -10,8 +10,6 @@
 #include <cmath>
 #include <stdexcept>
 
-bool (*QV7_ShadowMap::s_SunDirection)(D3DXVECTOR3* direction) = nullptr;
-
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
@@ -190,21 +188,18 @@ void QV7_ShadowMap::OnLostReset(int lost)
         });
 }
 
-int QV7_ShadowMap::BeginShadowPass()
+int QV7_ShadowMap::BeginShadowPass(const D3DXVECTOR3& sunDirection)
 {
     int result = 0;
-    if (!Guarded([&] { result = BeginUnguarded(); }))
+    if (!Guarded([&] { result = BeginUnguarded(sunDirection); }))
         return 0;
     return result;
 }
 
-int QV7_ShadowMap::BeginUnguarded()
+int QV7_ShadowMap::BeginUnguarded(const D3DXVECTOR3& sun)
 {
     if (!m_Enabled || !g_device || !g_camera || !m_Texture || !m_TextureSurf)
         return 0;
-    D3DXVECTOR3 sun(0.0f, -1.0f, 0.0f);
-    if (s_SunDirection)
-        s_SunDirection(&sun);
     D3DXVECTOR3 direction;
     D3DXVec3Normalize(&direction, &sun);
 

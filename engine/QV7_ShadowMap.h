@@ -29,13 +29,10 @@ class QV7_ShadowMap
     // 1 releases the textures; 0 makes them again when shadows are on.
     void OnLostReset(int lost);
     // 1 when the device now renders into the shadow textures with the
-    // light's matrices; EndShadowPass must follow then, and only then.
-    int BeginShadowPass();
+    // light's matrices; EndShadowPass must follow then, and only then. The
+    // light travels along sunDirection (the race gives the island's sun).
+    int BeginShadowPass(const D3DXVECTOR3& sunDirection);
     void EndShadowPass();
-
-    // The direction the sun's light travels in, from the landscape; straight
-    // down while no landscape has set it.
-    static bool (*s_SunDirection)(D3DXVECTOR3* direction);
 
     int m_Enabled = 0;
     D3DXMATRIX m_SavedView;
@@ -56,7 +53,7 @@ class QV7_ShadowMap
     bool CreateTextures(const char* textureLog, const char* depthLog);
     void ReleaseTextures();
     void ReleaseSaved();
-    int BeginUnguarded();
+    int BeginUnguarded(const D3DXVECTOR3& sun);
     void EndUnguarded();
     // Runs an operation; any fault inside switches shadows off for good.
     template <class Operation> bool Guarded(Operation operation);

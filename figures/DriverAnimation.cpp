@@ -8,7 +8,6 @@
 #include "figures/AnimatedMesh.h"
 #include "figures/QV7_LodObjects.h"
 #include "figures/QV7_TriggersSystem.h"
-#include "race/physics/QV7_Buggy.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
 
@@ -129,7 +128,7 @@ double PeriodOf(ID3DXAnimationSet* set)
 }
 } // namespace
 
-void DriverAnimation::Bind(QV7_Buggy* buggy, int type, const QV7_TriggersSystem& figures)
+void DriverAnimation::Bind(const FigureCarrier& carrier, int type, const QV7_TriggersSystem& figures)
 {
     const TriggerRecord* idle = IsDriverType(type) ? Find(figures, type, "IDLE") : nullptr;
     if (!idle)
@@ -138,7 +137,7 @@ void DriverAnimation::Bind(QV7_Buggy* buggy, int type, const QV7_TriggersSystem&
                         type);
         return;
     }
-    owner = buggy;
+    owner = carrier;
     driverType = type;
     idleTrigger = idle;
     rightTrigger = Find(figures, type, "STUUR_RECHTS");
@@ -202,7 +201,7 @@ D3DXVECTOR2 DriverAnimation::Seat(int type, int model, bool skinned)
 
 D3DXMATRIX DriverAnimation::SeatMatrix(const D3DXMATRIX& buggyWorld, bool skinned) const
 {
-    const int model = owner ? owner->modelIndex : -1;
+    const int model = owner.modelIndex ? *owner.modelIndex : -1;
     const D3DXVECTOR2 seat = Seat(driverType, model, skinned);
     D3DXMATRIX m, tilt, place;
     D3DXMatrixScaling(&m, kFigureScale, kFigureScale, kFigureScale);
@@ -441,9 +440,9 @@ void DriverAnimation::Animate(float steer, float frameMs)
 
 void DriverAnimation::Draw(const D3DXMATRIX& buggyWorld, bool advance)
 {
-    if (!owner || !g_windowsData || !g_camera)
+    if (!owner.Seated() || !g_windowsData || !g_camera)
         return;
-    const D3DXVECTOR3 apart = owner->position - g_camera->m_Eye;
+    const D3DXVECTOR3 apart = *owner.position - g_camera->m_Eye;
     Figure choice = ChooseFigure(D3DXVec3Length(&apart), g_windowsData->m_Settings);
     // Without all its animations the skinned figure would show the shared
     // controller's tracks as another racer or the preview left them.
@@ -455,7 +454,7 @@ void DriverAnimation::Draw(const D3DXMATRIX& buggyWorld, bool advance)
             Animate(steering, FrameMs());
         figure->m_World = SeatMatrix(buggyWorld, true);
         controller->AdvanceTime(0.0, nullptr);
-        QV7_Skin_Allocator::RenderRaceFigure(*figure, *owner, advance);
+        QV7_Skin_Allocator::RenderRaceFigure(*figure, *owner.position, *owner.contactLevel, advance);
         return;
     }
     LodMeshObject* rigid = idleTrigger ? idleTrigger->m_RigidMesh : nullptr;

@@ -12,13 +12,13 @@
 #pragma once
 
 #include "figures/DriverType.h"
+#include "figures/FigureCarrier.h"
 #include "platform/d3dx/D3DXAnimation.h"
 #include "platform/d3dx/D3DXMath.h"
 
 #include <cstdint>
 
 class AnimatedMesh;
-class QV7_Buggy;
 class QV7_TriggersSystem;
 struct GameSettings;
 struct TriggerRecord;
@@ -61,7 +61,7 @@ class DriverAnimation
     // set on every track. A driver type outside 0-6 or a character without an
     // idle trigger leaves the racer without a figure (logged); a character
     // without a skinned figure or without all its animations is drawn rigid.
-    void Bind(QV7_Buggy* owner, int driverType, const QV7_TriggersSystem& figures);
+    void Bind(const FigureCarrier& carrier, int driverType, const QV7_TriggersSystem& figures);
     // Once per frame in the main pass: the steering of the frame, then the
     // figure on the seat of the buggy at buggyWorld.
     void UpdateAndDraw(float steering, const D3DXMATRIX& buggyWorld);
@@ -89,7 +89,8 @@ class DriverAnimation
     // near standstill); the race sets it from the driver before each frame.
     int lookBack = 0;
 
-    QV7_Buggy* owner = nullptr;
+    // The buggy the figure rides in; unseated until a Bind finds the character.
+    FigureCarrier owner;
     float steering = 0.0f;
     AnimatedMesh* figure = nullptr;
     ID3DXAnimationController* controller = nullptr;

@@ -8,8 +8,6 @@
 
 class AnimatedMesh;
 
-class QV7_Buggy;
-
 struct SkinFrame : D3DXFRAME
 {
     D3DXMATRIX CombinedTransformationMatrix;
@@ -57,11 +55,12 @@ class QV7_Skin_Allocator : public ID3DXAllocateHierarchy
     static void RenderPreview(AnimatedMesh& figure, const D3DXMATRIX& projection);
     // The race path: the camera's projection, the landscape's sun (a fixed
     // light without a loaded island), a second pass through the island's
-    // shading picture near the camera at high detail unless the buggy has
-    // faded out (its contact level, 64 of alpha reference per stage); then,
-    // unless advance is false (the mirrored pass), the figure advances by the
-    // frame time.
-    static void RenderRaceFigure(AnimatedMesh& figure, const QV7_Buggy& owner, bool advance = true);
+    // shading picture near the camera at high detail unless the buggy (at
+    // carrierPosition) has faded out (its contact level, 64 of alpha
+    // reference per stage); then, unless advance is false (the mirrored
+    // pass), the figure advances by the frame time.
+    static void RenderRaceFigure(AnimatedMesh& figure, const D3DXVECTOR3& carrierPosition, int contactLevel,
+                                 bool advance = true);
 
   private:
     static HRESULT ConvertToBlended(SkinMeshContainer& container, ID3DXSkinInfo* skinInfo);

@@ -10,7 +10,6 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Shaders.h"
 #include "engine/QV7_TextureList.h"
-#include "race/physics/QV7_Buggy.h"
 #include "shell/QV7_Windows.h"
 #include "world/QV7_Landscape.h"
 
@@ -126,16 +125,16 @@ bool IslandLoaded()
     return g_landscape && g_landscape->m_Created;
 }
 
-OverlayPass RaceOverlay(const QV7_Buggy& owner)
+OverlayPass RaceOverlay(const D3DXVECTOR3& carrierPosition, int contactLevel)
 {
     OverlayPass overlay;
     if (!IslandLoaded() || !g_landscape->m_ShadowTexture || !g_windowsData || !g_camera)
         return overlay;
     const GameSettings& settings = g_windowsData->m_Settings;
-    const D3DXVECTOR3 apart = owner.position - g_camera->m_Eye;
+    const D3DXVECTOR3 apart = carrierPosition - g_camera->m_Eye;
     if (!(settings.Detail > 2 || settings.force_Shadow == 1) || D3DXVec3Length(&apart) >= 10000.0f)
         return overlay;
-    overlay.alphaRef = float(std::min(64 * std::max(owner.contactLevel, 0), 255));
+    overlay.alphaRef = float(std::min(64 * std::max(contactLevel, 0), 255));
     if (overlay.alphaRef < 255.0f)
         overlay.texture = g_landscape->m_ShadowTexture;
     return overlay;
@@ -176,11 +175,13 @@ FigureLight RaceLight(const D3DXMATRIX& world)
 }
 } // namespace
 
-void QV7_Skin_Allocator::RenderRaceFigure(AnimatedMesh& figure, const QV7_Buggy& owner, bool advance)
+void QV7_Skin_Allocator::RenderRaceFigure(AnimatedMesh& figure, const D3DXVECTOR3& carrierPosition,
+                                          int contactLevel, bool advance)
 {
     if (!g_camera)
         return;
-    DrawFigure(figure, g_camera->m_Projection, RaceLight(figure.m_World), RaceOverlay(owner));
+    DrawFigure(figure, g_camera->m_Projection, RaceLight(figure.m_World),
+               RaceOverlay(carrierPosition, contactLevel));
     if (!advance)
         return;
     const float step = g_frameManager ? g_frameManager->m_LastFrameMs * 0.001f : 0.0f;

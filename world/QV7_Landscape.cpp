@@ -17,22 +17,11 @@
 #include <cstring>
 
 QV7_Landscape* g_landscape = nullptr;
-QV7_ShadowMap* (*QV7_Landscape::s_SessionShadowMap)() = nullptr;
 
 namespace
 {
 constexpr float kSampleScale = 1.0f / 64.0f;
 const D3DXVECTOR3 kUp(0.0f, 1.0f, 0.0f);
-
-// The shadow map lights from where the map's sun shines.
-bool LandscapeSunDirection(D3DXVECTOR3* direction)
-{
-    if (!g_landscape || !g_landscape->IsCreated())
-        return false;
-    const D3DVECTOR& d = g_landscape->m_Light.Direction;
-    *direction = D3DXVECTOR3(d.x, d.y, d.z);
-    return true;
-}
 
 // A normal the sun (travelling along l) lights less than `shade` times flat
 // ground becomes an upright one of length shade; one it lights less than
@@ -61,7 +50,6 @@ QV7_Landscape::QV7_Landscape()
     for (int i = 0; i < 8; ++i)
         m_Fog[i] = g_scene ? g_scene->GetRenderState(kFogStates[i]) : 0;
     g_landscape = this;
-    QV7_ShadowMap::s_SunDirection = &LandscapeSunDirection;
 }
 
 QV7_Landscape::~QV7_Landscape()
@@ -75,10 +63,18 @@ QV7_Landscape::~QV7_Landscape()
     }
     if (g_landscape == this)
         g_landscape = nullptr;
-    if (QV7_ShadowMap::s_SunDirection == &LandscapeSunDirection)
-        QV7_ShadowMap::s_SunDirection = nullptr;
     if (m_Created)
         Unload();
+}
+
+// The shadow map lights from where the map's sun shines.
+bool QV7_Landscape::SunDirection(D3DXVECTOR3* direction) const
+{
+    if (!IsCreated())
+        return false;
+    const D3DVECTOR& d = m_Light.Direction;
+    *direction = D3DXVECTOR3(d.x, d.y, d.z);
+    return true;
 }
 
 void QV7_Landscape::Create()
@@ -281,7 +277,7 @@ void QV7_Landscape::ApplySunLight() const
     g_device->LightEnable(0, TRUE);
 }
 
-void QV7_Landscape::Render(int pass)
+void QV7_Landscape::Render(int pass, QV7_ShadowMap* shadow)
 {
     if (!m_Created || !g_device || !g_scene || !g_camera)
         return;
@@ -293,8 +289,7 @@ void QV7_Landscape::Render(int pass)
     g_scene->SetRenderState(pass == 0 ? D3DCULL_CCW : D3DCULL_CW, D3DRS_CULLMODE);
     g_scene->SetRenderState(TRUE, D3DRS_LIGHTING);
     g_device->SetFVF(kFvf);
-    QV7_ShadowMap* shadow = pass == 0 && s_SessionShadowMap ? s_SessionShadowMap() : nullptr;
-    const int subPasses = shadow && shadow->m_Enabled ? 2 : 1;
+    const int subPasses = pass == 0 && shadow && shadow->m_Enabled ? 2 : 1;
     for (int subPass = 0; subPass < subPasses; ++subPass)
     {
         if (subPass == 0)

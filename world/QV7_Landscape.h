@@ -74,8 +74,13 @@ class QV7_Landscape
     void Unload();
     bool IsCreated() const { return m_Created != 0; }
 
-    // 0 the main pass, 1 the water reflection (7 units lower, clockwise culling).
-    void Render(int pass);
+    // 0 the main pass, 1 the water reflection (7 units lower, clockwise
+    // culling). The main pass adds the shadow sub-pass when the race hands in
+    // its shadow map and shadows are on; no map (no race): no sub-pass.
+    void Render(int pass, QV7_ShadowMap* shadow = nullptr);
+    // The direction the sun's light travels in, for the race's shadow pass;
+    // false (direction untouched) while no island is loaded.
+    bool SunDirection(D3DXVECTOR3* direction) const;
 
     // Bilinear height; 0 outside the grid, for a non-finite position and with no map.
     float GetHeight(float x, float z) const;
@@ -107,10 +112,6 @@ class QV7_Landscape
 
     float Height(int x, int z) const { return m_Heights[size_t(z) * size_t(m_Width) + size_t(x)]; }
     float& Height(int x, int z) { return m_Heights[size_t(z) * size_t(m_Width) + size_t(x)]; }
-
-    // The race session's shadow map while a race runs; null hook or null
-    // result: no shadow sub-pass.
-    static QV7_ShadowMap* (*s_SessionShadowMap)();
 
     TerrainTile m_NearTiles[kNearTiles];
     TerrainTile m_RingTiles[kRings][kRingTiles];

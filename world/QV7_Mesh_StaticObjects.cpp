@@ -301,17 +301,15 @@ void QV7_Mesh_StaticObjects::SetCommonStates() const
     g_device->SetFVF(m_Fvf);
 }
 
-void QV7_Mesh_StaticObjects::Render(int reflection)
+void QV7_Mesh_StaticObjects::Render(int reflection, QV7_ShadowMap* shadow)
 {
     if (m_RenderOff || !g_scene || !g_device || !g_camera)
         return;
     try
     {
         DrawOpaque(reflection);
-        QV7_ShadowMap* shadow =
-            !reflection && QV7_Landscape::s_SessionShadowMap ? QV7_Landscape::s_SessionShadowMap() : nullptr;
-        if (shadow && shadow->m_Enabled)
-            DrawShadowReceivers();
+        if (!reflection && shadow && shadow->m_Enabled)
+            DrawShadowReceivers(*shadow);
     }
     catch (...)
     {
@@ -343,19 +341,18 @@ void QV7_Mesh_StaticObjects::DrawOpaque(int reflection)
     g_scene->EndWorkSpace(0);
 }
 
-void QV7_Mesh_StaticObjects::DrawShadowReceivers()
+void QV7_Mesh_StaticObjects::DrawShadowReceivers(QV7_ShadowMap& shadow)
 {
-    QV7_ShadowMap* shadow = QV7_Landscape::s_SessionShadowMap();
-    ID3DXEffect* effect = shadow->m_Shader ? shadow->m_Shader->m_Effect : nullptr;
-    if (!effect || !shadow->m_RenderScene || !shadow->m_Texture)
+    ID3DXEffect* effect = shadow.m_Shader ? shadow.m_Shader->m_Effect : nullptr;
+    if (!effect || !shadow.m_RenderScene || !shadow.m_Texture)
         return;
     g_scene->StartWorkSpace();
     D3DXMATRIX inverseView, lightViewProjection, viewToLight;
     D3DXMatrixInverse(&inverseView, nullptr, &g_camera->m_View);
-    D3DXMatrixMultiply(&lightViewProjection, &shadow->m_LightView, &shadow->m_LightProjection);
+    D3DXMatrixMultiply(&lightViewProjection, &shadow.m_LightView, &shadow.m_LightProjection);
     D3DXMatrixMultiply(&viewToLight, &inverseView, &lightViewProjection);
-    effect->SetTexture("g_txShadow", shadow->m_Texture);
-    effect->SetTechnique(shadow->m_RenderScene);
+    effect->SetTexture("g_txShadow", shadow.m_Texture);
+    effect->SetTechnique(shadow.m_RenderScene);
     effect->SetMatrix("g_mProj", &g_camera->m_Projection);
     effect->SetMatrix("g_mViewToLightProj", &viewToLight);
     UINT passes = 0;

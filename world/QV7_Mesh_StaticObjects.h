@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QV7_ShadowMap;
 class BinaryReader;
 class QV7_TextureList;
 struct StaticObjectInstance;
@@ -82,8 +83,9 @@ class QV7_Mesh_StaticObjects
     void Load(const std::string& path, IDirect3DDevice9* device, const QV7_TextureList* textures,
               StaticGeomSink sink);
     // The opaque pass: 1 the water reflection (culling mirrored), 0 the main
-    // pass, which adds the shadow-receiving pass when shadows are on.
-    void Render(int reflection);
+    // pass, which adds the shadow-receiving pass when the race hands in its
+    // shadow map and shadows are on; no map (no race): no such pass.
+    void Render(int reflection, QV7_ShadowMap* shadow = nullptr);
     void RenderBlended();
 
     // Surface class of a mesh from the power of its material 0.
@@ -113,7 +115,7 @@ class QV7_Mesh_StaticObjects
     void UpdateVisibility();
     void SetCommonStates() const;
     void DrawOpaque(int reflection);
-    void DrawShadowReceivers();
+    void DrawShadowReceivers(QV7_ShadowMap& shadow);
     void DrawBlended();
 };
 

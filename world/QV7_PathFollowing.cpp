@@ -124,29 +124,22 @@ PathObject::PathObject()
     D3DXMatrixIdentity(&previousRotation);
 }
 
-namespace
-{
-// The camera's movie mode is the camera-ride flag: one flag, kept here.
-bool CameraRiding()
-{
-    return g_pathFollowing && g_pathFollowing->m_CameraRide != 0;
-}
-} // namespace
-
+// The camera's movie mode is the camera-ride flag: one flag, kept here and
+// lent to the camera while this scenery lives (again at the load, for a
+// camera made after the scenery).
 QV7_PathFollowing::QV7_PathFollowing()
 {
     g_pathFollowing = this;
-    QV7_Camera::s_MovieMode = &CameraRiding;
+    if (g_camera)
+        g_camera->m_MovieMode = &m_CameraRide;
 }
 
 QV7_PathFollowing::~QV7_PathFollowing()
 {
     if (g_pathFollowing == this)
-    {
         g_pathFollowing = nullptr;
-        if (QV7_Camera::s_MovieMode == &CameraRiding)
-            QV7_Camera::s_MovieMode = nullptr;
-    }
+    if (g_camera && g_camera->m_MovieMode == &m_CameraRide)
+        g_camera->m_MovieMode = nullptr;
     while (!m_Objects.empty())
         m_Objects.pop_back();
 }
@@ -154,6 +147,8 @@ QV7_PathFollowing::~QV7_PathFollowing()
 void QV7_PathFollowing::Load(const std::string& path, IDirect3DDevice9* device,
                              const QV7_TextureList* textures, StaticGeomSink sink)
 {
+    if (g_camera)
+        g_camera->m_MovieMode = &m_CameraRide;
     BinaryReader file;
     if (!file.OpenFile(path))
     {

@@ -15,12 +15,6 @@ namespace
 // Atlas rows: the top face takes the lower left quarter, the sides two bands
 // above it; each side's lower half stretches its band's last row down.
 constexpr float kBandBottom = 0.25555554f;
-
-void MarkViewChanged()
-{
-    if (g_skyDome)
-        g_skyDome->m_ViewChanged = 1;
-}
 } // namespace
 
 // Top, then the sides z = +S, x = +S, x = -S and z = -S, two halves each.
@@ -53,7 +47,9 @@ QV7_SkyDome::QV7_SkyDome()
 {
     D3DXMatrixIdentity(&m_World);
     g_skyDome = this;
-    QV7_Camera::s_SkyViewChanged = &MarkViewChanged;
+    // The camera and the render surfaces mark the view changed here.
+    if (g_camera)
+        g_camera->m_SkyViewChanged = &m_ViewChanged;
     CreateBuffers();
 }
 
@@ -64,10 +60,9 @@ QV7_SkyDome::~QV7_SkyDome()
     if (m_IndexBuffer)
         m_IndexBuffer->Release();
     if (g_skyDome == this)
-    {
         g_skyDome = nullptr;
-        QV7_Camera::s_SkyViewChanged = nullptr;
-    }
+    if (g_camera && g_camera->m_SkyViewChanged == &m_ViewChanged)
+        g_camera->m_SkyViewChanged = nullptr;
 }
 
 // Managed buffers: they outlive device resets, so the sky needs no device hook.

@@ -10,9 +10,6 @@
 #include "engine/QV7_TextureList.h"
 #include "engine/effects/QV7_EffectSources.h"
 #include "platform/io/BinaryReader.h"
-#include "race/physics/QV7_Buggy.h"
-#include "race/physics/QV7_DriveController.h"
-#include "race/physics/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "world/LandscapeHelpers.h"
@@ -22,8 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-int* (*QV7_ZephyrionItems::s_CurrencyCounter)(int racerIndex) = nullptr;
 
 namespace
 {
@@ -45,13 +40,11 @@ void SetVisibility(uint8_t* vertices, int count, float visibility)
                     sizeof visibility);
 }
 
-// The racer's driver, whichever kind drives it.
-QV7_DriveController* DriverOf(const QV7_Buggy& racer)
+// Up by amount, never past the ceiling.
+void TopUp(const PickupReserve& reserve, float amount)
 {
-    // The racer's own Controller() without linking the race: the seat of the
-    // racer's controller kind.
-    QV7_DriveController* driver = racer.driver;
-    return driver && driver->Kind() == racer.controllerKind ? driver : nullptr;
+    if (reserve.level && reserve.maximum)
+        *reserve.level = std::min(*reserve.level + amount, *reserve.maximum);
 }
 
 void FillBuffer(ItemGridCell& cell)
@@ -265,31 +258,30 @@ float QV7_ZephyrionItems::ReachDistance(int type, float distance)
     return distance;
 }
 
-void QV7_ZephyrionItems::UpdatePickups(QV7_PhysicsGroup& group)
+void QV7_ZephyrionItems::UpdatePickups(PickupRacers& racers)
 {
     for (const auto& item : m_Items)
     {
         if (item->taken)
             continue;
-        for (int j = 0; j < group.racers.Count(); ++j)
+        for (int j = 0; j < racers.Count(); ++j)
         {
-            QV7_Buggy& racer = *group.racers[j];
-            const D3DXVECTOR3 d = item->position - racer.position;
+            const D3DXVECTOR3 d = item->position - racers.Position(j);
             if (ReachDistance(item->type, D3DXVec3Length(&d)) < 100.0f)
             {
-                Take(*item, racer, j);
+                Take(*item, racers.RewardTargets(j));
                 break;
             }
         }
     }
 }
 
-void QV7_ZephyrionItems::Take(TrackItem& item, QV7_Buggy& racer, int racerIndex)
+void QV7_ZephyrionItems::Take(TrackItem& item, const PickupRewardTargets& racer)
 {
     if (m_Effects)
         m_Effects->Stars(item.position, 0.2f);
     item.taken = 1;
-    GiveReward(item.type, racer, racerIndex);
+    GiveReward(item.type, racer);
     if (item.type == 0)
         for (const ItemBillboardRef& reference : item.references)
             Hide(reference);
@@ -309,35 +301,32 @@ void QV7_ZephyrionItems::Hide(const ItemBillboardRef& reference)
     }
 }
 
-void QV7_ZephyrionItems::GiveReward(int type, QV7_Buggy& racer, int racerIndex)
+void QV7_ZephyrionItems::GiveReward(int type, const PickupRewardTargets& racer)
 {
     static const int currency[] = {1, 10, 100, 1000};
     static const int ammunition[] = {20, 20, 50, 10}; // flamer, ice cannon, chain gun, cannon
     if (type >= 0 && type <= 3)
     {
-        int* counter = s_CurrencyCounter ? s_CurrencyCounter(racerIndex) : nullptr;
-        if (counter)
-            *counter += currency[type];
+        if (racer.currency)
+            *racer.currency += currency[type];
         return;
     }
     if (type >= 4 && type <= 7)
     {
-        if (racer.ammo)
-            racer.ammo[type - 4] += ammunition[type - 4];
+        if (racer.ammunition)
+            racer.ammunition[type - 4] += ammunition[type - 4];
         return;
     }
-    QV7_DriveController* driver = DriverOf(racer);
-    if (!driver)
-        return;
-    if (type == 8 && driver->turbo > 0.0f)
+    const PickupReserve& turbo = racer.turbo;
+    if (type == 8 && turbo.level && turbo.maximum && *turbo.level > 0.0f)
     {
-        driver->turboMax += 4000.0f;
-        driver->turbo = driver->turboMax;
+        *turbo.maximum += 4000.0f;
+        *turbo.level = *turbo.maximum;
     }
     else if (type == 9)
-        driver->energy = std::min(driver->energy + 20.0f, driver->energyMax);
+        TopUp(racer.energy, 20.0f);
     else if (type == 10)
-        driver->health = std::min(driver->health + 20.0f, driver->healthMax);
+        TopUp(racer.health, 20.0f);
 }
 
 // ---- drawing ----

@@ -11,6 +11,7 @@
 #include "platform/d3dx/Effect.h"
 #include "platform/gfx/D3D9.h"
 #include "world/PickupEffects.h"
+#include "world/PickupRacers.h"
 
 #include <array>
 #include <memory>
@@ -18,8 +19,6 @@
 #include <vector>
 
 class MeshObject;
-class QV7_Buggy;
-class QV7_PhysicsGroup;
 class QV7_TextureList;
 struct ShaderEntry;
 struct TextureRecord;
@@ -70,7 +69,8 @@ class QV7_ZephyrionItems
     // A broken or missing file logs why and throws CDException.
     void Load(const std::string& path, const QV7_TextureList* mapTextures);
     ItemGridCell* GetCell(float x, float z);
-    void UpdatePickups(QV7_PhysicsGroup& group);
+    // Every item not yet taken goes to the first racer within its reach.
+    void UpdatePickups(PickupRacers& racers);
     // Main pass only.
     void Render();
     void Reset();
@@ -78,12 +78,9 @@ class QV7_ZephyrionItems
 
     // How far a racer at distance reaches an item of a type: taken below 100.
     static float ReachDistance(int type, float distance);
-    // The reward of an item type for the racer at a place in the group.
-    static void GiveReward(int type, QV7_Buggy& racer, int racerIndex);
-
-    // Racer j's collected-currency counter (the profiles' counters, set by
-    // the race session); null or not set: no counter.
-    static int* (*s_CurrencyCounter)(int racerIndex);
+    // The reward of an item type for a racer: currency, rounds of a weapon,
+    // turbo (only while some is left), energy or health up to the ceiling.
+    static void GiveReward(int type, const PickupRewardTargets& racer);
 
     // The race's effects, handed in by the race session: a taken item
     // shows its stars there. Null (no race around): no stars.
@@ -105,7 +102,7 @@ class QV7_ZephyrionItems
     void CheckReferences(const std::string& path);
     void CreateBuffers();
     void ReleaseBuffers();
-    void Take(TrackItem& item, QV7_Buggy& racer, int racerIndex);
+    void Take(TrackItem& item, const PickupRewardTargets& racer);
     void Hide(const ItemBillboardRef& reference);
     void RenderBillboards(const ItemGridCell& cell);
     void RenderMeshes(ItemGridCell& cell, float frameMs);

@@ -9,6 +9,7 @@
 #include "fuzz/targets/FuzzWorld.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
+#include "race/physics/GroupPickupRacers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
@@ -39,10 +40,12 @@ void Race(QV7_ZephyrionItems& items)
     racer->driver = new QV7_PlayerController();
     PlayerControllerOf(*racer)->turbo = 1.0f;
     racer->ammo = racer->ownAmmo;
+    int32_t counters[GroupPickupRacers::kCounters] = {};
+    GroupPickupRacers racers(group, counters);
     for (size_t i = 0; i < items.m_Items.size() && i < 64; ++i)
     {
         racer->position = items.m_Items[i]->position;
-        items.UpdatePickups(group);
+        items.UpdatePickups(racers);
         DrawFrom(racer->position);
         if (g_device)
         {

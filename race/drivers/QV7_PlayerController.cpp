@@ -23,16 +23,6 @@ namespace
 constexpr InputCode kFirstAxisCode = 500;
 constexpr InputCode kLastAxisCode = 511;
 
-int DeviceKeyDown(InputCode code)
-{
-    return g_input ? g_input->IsKeyDown(code) : 0;
-}
-
-int DeviceCodeState(InputCode code)
-{
-    return g_joysticks ? std::abs(g_joysticks->GetCodeState(code)) : 0;
-}
-
 const InputCode* Bindings(KeyAction action)
 {
     if (g_windowsData)
@@ -57,8 +47,15 @@ DriveSession QV7_PlayerController::SessionOfTheRace() const
     return session;
 }
 
-int (*QV7_PlayerController::s_KeyDown)(InputCode code) = DeviceKeyDown;
-int (*QV7_PlayerController::s_CodeState)(InputCode code) = DeviceCodeState;
+int QV7_PlayerController::DeviceKeyDown(InputCode code)
+{
+    return g_input ? g_input->IsKeyDown(code) : 0;
+}
+
+int QV7_PlayerController::DeviceCodeState(InputCode code)
+{
+    return g_joysticks ? std::abs(g_joysticks->GetCodeState(code)) : 0;
+}
 
 QV7_PlayerController::QV7_PlayerController()
 {
@@ -109,7 +106,7 @@ bool QV7_PlayerController::KeyOf(KeyAction action) const
 {
     const InputCode* codes = Bindings(action);
     for (int i = 0; i < 2; ++i)
-        if (codes[i] >= 0 && s_KeyDown(codes[i]) > 0)
+        if (codes[i] >= 0 && keyDown(codes[i]) > 0)
             return true;
     return false;
 }
@@ -125,7 +122,7 @@ int QV7_PlayerController::AxisOf(KeyAction action, bool* bound) const
             continue;
         *bound = true;
         if (magnitude == 0)
-            magnitude = s_CodeState(codes[i]);
+            magnitude = codeState(codes[i]);
     }
     return magnitude;
 }

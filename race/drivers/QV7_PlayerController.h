@@ -84,10 +84,12 @@ class QV7_PlayerController : public QV7_DriveController
     static float NextFov(float fov, bool turbo, float groundSpeed, float dt);
 
     // Where Drive reads a code: the keyboard and the selected controller's
-    // hats and buttons (1 or 0), and an axis magnitude beyond the dead zone.
-    // Tests replace them.
-    static int (*s_KeyDown)(InputCode code);
-    static int (*s_CodeState)(InputCode code);
+    // hats and buttons (1 or 0), and an axis magnitude beyond the dead zone;
+    // the game's input devices. Tests replace them on their driver.
+    int (*keyDown)(InputCode code) = &DeviceKeyDown;
+    int (*codeState)(InputCode code) = &DeviceCodeState;
+    static int DeviceKeyDown(InputCode code);
+    static int DeviceCodeState(InputCode code);
 
     // The session the driver reads once a frame and the checkpoint a respawn
     // goes back to: the race session's and the buggy's last correctly passed

@@ -93,6 +93,8 @@ class QV7_Buggy
     // The driver seated, of either kind; the racer owns it and deletes the
     // one it had.
     void Seat(QV7_DriveController* seated);
+    // This buggy as its driver figure sees it (live: position, fade, model).
+    FigureCarrier AsFigureCarrier() const { return {&position, &contactLevel, &modelIndex}; }
     // What the race asks of the racer's driver, whichever kind drives it:
     // one frame of driving; its chase camera moved on, handed to the scene
     // camera, or put back at rest behind the buggy. A racer without a

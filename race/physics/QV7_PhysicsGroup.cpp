@@ -83,7 +83,8 @@ void QV7_PhysicsGroup::BindDriverFigure(QV7_Buggy& buggy, int index)
     if (!g_itemDatabase)
         return;
     const ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
-    buggy.driverAnimation.Bind(&buggy, DriverAnimation::DriverTypeOf(index, profile ? profile->gender : 1),
+    buggy.driverAnimation.Bind(buggy.AsFigureCarrier(),
+                               DriverAnimation::DriverTypeOf(index, profile ? profile->gender : 1),
                                g_itemDatabase->figures);
 }
 

@@ -238,9 +238,9 @@ std::string RunSwitch(int command)
 }
 } // namespace
 
-void QV7_DebugCommands::Install()
+void QV7_DebugCommands::Install(QV7_DebugConsole& console)
 {
-    QV7_DebugConsole::s_GameCommand = &Run;
+    console.m_GameCommand = &Run;
 }
 
 std::string QV7_DebugCommands::Run(int command, const std::string& text)

@@ -6,12 +6,13 @@
 
 #include <string>
 
+class QV7_DebugConsole;
+
 class QV7_DebugCommands
 {
   public:
-    // Makes the console run these commands, and the camera follow the
-    // session's movie mode.
-    static void Install();
+    // Makes the console run these commands.
+    static void Install(QV7_DebugConsole& console);
     // One console command (QV7_DebugConsole::Command) with its lower-case
     // text; returns the reply line.
     static std::string Run(int command, const std::string& text);

@@ -302,8 +302,6 @@ void QV7_MapSystem::Construct()
     shoreLines = std::make_unique<QV7_ShoreLines>();
     vegetation = std::make_unique<QV7_FadingVegetation>();
     vegetation->m_RaceIndex = raceIndex;
-    QV7_ZephyrionItems::s_CurrencyCounter = [](int racer) -> int*
-    { return g_profiles && racer >= 0 && racer < 6 ? &g_profiles->words[racer] : nullptr; };
     frozenTime = 0;
     deviceReset = 0;
     countdown = kCountdownMs;

@@ -93,6 +93,9 @@ class QV7_MapSystem
     void ApplyViewedCamera();
     // A tutorial race's lesson made and handed the HUD's widgets.
     void SetUpTutorial();
+    // The race frame's pickup test: each track item to the first racer in
+    // reach, its currency into the profiles' counter of the racer's place.
+    void TestPickups();
 
     // Device loss (1) or recreation (0) of the session's device-bound members.
     void OnLostReset(int lost);

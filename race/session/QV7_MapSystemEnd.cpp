@@ -188,7 +188,7 @@ void QV7_MapSystem::PlayFinale()
     if (profile)
         profile->money += kFinalePrize;
     if (playerRacer)
-        QV7_ResultsPages::RecordBestTime(raceIndex, *playerRacer);
+        QV7_ResultsPages::RecordBestTime(raceIndex, *playerRacer, QV7_ResultsPages::LocalNow());
 }
 
 void QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())

@@ -18,6 +18,7 @@
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
 #include "race/combat/QV7_Teleporters.h"
+#include "race/physics/GroupPickupRacers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/QV7_Profiles.h"
@@ -90,17 +91,32 @@ void RaceLogic(QV7_MapSystem& session, int& step)
     if (session.checkpoints)
         session.checkpoints->TestPassing(group.racers);
     step = 4;
-    if (session.items)
-        session.items->UpdatePickups(group);
+    session.TestPickups();
     if (session.teleporters)
         session.teleporters->Update(group);
 }
 
-// The scenery drawn in more than one pass; pass 0 main, 1 reflection.
+// The scenery drawn in more than one pass; pass 0 main, 1 reflection. The
+// main pass receives the session's shadows.
 void RenderStaticObjects(QV7_MapSystem& session, int pass)
 {
     if (session.staticObjects)
-        session.staticObjects->Render(pass);
+        session.staticObjects->Render(pass, session.shadowMap.get());
+}
+
+void RenderLandscape(QV7_MapSystem& session, int pass)
+{
+    if (g_landscape)
+        g_landscape->Render(pass, session.shadowMap.get());
+}
+
+// The island's sun lights the shadows; straight down without an island.
+D3DXVECTOR3 SunDirection()
+{
+    D3DXVECTOR3 sun(0.0f, -1.0f, 0.0f);
+    if (g_landscape)
+        g_landscape->SunDirection(&sun);
+    return sun;
 }
 
 void RenderMovingScenery(QV7_MapSystem& session, int pass)
@@ -132,7 +148,7 @@ void RenderVegetation(QV7_MapSystem& session)
 void ShadowPass(QV7_MapSystem& session, int& step)
 {
     step = 6;
-    if (!session.shadowMap || session.shadowMap->BeginShadowPass() != 1)
+    if (!session.shadowMap || session.shadowMap->BeginShadowPass(SunDirection()) != 1)
         return;
     session.physicsGroup->DoRender(0, 1);
     session.shadowMap->EndShadowPass();
@@ -147,8 +163,7 @@ void ReflectionPass(QV7_MapSystem& session, int& step)
     step = 8;
     session.water->BeginReflection();
     step = 9;
-    if (g_landscape)
-        g_landscape->Render(1);
+    RenderLandscape(session, 1);
     if (Detail() > 1)
     {
         step = 11;
@@ -187,8 +202,7 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
     RenderCheckpoints(session);
     RacePassClock::Charge(RacePass::StaticObjects);
     step = 22;
-    if (g_landscape)
-        g_landscape->Render(0);
+    RenderLandscape(session, 0);
     RacePassClock::Charge(RacePass::Landscape);
     step = 23;
     RenderMovingScenery(session, 0);
@@ -359,8 +373,7 @@ void WarmUpMainPass(QV7_MapSystem& session, RaceHud& hud)
         session.skyDome->Render(0);
     RenderStaticObjects(session, 0);
     RenderCheckpoints(session);
-    if (g_landscape)
-        g_landscape->Render(0);
+    RenderLandscape(session, 0);
     RenderMovingScenery(session, 0);
     session.physicsGroup->DoRender(0, 0);
     RenderTrees(session, 0);
@@ -532,6 +545,14 @@ FrameEnd RaceFrame(QV7_MapSystem& session, RaceLoopState& loop)
     return RaceOver(session) ? FrameEnd::LEAVE : FrameEnd::CONTINUE;
 }
 } // namespace
+
+void QV7_MapSystem::TestPickups()
+{
+    if (!items || !physicsGroup)
+        return;
+    GroupPickupRacers racers(*physicsGroup, g_profiles ? g_profiles->words : nullptr);
+    items->UpdatePickups(racers);
+}
 
 int QV7_MapSystem::ReleaseFlagIndex(int racerIndex)
 {

@@ -88,7 +88,7 @@ std::string ItemsId(int row)
 
 void RecordRun(const ResultsRace& race, const QV7_Buggy& player)
 {
-    QV7_ResultsPages::RecordBestTime(race.raceIndex, player);
+    QV7_ResultsPages::RecordBestTime(race.raceIndex, player, race.now());
 }
 
 void DrawFrozenPicture(const ResultsRace& race)
@@ -289,8 +289,6 @@ std::tm QV7_ResultsPages::LocalNow()
     return local;
 }
 
-std::tm (*QV7_ResultsPages::s_Now)() = &QV7_ResultsPages::LocalNow;
-
 // ---- the session's end pages ----
 
 namespace
@@ -311,12 +309,12 @@ ResultsRace RaceOf(QV7_MapSystem& session)
 }
 } // namespace
 
-void QV7_ResultsPages::RecordBestTime(int raceIndex, const QV7_Buggy& player)
+void QV7_ResultsPages::RecordBestTime(int raceIndex, const QV7_Buggy& player, const std::tm& date)
 {
     ProfileRecord* profile = CurrentProfile();
     if (!profile || raceIndex < 0 || raceIndex >= PROFILE_RACE_COUNT)
         return;
-    RaceResults::RecordBestTime(profile->bestTimes[raceIndex], s_Now(), int32_t(player.bestLap),
+    RaceResults::RecordBestTime(profile->bestTimes[raceIndex], date, int32_t(player.bestLap),
                                 int32_t(player.totalTime), CollectedItems(0));
 }
 

@@ -15,6 +15,22 @@ class QV7_Buggy;
 class QV7_MapSystem;
 class QV7_RenderSurface;
 
+struct ResultsRace;
+
+class QV7_ResultsPages
+{
+  public:
+    static void FillTimeTrial(ResultsRace& race);
+    static void FillRace(ResultsRace& race);
+    static void Run(ResultsRace& race);
+    // The player's run of race raceIndex into the current profile's best
+    // times, dated with date; the finale records its race this way too.
+    static void RecordBestTime(int raceIndex, const QV7_Buggy& player, const std::tm& date);
+
+    // The local date and time now: what the game dates a best time with.
+    static std::tm LocalNow();
+};
+
 // What the pages need of the race.
 struct ResultsRace
 {
@@ -27,19 +43,7 @@ struct ResultsRace
     int* deviceReset = nullptr;          // set after a reset: the picture is drawn again
     void (*redrawFrozen)(ResultsRace& race) = nullptr;
     QV7_MapSystem* session = nullptr;
-};
-
-class QV7_ResultsPages
-{
-  public:
-    static void FillTimeTrial(ResultsRace& race);
-    static void FillRace(ResultsRace& race);
-    static void Run(ResultsRace& race);
-    // The player's run of race raceIndex into the current profile's best
-    // times, dated now; the finale records its race this way too.
-    static void RecordBestTime(int raceIndex, const QV7_Buggy& player);
-
-    static std::tm LocalNow();
-    // The time a best-time record is dated with.
-    static std::tm (*s_Now)();
+    // The date a best time of this race is recorded with: the local time
+    // now (a test fixes it on its own race).
+    std::tm (*now)() = &QV7_ResultsPages::LocalNow;
 };

@@ -1,6 +1,7 @@
 // Start-up in order, each singleton created once, then shut-down backwards.
 #include "shell/startup/QV7_WinMain.h"
 
+#include "engine/QV7_DebugConsole.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_TextureList.h"
 #include "gui/QV7_MenuManager.h"
@@ -218,7 +219,8 @@ int WinMain()
         auto profiles = std::make_unique<QV7_Profiles>();
         profiles->Load();
         auto quality = std::make_unique<QV7_QualitySettings>();
-        QV7_DebugCommands::Install();
+        if (g_debugConsole)
+            QV7_DebugCommands::Install(*g_debugConsole);
         auto menuManager = std::make_unique<QV7_MenuManager>();
         // After a race the menus load the item database's textures back by these IDs.
         menuManager->m_ItemTextureIds = itemDatabase->TextureIdArray();

@@ -24,11 +24,8 @@ class CameraTest : public enginetest::EngineFixture
         Start();
         ASSERT_NE(g_camera, nullptr);
     }
-    void TearDown() override
-    {
-        QV7_Camera::s_MovieMode = nullptr;
-        EngineFixture::TearDown();
-    }
+    // The camera-ride flag this test lends the camera.
+    const uint32_t riding = 1;
     // Looking from the origin along +z with the camera's projection.
     void LookAlongZ()
     {
@@ -206,7 +203,7 @@ TEST_F(CameraTest, MovieModeFreezesEyeAndView)
     g_camera->SetEye(1.0f, 2.0f, 3.0f);
     g_camera->SetTarget(10.0f, 2.0f, 3.0f);
     const D3DXMATRIX view = g_camera->m_View;
-    QV7_Camera::s_MovieMode = [] { return true; };
+    g_camera->m_MovieMode = &riding;
     g_camera->SetEye(100.0f, 200.0f, 300.0f);
     g_camera->SetTarget(-5.0f, -5.0f, -5.0f);
     SetCameraYawPitchRoll(1.0f, 1.0f, 1.0f);
@@ -218,14 +215,14 @@ TEST_F(CameraTest, MovieModeFreezesEyeAndView)
 TEST_F(CameraTest, ResetInMovieModeKeepsTheFrozenEye)
 {
     g_camera->SetEye(1.0f, 2.0f, 3.0f);
-    QV7_Camera::s_MovieMode = [] { return true; };
+    g_camera->m_MovieMode = &riding;
     g_camera->OnLostReset(0);
     EXPECT_FLOAT_EQ(g_camera->m_Eye.x, 1.0f);
     EXPECT_FLOAT_EQ(g_camera->m_Eye.y, 2.0f);
     EXPECT_FLOAT_EQ(g_camera->m_Eye.z, 3.0f);
     EXPECT_FLOAT_EQ(g_camera->m_Target.y, 20.0f) << "the target is stored as always";
     // Back out of movie mode the next view looks from the kept eye.
-    QV7_Camera::s_MovieMode = nullptr;
+    g_camera->m_MovieMode = nullptr;
     g_camera->UpdateView();
     D3DXVECTOR3 eye(1.0f, 2.0f, 3.0f), inView;
     D3DXVec3TransformCoord(&inView, &eye, &g_camera->m_View);

@@ -23,7 +23,6 @@ class DebugConsoleTest : public ::testing::Test
         console.Init();
         console.m_Open = 1;
     }
-    void TearDown() override { QV7_DebugConsole::s_GameCommand = nullptr; }
     // One frame with these keys down.
     void Frame(std::initializer_list<int> down, float ms = 20.0f)
     {
@@ -166,7 +165,7 @@ TEST_F(DebugConsoleTest, EnterRunsTheLineInLowerCaseAndPrintsTheReply)
     console.ExecuteCommand();
     EXPECT_EQ(History(22), "> Invalid, QV7MapSystem not loaded!");
     static std::string seen;
-    QV7_DebugConsole::s_GameCommand = [](int command, const std::string& text)
+    console.m_GameCommand = [](int command, const std::string& text)
     {
         seen = std::to_string(command) + ":" + text;
         return std::string("> done");

@@ -12,6 +12,9 @@
 
 namespace
 {
+// The sun at the zenith: its light comes straight down.
+const D3DXVECTOR3 kStraightDown(0.0f, -1.0f, 0.0f);
+
 class ShadowMapTest : public enginetest::EngineFixture
 {
   protected:
@@ -22,16 +25,12 @@ class ShadowMapTest : public enginetest::EngineFixture
         windows->m_Settings.Detail = 4;
         Start();
     }
-    void TearDown() override
-    {
-        QV7_ShadowMap::s_SunDirection = nullptr;
-        EngineFixture::TearDown();
-    }
     static int LivePool() { return static_cast<gfx::DeviceBase*>(g_device)->LiveDefaultPool(); }
     static int EffectsNamed(const char* name)
     {
         return int(std::count_if(g_shaders->m_Entries.begin(), g_shaders->m_Entries.end(),
-                                 [&](const ShaderEntry* entry) { return entry->m_Name == std::string(name); }));
+                                 [&](const ShaderEntry* entry)
+                                 { return entry->m_Name == std::string(name); }));
     }
     size_t ShadowLogLines() const
     {
@@ -112,7 +111,7 @@ TEST_F(ShadowMapTest, HardwareAndEffectFailuresSwitchOffWithTheirLines)
     EXPECT_EQ(shadow.m_Enabled, 0);
     EXPECT_TRUE(enginetest::Logged(
         "ERROR: Shadow Maps Shader not supported on current hardware; Create shader failed"));
-    EXPECT_EQ(shadow.BeginShadowPass(), 0);
+    EXPECT_EQ(shadow.BeginShadowPass(kStraightDown), 0);
     g_shaders->Unload(taken);
 }
 
@@ -128,7 +127,7 @@ TEST_F(ShadowMapTest, ShadowPassPlacesTheLightAndRestoresTheCamera)
     g_device->GetRenderTarget(0, &target);
     gfx::null::ClearCalls();
 
-    ASSERT_EQ(shadow.BeginShadowPass(), 1);
+    ASSERT_EQ(shadow.BeginShadowPass(kStraightDown), 1);
     // Sun straight down: the light is 7000 units above the eye, looking down.
     EXPECT_FLOAT_EQ(shadow.m_LightEye.x, 100.0f);
     EXPECT_FLOAT_EQ(shadow.m_LightEye.y, 7050.0f);
@@ -170,12 +169,7 @@ TEST_F(ShadowMapTest, ShadowPassPlacesTheLightAndRestoresTheCamera)
     EXPECT_EQ(std::memcmp(&sent, &view, sizeof sent), 0);
 
     // A slanted sun: the light sits up-light of the eye along the normalised direction.
-    QV7_ShadowMap::s_SunDirection = [](D3DXVECTOR3* d)
-    {
-        *d = D3DXVECTOR3(3.0f, -4.0f, 0.0f);
-        return true;
-    };
-    ASSERT_EQ(shadow.BeginShadowPass(), 1);
+    ASSERT_EQ(shadow.BeginShadowPass(D3DXVECTOR3(3.0f, -4.0f, 0.0f)), 1);
     EXPECT_NEAR(shadow.m_LightEye.x, 100.0f - 7000.0f * 0.6f, 1e-2);
     EXPECT_NEAR(shadow.m_LightEye.y, 50.0f + 7000.0f * 0.8f, 1e-2);
     shadow.EndShadowPass();
@@ -196,7 +190,7 @@ TEST_F(ShadowMapTest, CreatingAgainReleasesWhatTheFirstCreationMade)
     EXPECT_EQ(ShadowLogLines(), 0u);
     EXPECT_EQ(LivePool(), afterFirst);
     EXPECT_EQ(EffectsNamed("ShadowMap"), 1);
-    ASSERT_EQ(shadow.BeginShadowPass(), 1);
+    ASSERT_EQ(shadow.BeginShadowPass(kStraightDown), 1);
     shadow.EndShadowPass();
 
     // Switched off by the settings, a new creation still gives everything back.
@@ -248,7 +242,7 @@ TEST_F(ShadowMapTest, AFaultSwitchesShadowsOffForGood)
     std::swap(plain, shadow.m_Texture);
     IDirect3DSurface9* target = nullptr;
     g_device->GetRenderTarget(0, &target);
-    EXPECT_EQ(shadow.BeginShadowPass(), 0);
+    EXPECT_EQ(shadow.BeginShadowPass(kStraightDown), 0);
     EXPECT_EQ(shadow.m_Enabled, 0);
     EXPECT_EQ(shadow.m_SavedTarget, nullptr);
     IDirect3DSurface9* after = nullptr;
@@ -258,6 +252,6 @@ TEST_F(ShadowMapTest, AFaultSwitchesShadowsOffForGood)
     target->Release();
     std::swap(plain, shadow.m_Texture);
     plain->Release();
-    EXPECT_EQ(shadow.BeginShadowPass(), 0) << "off for the rest of the race";
+    EXPECT_EQ(shadow.BeginShadowPass(kStraightDown), 0) << "off for the rest of the race";
 }
 } // namespace

@@ -42,11 +42,6 @@ class GlPictureTest : public enginetest::EngineFixture
         windows->m_Settings.Detail = 4;
         Start();
     }
-    void TearDown() override
-    {
-        QV7_ShadowMap::s_SunDirection = nullptr;
-        EngineFixture::TearDown();
-    }
     static void PlainStates()
     {
         g_device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -140,11 +135,7 @@ TEST_F(GlPictureTest, BoxShadowDarkensThePlaneBehindItOnly)
     ID3DXEffect* effect = shadow.m_Shader->m_Effect;
     // The sun travels along +x as it comes down: a point h above the plane
     // throws its shadow h further along x.
-    QV7_ShadowMap::s_SunDirection = [](D3DXVECTOR3* d)
-    {
-        *d = D3DXVECTOR3(1.0f, -1.0f, 0.0f);
-        return true;
-    };
+    const D3DXVECTOR3 sun(1.0f, -1.0f, 0.0f);
     g_camera->SetEye(0.0f, 800.0f, -500.0f);
     g_camera->SetTarget(0.0f, 0.0f, 0.0f);
 
@@ -185,7 +176,7 @@ TEST_F(GlPictureTest, BoxShadowDarkensThePlaneBehindItOnly)
     };
 
     // The shadow pass: the box seen from the light.
-    ASSERT_EQ(shadow.BeginShadowPass(), 1);
+    ASSERT_EQ(shadow.BeginShadowPass(sun), 1);
     effect->SetMatrix("g_mWorldView", &g_camera->m_View);
     effect->SetMatrix("g_mProj", &g_camera->m_Projection);
     drawWithEffect(shadow.m_RenderShadow, box.data(), D3DPT_TRIANGLELIST, UINT(box.size() / 3));

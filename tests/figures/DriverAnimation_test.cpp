@@ -25,8 +25,8 @@ class DriverAnimationTest : public figurestest::FiguresFixture
         FiguresFixture::SetUp();
         Read(MakeDemoTriggersFile());
         racer.modelIndex = 2;
-        animation.Bind(&racer, KRASKA, *triggers);
-        ASSERT_EQ(animation.owner, &racer);
+        animation.Bind(racer.AsFigureCarrier(), KRASKA, *triggers);
+        ASSERT_EQ(animation.owner.position, &racer.position);
         controller = animation.controller;
         ASSERT_NE(controller, nullptr);
     }
@@ -80,8 +80,8 @@ TEST_F(DriverAnimationTest, AMissingCharacterLeavesTheRacerWithoutADriver)
     for (int type : {-1, 7})
     {
         DriverAnimation none;
-        none.Bind(&racer, type, *triggers);
-        EXPECT_EQ(none.owner, nullptr) << type;
+        none.Bind(racer.AsFigureCarrier(), type, *triggers);
+        EXPECT_FALSE(none.owner.Seated()) << type;
         D3DXMATRIX world;
         D3DXMatrixIdentity(&world);
         gfx::null::ClearCalls();
@@ -322,8 +322,8 @@ TEST_F(DriverAnimationTest, ACharacterMissingAnAnimationIsDrawnRigid)
     for (int type : {KRASKA, CALEC})
     {
         DriverAnimation partial;
-        partial.Bind(&racer, type, *triggers);
-        ASSERT_EQ(partial.owner, &racer) << type;
+        partial.Bind(racer.AsFigureCarrier(), type, *triggers);
+        ASSERT_EQ(partial.owner.position, &racer.position) << type;
         ASSERT_NE(partial.figure, nullptr) << type;
         LodMeshObject& rigid = *partial.idleTrigger->m_RigidMesh;
         gfx::null::ClearCalls();

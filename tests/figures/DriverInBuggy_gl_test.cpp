@@ -65,7 +65,7 @@ class DriverInBuggyGlTest : public enginetest::EngineFixture
         g_buggyMeshSystem = &system;
         racer.modelIndex = kModel;
         racer.position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-        racer.driverAnimation.Bind(&racer, PLAYERM, *triggers);
+        racer.driverAnimation.Bind(racer.AsFigureCarrier(), PLAYERM, *triggers);
         // Close to the cockpit, from the front left and above.
         const D3DXMATRIX& world = system.models[kModel]->mesh->m_World;
         D3DXVECTOR3 seat, eye;

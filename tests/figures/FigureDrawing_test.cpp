@@ -10,7 +10,6 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
 #include "platform/gfx/Resources.h"
-#include "race/physics/QV7_Buggy.h"
 #include "tests/figures/FiguresTestSupport.h"
 #include "world/QV7_Landscape.h"
 
@@ -144,14 +143,12 @@ TEST_F(FigureDrawingTest, TheRacePathDrawsItsSecondPassOnlyWhenEverythingAllowsI
         g_landscape->m_ShadowTexture = shading;
         windows->m_Settings.Detail = c.detail;
         windows->m_Settings.force_Shadow = c.forceShadow;
-        QV7_Buggy owner;
-        owner.position = D3DXVECTOR3(c.distance, 0.0f, 0.0f);
-        owner.contactLevel = c.fadeStage;
+        const D3DXVECTOR3 carrierAt(c.distance, 0.0f, 0.0f);
         const double time = figure.m_Controller->GetTime();
         const float summed = figure.m_SummedTime;
         gfx::null::ClearCalls();
 
-        QV7_Skin_Allocator::RenderRaceFigure(figure, owner);
+        QV7_Skin_Allocator::RenderRaceFigure(figure, carrierAt, c.fadeStage);
 
         EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), combinations * (c.secondPass ? 2u : 1u))
             << c.what;

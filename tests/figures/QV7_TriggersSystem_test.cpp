@@ -132,7 +132,7 @@ TEST_F(TriggersSystemTest, FiguresDeclaringTheirTemplatesLoadFromTheDataFolderAn
 
     QV7_Buggy racer;
     racer.modelIndex = 2;
-    racer.driverAnimation.Bind(&racer, KRASKA, *triggers);
+    racer.driverAnimation.Bind(racer.AsFigureCarrier(), KRASKA, *triggers);
     const AnimatedMesh* figure = racer.driverAnimation.figure;
     ASSERT_NE(figure, nullptr);
     ASSERT_NE(racer.driverAnimation.bumpSet, nullptr) << "every set of the character is found";

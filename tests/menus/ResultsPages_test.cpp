@@ -41,10 +41,9 @@ class ResultsPagesTest : public ::testing::Test
         std::strcpy(profile->name, "Ada");
         profile->money = 1000;
         profiles.currentProfile = profile;
-        QV7_ResultsPages::s_Now = &FixedNow;
+        race.now = &FixedNow;
         race.racers = &racers;
     }
-    void TearDown() override { QV7_ResultsPages::s_Now = &QV7_ResultsPages::LocalNow; }
     // Racer i with its laps, checkpoints, distance, best lap and collected items.
     void AddRacer(int laps, int checkpoints, float distance, float bestLap, int items)
     {

@@ -58,7 +58,6 @@ class LandscapeRenderTest : public landscapetest::LandscapeFixture
     }
     void TearDown() override
     {
-        QV7_Landscape::s_SessionShadowMap = nullptr;
         if (g_scene)
             g_scene->ForgetTexture(stray);
         stray->Release();
@@ -194,26 +193,22 @@ class LandscapeShadowTest : public LandscapeRenderTest
     {
         LandscapeRenderTest::SetUp();
         windows->m_Settings.Detail = 4;
-        s_shadow = &shadow;
         shadow.Create();
         ASSERT_EQ(shadow.m_Enabled, 1);
-        QV7_Landscape::s_SessionShadowMap = [] { return s_shadow; };
     }
     void TearDown() override
     {
         shadow.Destroy();
-        s_shadow = nullptr;
         LandscapeRenderTest::TearDown();
     }
+    // The race's shadow map, handed to each draw as the race does.
     QV7_ShadowMap shadow;
-    static QV7_ShadowMap* s_shadow;
 };
-QV7_ShadowMap* LandscapeShadowTest::s_shadow = nullptr;
 
 TEST_F(LandscapeShadowTest, ShadowSubPassDrawsTheTilesAgainWithTheLandLifted)
 {
     gfx::null::ClearCalls();
-    g_landscape->Render(0);
+    g_landscape->Render(0, &shadow);
     const size_t visible = VisibleTiles();
     EXPECT_EQ(gfx::null::CountCalls(Draw()), 2 * visible);
     const int second = gfx::null::FindCall("Effect.SetTexture(g_txShadow,");
@@ -234,7 +229,7 @@ TEST_F(LandscapeShadowTest, ShadowSubPassDrawsTheTilesAgainWithTheLandLifted)
 
     // The reflection never gets the shadow.
     gfx::null::ClearCalls();
-    g_landscape->Render(1);
+    g_landscape->Render(1, &shadow);
     EXPECT_EQ(gfx::null::CountCalls("Effect."), 0u);
 }
 
@@ -242,7 +237,7 @@ TEST_F(LandscapeShadowTest, AShadowMapSwitchedOffLeavesOneSubPass)
 {
     shadow.m_Enabled = 0;
     gfx::null::ClearCalls();
-    g_landscape->Render(0);
+    g_landscape->Render(0, &shadow);
     EXPECT_EQ(gfx::null::CountCalls(Draw()), VisibleTiles());
     EXPECT_EQ(gfx::null::CountCalls("Effect."), 0u);
 }

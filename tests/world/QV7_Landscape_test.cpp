@@ -195,19 +195,17 @@ TEST_F(LandscapeQueryTest, EngineMadeLandscapeStartsFromTheCachesFogAndLightsThe
         EXPECT_EQ(g_landscape->m_Fog[i], g_scene->GetRenderState(states[i])) << i;
     EXPECT_EQ(g_landscape->m_Fog[5], 0x3F800000u) << "fog end 1.0";
     // The shadow map's sun is the map's, once a map is there.
-    ASSERT_NE(QV7_ShadowMap::s_SunDirection, nullptr);
     g_landscape->m_Light.Direction = {0.25f, -0.5f, 0.75f};
     D3DXVECTOR3 sun(0.0f, -1.0f, 0.0f);
-    EXPECT_TRUE(QV7_ShadowMap::s_SunDirection(&sun));
+    EXPECT_TRUE(g_landscape->SunDirection(&sun));
     EXPECT_EQ(sun, D3DXVECTOR3(0.25f, -0.5f, 0.75f));
     g_landscape->Unload();
     sun = D3DXVECTOR3(0.0f, -1.0f, 0.0f);
-    EXPECT_FALSE(QV7_ShadowMap::s_SunDirection(&sun));
+    EXPECT_FALSE(g_landscape->SunDirection(&sun));
     EXPECT_EQ(sun, D3DXVECTOR3(0.0f, -1.0f, 0.0f));
     // The engine takes the landscape down with its other subsystems.
     engine.reset();
     EXPECT_EQ(g_landscape, nullptr);
-    EXPECT_EQ(QV7_ShadowMap::s_SunDirection, nullptr);
 }
 
 TEST(LandscapeStrip, SpiralCoversEveryCellTwiceWithOneWinding)

@@ -282,10 +282,10 @@ TEST_F(PathFollowingTest, CameraRideMovesTheCameraAndDrawsNothing)
     g_camera->UpdateFrustum();
     paths.Render(0);
     EXPECT_EQ(gfx::null::CountCalls("DrawIndexedPrimitive("), 1u);
-    ASSERT_NE(QV7_Camera::s_MovieMode, nullptr);
-    EXPECT_FALSE(QV7_Camera::s_MovieMode());
+    ASSERT_EQ(g_camera->m_MovieMode, &paths.m_CameraRide);
+    EXPECT_FALSE(g_camera->MovieMode());
     paths.m_CameraRide = 1;
-    EXPECT_TRUE(QV7_Camera::s_MovieMode()); // the camera's movie mode is this one flag
+    EXPECT_TRUE(g_camera->MovieMode()); // the camera's movie mode is this one flag
     paths.UpdateFrame(100.0f);
     gfx::null::ClearCalls();
     paths.Render(0);

@@ -1,6 +1,7 @@
 // Builds and tears down the race stage (see RaceStage.h) in the start-up's order.
 #include "tools/stage/RaceStage.h"
 
+#include "engine/QV7_DebugConsole.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/win/Backend.h"
 #include "race/session/QV7_DebugCommands.h"
@@ -125,7 +126,8 @@ void RaceStage::LoadGame()
     profiles = std::make_unique<QV7_Profiles>();
     profiles->currentProfile = profiles->AddProfile();
     quality = std::make_unique<QV7_QualitySettings>();
-    QV7_DebugCommands::Install();
+    if (g_debugConsole)
+        QV7_DebugCommands::Install(*g_debugConsole);
     menus = std::make_unique<QV7_MenuManager>();
     menus->m_ItemTextureIds = items->TextureIdArray();
     menus->m_ItemTextureIdCount = items->TextureIdCount();

@@ -93,7 +93,6 @@ class BuggyMeshRenderTest : public enginetest::EngineFixture
     void TearDown() override
     {
         QV7_BuggyMeshSystem::s_ShadowMapSource = nullptr;
-        QV7_ShadowMap::s_SunDirection = nullptr;
         g_buggyMeshSystem = nullptr;
         system.Clear();
         EngineFixture::TearDown();

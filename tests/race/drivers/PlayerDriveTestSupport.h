@@ -38,32 +38,28 @@ inline InputCode KeyFor(KeyAction action)
     return GameSettings().Keys[action][0];
 }
 
-// Installs the fakes as the drivers' controls and effects, and (Bind) as the
-// race one driver reads; the destructor puts the devices back.
+// The fakes: the race's effects list, and (Bind) one driver's controls and
+// the race it reads.
 class FakeRace
 {
   public:
     FakeRace()
     {
         Current() = &fakes;
-        QV7_PlayerController::s_KeyDown = [](InputCode code) { return int(Current()->keys.count(code)); };
-        QV7_PlayerController::s_CodeState = [](InputCode code)
+        fakes.point.poseCount = 1;
+        live.HandTo(group);
+    }
+    ~FakeRace() { Current() = nullptr; }
+    // The driver reads the fake keys and axes and the fake session, and
+    // respawns at the fake checkpoint.
+    void Bind(QV7_PlayerController& driver)
+    {
+        driver.keyDown = [](InputCode code) { return int(Current()->keys.count(code)); };
+        driver.codeState = [](InputCode code)
         {
             auto it = Current()->axes.find(code);
             return it == Current()->axes.end() ? 0 : it->second;
         };
-        fakes.point.poseCount = 1;
-        live.HandTo(group);
-    }
-    ~FakeRace()
-    {
-        QV7_PlayerController::s_KeyDown = saved.keyDown;
-        QV7_PlayerController::s_CodeState = saved.codeState;
-        Current() = nullptr;
-    }
-    // The driver reads the fake session and respawns at the fake checkpoint.
-    void Bind(QV7_PlayerController& driver)
-    {
         driver.readSession = [this] { return fakes.session; };
         driver.findRespawnPoint = [this](const QV7_Buggy&, RespawnPoint* point)
         {
@@ -84,12 +80,5 @@ class FakeRace
     Fakes fakes;
     effectstest::LiveEffects live;
     QV7_PhysicsGroup group;
-
-  private:
-    struct Saved
-    {
-        int (*keyDown)(InputCode) = QV7_PlayerController::s_KeyDown;
-        int (*codeState)(InputCode) = QV7_PlayerController::s_CodeState;
-    } saved;
 };
 } // namespace drivetest

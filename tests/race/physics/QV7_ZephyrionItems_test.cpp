@@ -7,6 +7,7 @@
 #include "race/drivers/QV7_AIController.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
+#include "race/physics/GroupPickupRacers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
@@ -86,7 +87,6 @@ class ItemsTest : public enginetest::EngineFixture
         items.reset();
         group.reset();
         std::remove(path.c_str());
-        QV7_ZephyrionItems::s_CurrencyCounter = nullptr;
         EngineFixture::TearDown();
     }
     // Racers at the given places, each with a player driver and its own ammunition.
@@ -219,20 +219,20 @@ TEST(ItemsReach, ReachByType)
             << c.type << " at " << c.distance;
 }
 
+// The rewards reach the racer through the group as the race hands it in.
 TEST_F(ItemsTest, RewardsByType)
 {
-    int counters[6] = {};
-    static int* s_counters;
-    s_counters = counters;
-    QV7_ZephyrionItems::s_CurrencyCounter = [](int i) { return &s_counters[i]; };
+    int32_t counters[6] = {};
     MakeRacers({D3DXVECTOR3(0, 0, 0)});
+    GroupPickupRacers racers(*group, counters);
+    auto give = [&racers](int type) { QV7_ZephyrionItems::GiveReward(type, racers.RewardTargets(0)); };
     QV7_Buggy& racer = *group->racers[0];
     QV7_DriveController& driver = *PlayerControllerOf(racer);
     driver.turbo = 10.0f, driver.turboMax = 500.0f;
     driver.energy = 15.0f, driver.energyMax = 30.0f;
     driver.health = 90.0f, driver.healthMax = 100.0f;
     for (int type = 0; type <= 10; ++type)
-        QV7_ZephyrionItems::GiveReward(type, racer, 0);
+        give(type);
     EXPECT_EQ(counters[0], 1111);
     EXPECT_EQ(racer.ammo[0], 20);
     EXPECT_EQ(racer.ammo[1], 20);
@@ -244,19 +244,19 @@ TEST_F(ItemsTest, RewardsByType)
     EXPECT_EQ(driver.health, 100.0f);
     // An empty turbo tank gets nothing from a turbo item.
     driver.turbo = 0.0f;
-    QV7_ZephyrionItems::GiveReward(8, racer, 0);
+    give(8);
     EXPECT_EQ(driver.turbo, 0.0f);
     EXPECT_EQ(driver.turboMax, 4500.0f);
     // A computer driver gets the same; a racer without ammunition or a counter is left alone.
     racer.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
     racer.driver = new QV7_AIController();
     ComputerControllerOf(racer)->health = 5.0f, ComputerControllerOf(racer)->healthMax = 50.0f;
-    QV7_ZephyrionItems::GiveReward(10, racer, 0);
+    give(10);
     EXPECT_EQ(ComputerControllerOf(racer)->health, 25.0f);
     racer.ammo = nullptr;
-    QV7_ZephyrionItems::GiveReward(4, racer, 0);
-    QV7_ZephyrionItems::s_CurrencyCounter = nullptr;
-    QV7_ZephyrionItems::GiveReward(3, racer, 0);
+    give(4);
+    GroupPickupRacers uncounted(*group, nullptr);
+    QV7_ZephyrionItems::GiveReward(3, uncounted.RewardTargets(0));
     EXPECT_EQ(counters[0], 1111);
 }
 
@@ -264,16 +264,14 @@ TEST_F(ItemsTest, PickupHidesBillboardsAndResetBringsThemBack)
 {
     items->Load(path, nullptr);
     // Racer 1 and racer 2 both reach the coin; the earlier one takes it.
-    int counters[6] = {};
-    static int* s_counters;
-    s_counters = counters;
-    QV7_ZephyrionItems::s_CurrencyCounter = [](int i) { return &s_counters[i]; };
+    int32_t counters[6] = {};
     MakeRacers({D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1050, 50, 5000), D3DXVECTOR3(1000, 50, 5010)});
+    GroupPickupRacers racers(*group, counters);
     // The race hands the pickups its racers' effects, as the session does.
     effectstest::LiveEffects live;
     live.HandTo(*group);
     items->m_Effects = &group->effects;
-    items->UpdatePickups(*group);
+    items->UpdatePickups(racers);
     TrackItem& coin = *items->m_Items[0];
     EXPECT_EQ(coin.taken, 1);
     EXPECT_EQ(counters[1], 1);
@@ -296,7 +294,7 @@ TEST_F(ItemsTest, PickupHidesBillboardsAndResetBringsThemBack)
         }
     }
     // Taken once: the next frame gives nothing more.
-    items->UpdatePickups(*group);
+    items->UpdatePickups(racers);
     EXPECT_EQ(counters[1], 1);
     // A device loss keeps it hidden; a restart brings it back.
     items->OnLostReset(1);
@@ -307,7 +305,7 @@ TEST_F(ItemsTest, PickupHidesBillboardsAndResetBringsThemBack)
     items->Reset();
     EXPECT_EQ(coin.taken, 0);
     EXPECT_EQ(Visibility(cell, coin.references[0].firstVertex), 1.0f);
-    items->UpdatePickups(*group);
+    items->UpdatePickups(racers);
     EXPECT_EQ(counters[1], 2);
 }
 

@@ -7,6 +7,7 @@
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
+#include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/session/QV7_MapSystem.h"
@@ -152,18 +153,11 @@ class DustTrailGlTest : public racetest::DemoRaceFixture
         height = 360;
         detail = 1;
     }
-    void SetUp() override
-    {
-        DemoRaceFixture::SetUp();
-        savedKeyDown = QV7_PlayerController::s_KeyDown;
-    }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_PlayerController::s_KeyDown = savedKeyDown;
         DemoRaceFixture::TearDown();
     }
-    int (*savedKeyDown)(InputCode) = nullptr;
 };
 
 TEST_F(DustTrailGlTest, ADrivenBuggyLeavesItsDustBehindIt)
@@ -172,7 +166,8 @@ TEST_F(DustTrailGlTest, ADrivenBuggyLeavesItsDustBehindIt)
     ASSERT_NE(session, nullptr);
     ASSERT_NE(session->liveEffects->m_WheelDust[0][0], nullptr);
     g_trail = TrailRun();
-    QV7_PlayerController::s_KeyDown = &ThrottleOnly;
+    ASSERT_NE(PlayerControllerOf(*session->playerRacer), nullptr);
+    PlayerControllerOf(*session->playerRacer)->keyDown = &ThrottleOnly;
     g_frameManager->m_LastFrameMs = 0.0f;
     RaceLoop race(*session);
     while (race.Frame() == RaceLoop::CONTINUE)

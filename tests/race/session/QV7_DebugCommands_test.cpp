@@ -50,13 +50,14 @@ class DebugCommandsTest : public landscapetest::LandscapeFixture
         LandscapeFixture::SetUp();
         savedData = g_dataDir;
         g_dataDir = data;
-        QV7_DebugCommands::Install();
+        ASSERT_NE(g_debugConsole, nullptr);
+        QV7_DebugCommands::Install(*g_debugConsole);
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_DebugConsole::s_GameCommand = nullptr;
-        QV7_Camera::s_MovieMode = nullptr;
+        if (g_debugConsole)
+            g_debugConsole->m_GameCommand = nullptr;
         profiles.reset();
         g_dataDir = savedData;
         LandscapeFixture::TearDown();
@@ -167,9 +168,9 @@ TEST_F(DebugCommandsTest, InARaceTheCommandsReachTheSessionTheRacersAndTheirDriv
     EXPECT_FLOAT_EQ(ComputerControllerOf(RacerAt(5))->health, 0.0f);
     EXPECT_GT(PlayerControllerOf(player)->health, -1.0f);
 
-    EXPECT_FALSE(QV7_Camera::s_MovieMode());
+    EXPECT_FALSE(g_camera->MovieMode());
     EXPECT_EQ(Run(C::CMD_FILMS), "> Movie mode On");
-    EXPECT_TRUE(QV7_Camera::s_MovieMode());
+    EXPECT_TRUE(g_camera->MovieMode());
 }
 
 TEST_F(DebugCommandsTest, PartsOfTheRaceNotThereAnswerCleanly)

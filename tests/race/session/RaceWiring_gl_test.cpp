@@ -7,6 +7,7 @@
 #include "effects/EffectInstance.h"
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
+#include "engine/QV7_DebugConsole.h"
 #include "engine/QV7_FrameManager.h"
 #include "figures/DriverAnimation.h"
 #include "race/buggies/QV7_ItemDatabase.h"
@@ -37,6 +38,7 @@
 #include "tools/demo/DemoData.h"
 #include "world/QV7_MapsSort.h"
 #include "world/QV7_PathFollowing.h"
+#include "world/QV7_SkyDome.h"
 #include "world/QV7_ZephyrionItems.h"
 
 #include <cmath>
@@ -71,19 +73,16 @@ class RaceWiringGlTest : public racetest::DemoRaceFixture
     void SetUp() override
     {
         DemoRaceFixture::SetUp();
-        savedKeyDown = QV7_PlayerController::s_KeyDown;
         maps = std::make_unique<QV7_MapsSort>(dir);
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
-        QV7_PlayerController::s_KeyDown = savedKeyDown;
         maps.reset();
         DemoRaceFixture::TearDown();
     }
 
     std::unique_ptr<QV7_MapsSort> maps;
-    int (*savedKeyDown)(InputCode) = nullptr;
 };
 
 // The player holds the throttle and nothing else.
@@ -146,7 +145,8 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
     for (QV7_Buggy* racer : group.racers)
         EXPECT_NE(racer->driverAnimation.figure, nullptr);
 
-    QV7_PlayerController::s_KeyDown = &ThrottleOnly;
+    ASSERT_NE(PlayerControllerOf(*group.racers[0]), nullptr);
+    PlayerControllerOf(*group.racers[0])->keyDown = &ThrottleOnly;
     g_frameManager->m_LastFrameMs = 0.0f;
     RaceLoop race(*session);
     while (race.Frame() == RaceLoop::CONTINUE)
@@ -194,10 +194,14 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
             item = candidate.get();
     ASSERT_NE(item, nullptr);
     const int before = live.m_Instances.Count();
+    const int32_t collected = g_profiles ? g_profiles->words[0] : 0;
     group.racers[0]->position = item->position;
-    trackItems.UpdatePickups(group);
+    session->TestPickups();
     EXPECT_EQ(item->taken, 1);
     EXPECT_GT(live.m_Instances.Count(), before);
+    // Currency counts in the profiles' counter of the player's place.
+    if (g_profiles && item->type <= 3)
+        EXPECT_GT(g_profiles->words[0], collected);
 
     for (uint32_t& pixel : g_run.picture.pixels)
         pixel |= 0xFF000000;
@@ -210,7 +214,8 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
 // a test to fill.
 TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
 {
-    QV7_DebugCommands::Install();
+    ASSERT_NE(g_debugConsole, nullptr);
+    QV7_DebugCommands::Install(*g_debugConsole);
     QV7_MapSystem* session = QV7_MapSystem::Load(0, 1, 2, nullptr, RACE_MODE_CHAMPIONSHIP, 0);
     ASSERT_NE(session, nullptr);
 
@@ -332,5 +337,22 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     EXPECT_EQ(session->physicsGroup->effects.live, session->liveEffects.get());
     EXPECT_EQ(session->items->m_Effects, &session->physicsGroup->effects);
     EXPECT_NE(session->physicsGroup->partRenderer, nullptr);
+
+    // What the engine, the world and the figures are handed: the console runs
+    // the race's commands; the camera's movie mode is the moving scenery's
+    // ride flag and its view marks reach the session's sky; the player
+    // drives from the game's input devices; each driver figure rides its
+    // own buggy.
+    EXPECT_EQ(g_debugConsole->m_GameCommand, &QV7_DebugCommands::Run);
+    EXPECT_EQ(g_camera->m_MovieMode, &session->pathFollowing->m_CameraRide);
+    EXPECT_EQ(g_camera->m_SkyViewChanged, &session->skyDome->m_ViewChanged);
+    EXPECT_EQ(driver.keyDown, &QV7_PlayerController::DeviceKeyDown);
+    EXPECT_EQ(driver.codeState, &QV7_PlayerController::DeviceCodeState);
+    for (QV7_Buggy* racer : racers.racers)
+    {
+        EXPECT_EQ(racer->driverAnimation.owner.position, &racer->position);
+        EXPECT_EQ(racer->driverAnimation.owner.contactLevel, &racer->contactLevel);
+        EXPECT_EQ(racer->driverAnimation.owner.modelIndex, &racer->modelIndex);
+    }
 }
 } // namespace
