@@ -14,8 +14,7 @@
 #include <vector>
 
 class BinaryReader;
-class QV7_Buggy;
-class QV7_ShadowMap;
+struct RacerDrawState;
 class QV7_TextureList;
 struct MeshReaderIdentity;
 
@@ -66,27 +65,25 @@ class QV7_BuggyMeshSystem
     // A racer's whole mesh at its world matrix: black (wrecked), mirrored (the
     // water reflection flips the culling), spin (subset 0 rolled by
     // spinAngle about its z axis: the chain gun's barrel) and the shadow pass
-    // (depth from the sun through the session's shadow effect). Near the
+    // (depth from the sun through the racer's race's shadow effect). Near the
     // camera, at high detail on an adapter with four stages, the advanced
     // path lays the island's shading over it.
-    static void RenderPhysicsMesh(BuggyMesh& mesh, const QV7_Buggy* racer, int black, int mirrored, int spin,
+    static void RenderPhysicsMesh(BuggyMesh& mesh, const RacerDrawState* racer, int black, int mirrored, int spin,
                                   float spinAngle, int shadowPass);
-    static void RenderPhysicsMeshAdvanced(BuggyMesh& mesh, const QV7_Buggy* racer, int black, int mirrored,
+    static void RenderPhysicsMeshAdvanced(BuggyMesh& mesh, const RacerDrawState* racer, int black, int mirrored,
                                           int spin, float spinAngle, int shadowPass);
     // One subset at the pose of its physics body; alphaTest 1 draws it
     // alpha-tested (the late, see-through parts).
-    static void RenderPhysicsGroup(BuggyMesh& mesh, const QV7_Buggy* racer, uint32_t subset, int black,
+    static void RenderPhysicsGroup(BuggyMesh& mesh, const RacerDrawState* racer, uint32_t subset, int black,
                                    int mirrored, int shadowPass, int alphaTest, const D3DXMATRIX& world);
-    static void RenderPhysicsGroupAdvanced(BuggyMesh& mesh, const QV7_Buggy* racer, uint32_t subset,
+    static void RenderPhysicsGroupAdvanced(BuggyMesh& mesh, const RacerDrawState* racer, uint32_t subset,
                                            int black, int mirrored, int shadowPass, int alphaTest,
                                            const D3DXMATRIX& world);
     // Whether a racer is drawn by the advanced path: near the camera, high
     // detail or forced shadows, an adapter with four stages, not the shadow pass.
-    static bool UsesAdvancedPath(const QV7_Buggy* racer, int shadowPass);
+    static bool UsesAdvancedPath(const RacerDrawState* racer, int shadowPass);
     // The shading pass's alpha reference: 64 per fade stage, at most 255 (one pass only).
-    static DWORD ShadingReference(const QV7_Buggy& racer);
-    // The shadow map the depth pass draws with: when set, this one's; else the race session's.
-    static QV7_ShadowMap* (*s_ShadowMapSource)();
+    static DWORD ShadingReference(const RacerDrawState& racer);
 
     QV7_Collection<BuggyMesh> meshes;
     DWORD vertexFormat;

@@ -11,8 +11,7 @@
 #include "engine/QV7_Shaders.h"
 #include "engine/QV7_ShadowMap.h"
 #include "race/buggies/BuggyMeshStages.h"
-#include "race/physics/QV7_Buggy.h"
-#include "race/session/QV7_MapSystem.h"
+#include "race/buggies/RacerDrawState.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_ReportException.h"
 #include "shell/QV7_Windows.h"
@@ -169,20 +168,18 @@ bool InView(const BuggyMesh& mesh, const D3DXMATRIX& world)
     return QV7_Camera::IsSphereVisible(&world, &mesh.m_SphereCentre, g_camera, mesh.m_SphereRadius * scale);
 }
 
-// The session's shadow effect, ready for the depth pass; null without one.
-ID3DXEffect* ShadowEffect(QV7_ShadowMap** shadow)
+// The racer's race's shadow effect, ready for the depth pass; null without one.
+ID3DXEffect* ShadowEffect(const RacerDrawState* racer, QV7_ShadowMap** shadow)
 {
-    if (QV7_BuggyMeshSystem::s_ShadowMapSource)
-        *shadow = QV7_BuggyMeshSystem::s_ShadowMapSource();
-    else
-        *shadow = g_mapSystem ? g_mapSystem->shadowMap.get() : nullptr;
+    *shadow = racer ? racer->shadowMap : nullptr;
     if (!*shadow || !(*shadow)->m_Shader || !(*shadow)->m_RenderShadow)
         return nullptr;
     return (*shadow)->m_Shader->m_Effect;
 }
 
 // Draws the subset's range, in the shadow pass through the shadow effect.
-void DrawRange(const BuggyMesh& mesh, uint32_t i, int shadowPass, const D3DXMATRIX& world)
+void DrawRange(const BuggyMesh& mesh, const RacerDrawState* racer, uint32_t i, int shadowPass,
+               const D3DXMATRIX& world)
 {
     if (!shadowPass)
     {
@@ -190,7 +187,7 @@ void DrawRange(const BuggyMesh& mesh, uint32_t i, int shadowPass, const D3DXMATR
         return;
     }
     QV7_ShadowMap* shadow = nullptr;
-    ID3DXEffect* effect = ShadowEffect(&shadow);
+    ID3DXEffect* effect = ShadowEffect(racer, &shadow);
     if (!effect)
         return;
     D3DXMATRIX worldView;
@@ -279,9 +276,7 @@ void DrawAdvancedSubset(QV7_Scene& scene, const BuggyMesh& mesh, uint32_t i, con
 
 } // namespace
 
-QV7_ShadowMap* (*QV7_BuggyMeshSystem::s_ShadowMapSource)() = nullptr;
-
-bool QV7_BuggyMeshSystem::UsesAdvancedPath(const QV7_Buggy* racer, int shadowPass)
+bool QV7_BuggyMeshSystem::UsesAdvancedPath(const RacerDrawState* racer, int shadowPass)
 {
     if (!racer || shadowPass || !g_windowsData || !g_camera || !g_device)
         return false;
@@ -292,7 +287,7 @@ bool QV7_BuggyMeshSystem::UsesAdvancedPath(const QV7_Buggy* racer, int shadowPas
     return D3DXVec3Length(&apart) < kAdvancedDistance;
 }
 
-DWORD QV7_BuggyMeshSystem::ShadingReference(const QV7_Buggy& racer)
+DWORD QV7_BuggyMeshSystem::ShadingReference(const RacerDrawState& racer)
 {
     return DWORD(std::clamp(racer.contactLevel * 64, 0, 255));
 }
@@ -334,7 +329,7 @@ void QV7_BuggyMeshSystem::RenderMesh(BuggyMesh& mesh, int silhouette, const floa
             });
 }
 
-void QV7_BuggyMeshSystem::RenderPhysicsMesh(BuggyMesh& mesh, const QV7_Buggy* racer, int black, int mirrored,
+void QV7_BuggyMeshSystem::RenderPhysicsMesh(BuggyMesh& mesh, const RacerDrawState* racer, int black, int mirrored,
                                             int spin, float spinAngle, int shadowPass)
 {
     if (g_landscape && g_landscape->IsCreated() && UsesAdvancedPath(racer, shadowPass))
@@ -362,14 +357,14 @@ void QV7_BuggyMeshSystem::RenderPhysicsMesh(BuggyMesh& mesh, const QV7_Buggy* ra
                         g_device->SetTransform(D3DTS_WORLD, &world);
                     SetSubsetStates(scene, mesh, i, look);
                     location = 3;
-                    DrawRange(mesh, i, shadowPass, world);
+                    DrawRange(mesh, racer, i, shadowPass, world);
                 }
                 location = 4;
                 scene.EndWorkSpace(0);
             });
 }
 
-void QV7_BuggyMeshSystem::RenderPhysicsMeshAdvanced(BuggyMesh& mesh, const QV7_Buggy* racer, int black,
+void QV7_BuggyMeshSystem::RenderPhysicsMeshAdvanced(BuggyMesh& mesh, const RacerDrawState* racer, int black,
                                                     int mirrored, int spin, float spinAngle,
                                                     int /*shadowPass*/)
 {
@@ -400,7 +395,7 @@ void QV7_BuggyMeshSystem::RenderPhysicsMeshAdvanced(BuggyMesh& mesh, const QV7_B
             });
 }
 
-void QV7_BuggyMeshSystem::RenderPhysicsGroup(BuggyMesh& mesh, const QV7_Buggy* racer, uint32_t subset,
+void QV7_BuggyMeshSystem::RenderPhysicsGroup(BuggyMesh& mesh, const RacerDrawState* racer, uint32_t subset,
                                              int black, int mirrored, int shadowPass, int alphaTest,
                                              const D3DXMATRIX& world)
 {
@@ -437,13 +432,13 @@ void QV7_BuggyMeshSystem::RenderPhysicsGroup(BuggyMesh& mesh, const QV7_Buggy* r
                     scene.SetRenderState(TRUE, D3DRS_ALPHATESTENABLE);
                     scene.SetRenderState(kLateAlphaReference, D3DRS_ALPHAREF);
                 }
-                DrawRange(mesh, subset, shadowPass, world);
+                DrawRange(mesh, racer, subset, shadowPass, world);
                 location = 4;
                 scene.EndWorkSpace(0);
             });
 }
 
-void QV7_BuggyMeshSystem::RenderPhysicsGroupAdvanced(BuggyMesh& mesh, const QV7_Buggy* racer, uint32_t subset,
+void QV7_BuggyMeshSystem::RenderPhysicsGroupAdvanced(BuggyMesh& mesh, const RacerDrawState* racer, uint32_t subset,
                                                      int black, int mirrored, int /*shadowPass*/,
                                                      int alphaTest, const D3DXMATRIX& world)
 {

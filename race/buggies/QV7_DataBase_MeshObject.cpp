@@ -79,7 +79,7 @@ void QV7_DataBase_MeshObject::Render(const D3DXMATRIX& world, int silhouette, co
         QV7_Logger::Log(g_logger, "ERROR: void QV7_DataBase_MeshObject::Render()");
 }
 
-void QV7_DataBase_MeshObject::RenderPhysics(const QV7_Buggy* racer, const D3DXMATRIX& world, int black,
+void QV7_DataBase_MeshObject::RenderPhysics(const RacerDrawState* racer, const D3DXMATRIX& world, int black,
                                             int mirrored, int spin, float spinAngle, int shadowPass) const
 {
     if (!mesh)

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 class BuggyMesh;
-class QV7_Buggy;
+struct RacerDrawState;
 
 // What an object is; its list and use.
 enum ItemType
@@ -85,7 +85,7 @@ class QV7_DataBase_MeshObject
     // in the drawing. A fault inside is logged and costs the picture.
     void Render(const D3DXMATRIX& world, int silhouette, const float* tint, int pass) const;
     // The object's mesh as a racer's whole mesh (race).
-    void RenderPhysics(const QV7_Buggy* racer, const D3DXMATRIX& world, int black, int mirrored, int spin,
+    void RenderPhysics(const RacerDrawState* racer, const D3DXMATRIX& world, int black, int mirrored, int spin,
                        float spinAngle, int shadowPass) const;
 
     QV7_Collection<ItemNamePair> names;

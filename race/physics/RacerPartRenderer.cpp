@@ -5,7 +5,10 @@
 #include "race/buggies/BuggyMesh.h"
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/buggies/RacerDrawState.h"
 #include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/RaceView.h"
 
 namespace
 {
@@ -16,6 +19,18 @@ void LeaveGroupStates()
     if (g_scene && g_scene->m_Open)
         g_scene->EndWorkSpace(0);
 }
+
+// What the buggy renderers read of the racer: its place, its ground
+// contact and its race's shadow map.
+RacerDrawState DrawStateOf(const QV7_Buggy& buggy)
+{
+    RacerDrawState state;
+    state.position = buggy.position;
+    state.contactLevel = buggy.contactLevel;
+    if (const RaceView* view = QV7_PhysicsGroup::RaceViewOf(&buggy))
+        state.shadowMap = view->ShadowMap();
+    return state;
+}
 } // namespace
 
 void RacerPartRenderer::RenderPart(QV7_Buggy& buggy, int part, int destroyed, int reflection, int shadow,
@@ -25,7 +40,8 @@ void RacerPartRenderer::RenderPart(QV7_Buggy& buggy, int part, int destroyed, in
     if (!mesh || part < 0)
         return;
     LeaveGroupStates();
-    QV7_BuggyMeshSystem::RenderPhysicsGroup(*mesh, &buggy, uint32_t(part), destroyed, reflection, shadow,
+    const RacerDrawState state = DrawStateOf(buggy);
+    QV7_BuggyMeshSystem::RenderPhysicsGroup(*mesh, &state, uint32_t(part), destroyed, reflection, shadow,
                                             late, world);
 }
 
@@ -33,5 +49,6 @@ void RacerPartRenderer::RenderItem(const QV7_DataBase_MeshObject& item, QV7_Bugg
                                    int reflection, float angle, int shadow, int spin, const D3DXMATRIX& world)
 {
     LeaveGroupStates();
-    item.RenderPhysics(&buggy, world, destroyed, reflection, spin, angle, shadow);
+    const RacerDrawState state = DrawStateOf(buggy);
+    item.RenderPhysics(&state, world, destroyed, reflection, spin, angle, shadow);
 }

@@ -1,6 +1,7 @@
 // The session's answers to its racers' drivers and weapons.
 #include "race/session/SessionRaceView.h"
 
+#include "engine/QV7_ShadowMap.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/track/QV7_Checkpoint.h"
 #include "race/track/QV7_WaypointList.h"
@@ -36,6 +37,11 @@ bool SessionRaceView::TutorialRace() const
 int SessionRaceView::CheckpointsLogged() const
 {
     return session.checkpoints ? session.checkpoints->debug : 0;
+}
+
+QV7_ShadowMap* SessionRaceView::ShadowMap() const
+{
+    return session.shadowMap.get();
 }
 
 void SessionRaceView::ShotStruckScenery(const std::vector<void*>& tags)

@@ -1,7 +1,6 @@
 // The race session as the racers' drivers and weapons see it: its water,
 // start flags, viewed racer, mode, waypoints and checkpoint log switch read
-// live, and the
-// scenery a shot struck handed to the running lesson. The session keeps one
+// live with its shadow map, and the scenery a shot struck handed to the running lesson. The session keeps one
 // and hands it to its physics group.
 #pragma once
 
@@ -19,6 +18,7 @@ class SessionRaceView : public CourseView
     const QV7_Buggy* ViewedBuggy() const override;
     bool TutorialRace() const override;
     int CheckpointsLogged() const override;
+    QV7_ShadowMap* ShadowMap() const override;
     void ShotStruckScenery(const std::vector<void*>& tags) override;
     const QV7_WaypointList* Waypoints() const override;
 

@@ -12,6 +12,7 @@
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/io/BinaryReader.h"
 #include "race/buggies/QV7_BuggyMeshSystem.h"
+#include "race/buggies/RacerDrawState.h"
 #include "race/physics/QV7_Buggy.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/platform/gfx/SavePicture.h"
@@ -110,7 +111,8 @@ class DriverInBuggyGlTest : public enginetest::EngineFixture
         {
             g_frameManager->BeginFrame();
             Light();
-            model.RenderPhysics(&racer, world, 0, 0, 0, 0.0f, 0);
+            const RacerDrawState state{racer.position, racer.contactLevel, nullptr};
+            model.RenderPhysics(&state, world, 0, 0, 0, 0.0f, 0);
             if (withDriver)
                 racer.driverAnimation.UpdateAndDraw(steering, world);
             g_frameManager->EndFrame();

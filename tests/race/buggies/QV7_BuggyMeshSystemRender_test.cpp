@@ -7,11 +7,12 @@
 
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Scene.h"
+#include "engine/QV7_Shaders.h"
 #include "engine/QV7_ShadowMap.h"
 #include "engine/QV7_TextureList.h"
 #include "platform/io/BinaryReader.h"
 #include "race/buggies/BuggyMeshStages.h"
-#include "race/physics/QV7_Buggy.h"
+#include "race/buggies/RacerDrawState.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tools/demo/DemoBuggies.h"
 #include "world/QV7_Landscape.h"
@@ -92,7 +93,6 @@ class BuggyMeshRenderTest : public enginetest::EngineFixture
     }
     void TearDown() override
     {
-        QV7_BuggyMeshSystem::s_ShadowMapSource = nullptr;
         g_buggyMeshSystem = nullptr;
         system.Clear();
         EngineFixture::TearDown();
@@ -128,7 +128,7 @@ class BuggyMeshRenderTest : public enginetest::EngineFixture
     QV7_BuggyMeshSystem system;
     BuggyMesh* mesh = nullptr;
     D3DXMATRIX world;
-    QV7_Buggy racer;
+    RacerDrawState racer;
     IDirect3DTexture9* shading = nullptr;
 };
 
@@ -252,12 +252,10 @@ TEST_F(BuggyMeshRenderTest, TheSpinningBarrelIsSubsetZeroRolledAboutItsZAxis)
 TEST_F(BuggyMeshRenderTest, TheShadowPassDrawsDepthThroughTheSunsEffectWithoutTextures)
 {
     windows->m_Settings.Detail = 4;
-    static QV7_ShadowMap* s_shadow = nullptr;
     QV7_ShadowMap shadow;
     shadow.Create();
     ASSERT_EQ(shadow.m_Enabled, 1);
-    s_shadow = &shadow;
-    QV7_BuggyMeshSystem::s_ShadowMapSource = [] { return s_shadow; };
+    racer.shadowMap = &shadow;
     gfx::null::ClearCalls();
     QV7_BuggyMeshSystem::RenderPhysicsGroup(*mesh, &racer, 3, 0, 0, 1, 0, world);
     const std::vector<std::string> order = {"Effect.SetTechnique(RenderShadow)",
@@ -276,7 +274,7 @@ TEST_F(BuggyMeshRenderTest, TheShadowPassDrawsDepthThroughTheSunsEffectWithoutTe
     }
     EXPECT_EQ(gfx::null::CountCalls("SetTexture("), 0u) << "no stages in the depth pass";
     // Without a shadow map the depth pass draws nothing.
-    s_shadow = nullptr;
+    racer.shadowMap = nullptr;
     gfx::null::ClearCalls();
     QV7_BuggyMeshSystem::RenderPhysicsGroup(*mesh, &racer, 3, 0, 0, 1, 0, world);
     EXPECT_EQ(Draws(), 0u);
@@ -323,11 +321,46 @@ TEST_F(BuggyMeshRenderTest, ANearRacerAtHighDetailGetsTheIslandsShadingAsASecond
 
 namespace
 {
+// An effect that breaks as soon as a pass picks its technique.
+class ThrowingEffect : public ID3DXEffect
+{
+  public:
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    D3DXHANDLE GetParameterByName(D3DXHANDLE, const char* name) override { return name; }
+    D3DXHANDLE GetTechniqueByName(const char* name) override { return name; }
+    HRESULT SetFloat(D3DXHANDLE, float) override { return D3D_OK; }
+    HRESULT SetFloatArray(D3DXHANDLE, const float*, UINT) override { return D3D_OK; }
+    HRESULT SetInt(D3DXHANDLE, INT) override { return D3D_OK; }
+    HRESULT SetMatrix(D3DXHANDLE, const D3DMATRIX*) override { return D3D_OK; }
+    HRESULT SetMatrixArray(D3DXHANDLE, const D3DMATRIX*, UINT) override { return D3D_OK; }
+    HRESULT SetTexture(D3DXHANDLE, IDirect3DBaseTexture9*) override { return D3D_OK; }
+    HRESULT SetVectorFloats(D3DXHANDLE, const float*) override { return D3D_OK; }
+    HRESULT GetFloatArray(D3DXHANDLE, float*, UINT) override { return D3D_OK; }
+    HRESULT SetTechnique(D3DXHANDLE) override { throw std::runtime_error("lost"); }
+    D3DXHANDLE GetCurrentTechnique() override { return nullptr; }
+    HRESULT Begin(UINT*, DWORD) override { return D3D_OK; }
+    HRESULT BeginPass(UINT) override { return D3D_OK; }
+    HRESULT CommitChanges() override { return D3D_OK; }
+    HRESULT EndPass() override { return D3D_OK; }
+    HRESULT End() override { return D3D_OK; }
+    HRESULT OnLostDevice() override { return D3D_OK; }
+    HRESULT OnResetDevice() override { return D3D_OK; }
+};
+
 // A fault while drawing costs the mesh, not the frame: the guard logs the
 // method and the step it stopped at, and the states come back.
 TEST_F(BuggyMeshRenderTest, AFaultInsideADrawIsLoggedWithItsStepAndTheStatesComeBack)
 {
-    QV7_BuggyMeshSystem::s_ShadowMapSource = []() -> QV7_ShadowMap* { throw std::runtime_error("lost"); };
+    // A shadow map whose effect fails inside the depth pass's draw.
+    windows->m_Settings.Detail = 4;
+    QV7_ShadowMap shadow;
+    shadow.Create();
+    ASSERT_NE(shadow.m_Shader, nullptr);
+    ThrowingEffect broken;
+    ID3DXEffect* const working = shadow.m_Shader->m_Effect;
+    shadow.m_Shader->m_Effect = &broken;
+    racer.shadowMap = &shadow;
     const QV7_Scene::Tables before = g_scene->m_Tables;
     QV7_BuggyMeshSystem::RenderPhysicsGroup(*mesh, &racer, 3, 0, 0, 1, 0, world);
     EXPECT_TRUE(enginetest::Logged("ERROR: QV7_BuggyMeshSystem::RenderPhysicsGroup(3)"))
@@ -336,8 +369,9 @@ TEST_F(BuggyMeshRenderTest, AFaultInsideADrawIsLoggedWithItsStepAndTheStatesCome
     EXPECT_EQ(std::memcmp(&before, &g_scene->m_Tables, sizeof before), 0);
     QV7_BuggyMeshSystem::RenderPhysicsMesh(*mesh, &racer, 0, 0, 0, 0.0f, 1);
     EXPECT_TRUE(enginetest::Logged("ERROR: QV7_BuggyMeshSystem::RenderPhysicsMesh(3)"));
+    shadow.m_Shader->m_Effect = working;
     // The next frame draws again.
-    QV7_BuggyMeshSystem::s_ShadowMapSource = nullptr;
+    racer.shadowMap = nullptr;
     gfx::null::ClearCalls();
     QV7_BuggyMeshSystem::RenderPhysicsGroup(*mesh, &racer, 3, 0, 0, 0, 0, world);
     EXPECT_EQ(Draws(), 1u);

@@ -5,7 +5,7 @@
 // one keeps the outline with no paint, only the grey sheen of the
 // reflection its paint and chrome carry; the mirror image, drawn upside down
 // with flipped culling, covers as much as the upright one.
-#include "race/physics/QV7_Buggy.h"
+#include "race/buggies/RacerDrawState.h"
 #include "tests/tools/DemoBuggiesGlFixture.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ class BuggyRacerDrawingGlTest : public demogl::DemoBuggiesGlFixture
 
     BuggyMesh* mesh = nullptr;
     D3DXMATRIX world;
-    QV7_Buggy racer;
+    RacerDrawState racer;
 };
 
 TEST_F(BuggyRacerDrawingGlTest, TheRacerKeepsItsShapeInEveryPass)

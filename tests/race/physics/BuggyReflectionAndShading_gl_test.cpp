@@ -9,7 +9,7 @@
 #include "engine/QV7_TextureList.h"
 #include "platform/io/BinaryReader.h"
 #include "race/buggies/QV7_BuggyMeshSystem.h"
-#include "race/physics/QV7_Buggy.h"
+#include "race/buggies/RacerDrawState.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/shell/TestLog.h"
@@ -106,7 +106,7 @@ class BuggyReflectionAndShadingGlTest : public enginetest::EngineFixture
     QV7_TextureList textures;
     QV7_BuggyMeshSystem system;
     BuggyMesh* mesh = nullptr;
-    QV7_Buggy racer;
+    RacerDrawState racer;
     IDirect3DTexture9* shading = nullptr;
 };
 

@@ -201,7 +201,9 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
     EXPECT_GT(live.m_Instances.Count(), before);
     // Currency counts in the profiles' counter of the player's place.
     if (g_profiles && item->type <= 3)
+    {
         EXPECT_GT(g_profiles->words[0], collected);
+    }
 
     for (uint32_t& pixel : g_run.picture.pixels)
         pixel |= 0xFF000000;
