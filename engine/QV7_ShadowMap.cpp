@@ -141,6 +141,10 @@ bool QV7_ShadowMap::CreateTextures(const char* textureLog, const char* depthLog)
 
 void QV7_ShadowMap::ReleaseTextures()
 {
+    // The receivers bind the texture to the effect, which holds on to it: a
+    // device reset fails while any default-pool texture is still held.
+    if (m_Shader && m_Shader->m_Effect && m_Texture)
+        m_Shader->m_Effect->SetTexture("g_txShadow", nullptr);
     ReleaseAndClear(m_Texture);
     ReleaseAndClear(m_TextureSurf);
 }
@@ -160,12 +164,12 @@ void QV7_ShadowMap::Destroy()
     Guarded(
         [&]
         {
+            ReleaseSaved();
+            ReleaseTextures();
             if (m_Shader && g_shaders)
                 g_shaders->Unload(m_Shader);
             m_Shader = nullptr;
             m_RenderShadow = m_RenderScene = nullptr;
-            ReleaseSaved();
-            ReleaseTextures();
         });
 }
 

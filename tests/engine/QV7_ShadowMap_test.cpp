@@ -202,6 +202,24 @@ TEST_F(ShadowMapTest, CreatingAgainReleasesWhatTheFirstCreationMade)
     EXPECT_EQ(EffectsNamed("ShadowMap"), 0);
 }
 
+// A receiver binds the shadow texture to the effect; a device loss still
+// gives every default-pool texture back, or the device could never reset.
+TEST_F(ShadowMapTest, ALossReleasesTheTextureAReceiverBound)
+{
+    const int baseline = LivePool();
+    QV7_ShadowMap shadow;
+    shadow.Create();
+    ASSERT_EQ(shadow.m_Enabled, 1);
+    shadow.m_Shader->m_Effect->SetTexture("g_txShadow", shadow.m_Texture);
+    shadow.OnLostReset(1);
+    EXPECT_EQ(LivePool(), baseline);
+    shadow.OnLostReset(0);
+    EXPECT_EQ(LivePool(), baseline + 2);
+    shadow.m_Shader->m_Effect->SetTexture("g_txShadow", shadow.m_Texture);
+    shadow.Destroy();
+    EXPECT_EQ(LivePool(), baseline);
+}
+
 TEST_F(ShadowMapTest, ResetRecreatesOnlyWhenOn)
 {
     QV7_ShadowMap on;
