@@ -334,6 +334,17 @@ void WatchPurchase()
 void ShootNextTarget(QV7_MapSystem& race);
 void WreckLessonOpponent(QV7_MapSystem& race);
 
+// The player's lap and place as the race has them now.
+void RecordStanding(QV7_MapSystem& session)
+{
+    QV7_Buggy* player = session.playerRacer;
+    if (!g_run.race.active || !player || !session.physicsGroup)
+        return;
+    std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(), session.physicsGroup->racers.end());
+    g_run.race.lastPlace = race::RacePosition(racers, 0);
+    g_run.race.lastLap = player->lapCounter;
+}
+
 void AfterRaceFrame(QV7_MapSystem& session)
 {
     RaceWatch& watch = g_run.race;
@@ -347,14 +358,8 @@ void AfterRaceFrame(QV7_MapSystem& session)
         ++g_run.racesSeen;
     }
     ++watch.frames;
+    RecordStanding(session);
     QV7_Buggy* player = session.playerRacer;
-    if (player && session.physicsGroup)
-    {
-        std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
-                                             session.physicsGroup->racers.end());
-        watch.lastPlace = race::RacePosition(racers, 0);
-        watch.lastLap = player->lapCounter;
-    }
     if (session.mode == RACE_MODE_TUTORIAL && session.raceIndex == 1)
         ShootNextTarget(session);
     if (session.mode == RACE_MODE_TUTORIAL && session.raceIndex == 2)
@@ -442,13 +447,16 @@ void TakeTheWheel()
 // The frames the race itself draws: the race loaded and running with its
 // HUD page up, no in-race page or lesson panel over it. The frame gate hands
 // the player each of them before the race's frame runs, so each watch sees
-// the frame before.
+// the frame before; the frame that ends the race is seen from the pages
+// that follow it (the results), where the lap it finished stands.
 void WatchRaceFrame()
 {
     TakeTheWheel();
     QV7_MapSystem* session = g_mapSystem;
-    if (!session || !session->loaded || g_run.panelOpen || std::string(PageId()) != "ID_HUD")
+    if (!session || !session->loaded)
         return;
+    if (g_run.panelOpen || std::string(PageId()) != "ID_HUD")
+        return RecordStanding(*session);
     AfterRaceFrame(*session);
 }
 
