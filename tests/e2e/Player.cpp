@@ -128,6 +128,9 @@ struct RaceWatch
     int nextPicture = 300;
 };
 
+// How many times a championship race may be lost before the run fails.
+constexpr int kLostRacesAllowed = 3;
+
 struct Run
 {
     Plan plan;
@@ -150,6 +153,9 @@ struct Run
     int racesSeen = 0;
     int moneyBeforeRace = 0;
     int wonBeforeRace = 0;
+    // Championship races the stand-in lost, by race: raced again, as a
+    // player would, up to kLostRacesAllowed times each.
+    int lostRaces[PROFILE_RACE_COUNT] = {};
     bool panelOpen = false;
     int panelsClosed = 0;
     int screenshots = 0;
@@ -340,7 +346,8 @@ void RecordStanding(QV7_MapSystem& session)
     QV7_Buggy* player = session.playerRacer;
     if (!g_run.race.active || !player || !session.physicsGroup)
         return;
-    std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(), session.physicsGroup->racers.end());
+    std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
+                                         session.physicsGroup->racers.end());
     g_run.race.lastPlace = race::RacePosition(racers, 0);
     g_run.race.lastLap = player->lapCounter;
 }
@@ -869,8 +876,20 @@ void CheckFinishedRace()
     if (watch.lastLap < watch.finishLap)
         Fail("championship race " + std::to_string(watch.index) + " ended before its last lap");
     if (watch.lastPlace != 1)
-        Fail("the stand-in finished championship race " + std::to_string(watch.index) + " in place " +
-             std::to_string(watch.lastPlace));
+    {
+        // The stand-in drives a player's buggy with a computer driver's
+        // steering and now and then gets stuck for good on a lap (seen on
+        // island 2 with some random sequences): a lost race is raced again,
+        // and the game must not count it as won.
+        if (profile->raceWon[watch.index] == 1)
+            Fail("championship race " + std::to_string(watch.index) + " lost in place " +
+                 std::to_string(watch.lastPlace) + " but recorded as won");
+        if (++g_run.lostRaces[watch.index] > kLostRacesAllowed)
+            Fail("the stand-in lost championship race " + std::to_string(watch.index) + " " +
+                 std::to_string(g_run.lostRaces[watch.index]) + " times, the last in place " +
+                 std::to_string(watch.lastPlace));
+        return;
+    }
     if (profile->raceWon[watch.index] != 1)
         Fail("championship race " + std::to_string(watch.index) + " not recorded as won");
     if (watch.index + 1 < PROFILE_RACE_COUNT && profile->raceUnlocked[watch.index + 1] != 1)

@@ -7,6 +7,7 @@
 #include "LandscapeTestSupport.h"
 #include "WorldTestSupport.h"
 
+#include "tests/tools/DemoDataFolder.h"
 #include "tools/demo/DemoData.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoShoreLines.h"
@@ -29,16 +30,10 @@ class FurnishedIslandGlTest : public landscapetest::LandscapeFixture
     }
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/qv7-furnished-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        data = std::string(pattern) + "/";
-        ASSERT_TRUE(WriteDemoData(data));
+        data = demotest::WriteDemoDataFolder("furnished");
+        ASSERT_FALSE(data.empty());
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
-    }
+    static void TearDownTestSuite() { demotest::RemoveFolder(data); }
     void SetUp() override
     {
         LandscapeFixture::SetUp();

@@ -13,6 +13,7 @@
 #include "shell/QV7_Globals.h"
 #include "tests/race/physics/LiveEffectsTestSupport.h"
 #include "tests/race/physics/PhysicsTestSupport.h"
+#include "tests/tools/DemoDataFolder.h"
 #include "tools/demo/DemoData.h"
 
 #include <gtest/gtest.h>
@@ -190,16 +191,10 @@ class RacerHitTest : public NearCallbackTest
   protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/qv7-racer-hit-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        data = std::string(pattern) + "/";
-        ASSERT_TRUE(WriteDemoData(data));
+        data = demotest::WriteDemoDataFolder("racer-hit");
+        ASSERT_FALSE(data.empty());
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
-    }
+    static void TearDownTestSuite() { demotest::RemoveFolder(data); }
     void SetUp() override
     {
         NearCallbackTest::SetUp();

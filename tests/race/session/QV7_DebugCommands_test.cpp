@@ -17,6 +17,7 @@
 #include "race/track/QV7_Checkpoint.h"
 #include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
+#include "tests/tools/DemoDataFolder.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tools/demo/DemoData.h"
 #include "world/QV7_Mesh_StaticObjects.h"
@@ -35,16 +36,10 @@ class DebugCommandsTest : public landscapetest::LandscapeFixture
   protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/qv7-console-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        data = std::string(pattern) + "/";
-        ASSERT_TRUE(WriteDemoData(data));
+        data = demotest::WriteDemoDataFolder("console");
+        ASSERT_FALSE(data.empty());
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
-    }
+    static void TearDownTestSuite() { demotest::RemoveFolder(data); }
     void SetUp() override
     {
         LandscapeFixture::SetUp();

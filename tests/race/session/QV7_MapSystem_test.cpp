@@ -32,6 +32,7 @@
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
+#include "tests/tools/DemoDataFolder.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tools/demo/DemoData.h"
 #include "world/QV7_MapsSort.h"
@@ -69,16 +70,10 @@ class MapSystemTest : public landscapetest::LandscapeFixture
   protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/qv7-session-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        data = std::string(pattern) + "/";
-        ASSERT_TRUE(WriteDemoData(data));
+        data = demotest::WriteDemoDataFolder("session");
+        ASSERT_FALSE(data.empty());
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
-    }
+    static void TearDownTestSuite() { demotest::RemoveFolder(data); }
     void SetUp() override
     {
         LandscapeFixture::SetUp();

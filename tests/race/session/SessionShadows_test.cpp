@@ -8,6 +8,7 @@
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/QV7_MapSystem.h"
 #include "shell/QV7_Globals.h"
+#include "tests/tools/DemoDataFolder.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tools/demo/DemoData.h"
 #include "world/QV7_Landscape.h"
@@ -23,16 +24,10 @@ class SessionShadowsTest : public landscapetest::LandscapeFixture
   protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/qv7-shadows-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        data = std::string(pattern) + "/";
-        ASSERT_TRUE(WriteDemoData(data));
+        data = demotest::WriteDemoDataFolder("shadows");
+        ASSERT_FALSE(data.empty());
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
-    }
+    static void TearDownTestSuite() { demotest::RemoveFolder(data); }
     void SetUp() override
     {
         LandscapeFixture::SetUp();
