@@ -117,7 +117,9 @@ void EffectInstance::Render(const D3DXMATRIX& world, float scale)
         EmitterState& state = *m_EmitterStates[i];
         if (emitter.IsBillboard())
         {
-            std::vector<EffectParticle*> particles(state.m_Particles.begin(), state.m_Particles.end());
+            if (state.m_Particles.Count() == 0)
+                continue;
+            std::vector<EffectParticle*>& particles = ParticlesToDraw(state.m_Particles);
             BillboardDrawOptions options;
             options.drawScale = scale;
             options.colourOverride = m_ColourOverride == 1;

@@ -7,6 +7,8 @@
 #include "engine/QV7_TextureList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -81,16 +83,29 @@ int CompareParticleDepth(const EffectParticle* a, const EffectParticle* b, const
 
 void SortParticlesByDepth(std::vector<EffectParticle*>& particles, const D3DXMATRIX& placement)
 {
-    // Each depth once, not once per comparison.
+    // Each depth once, not once per comparison. The list's index breaks
+    // ties, so an unstable sort keeps equal depths in order without the
+    // buffer a stable sort allocates; the keyed list is kept across draws.
+    struct Keyed
+    {
+        float depth;
+        uint32_t index;
+        EffectParticle* particle;
+    };
+    static std::vector<Keyed> keyed;
     const D3DXVECTOR3 eye = Eye();
-    std::vector<std::pair<float, EffectParticle*>> keyed;
-    keyed.reserve(particles.size());
-    for (EffectParticle* p : particles)
-        keyed.emplace_back(WorldDepthSq(*p, placement, eye), p);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    keyed.clear();
+    for (size_t i = 0; i < particles.size(); ++i)
+    {
+        // A position gone bad must not break the sort's ordering.
+        const float depth = WorldDepthSq(*particles[i], placement, eye);
+        keyed.push_back({std::isnan(depth) ? HUGE_VALF : depth, uint32_t(i), particles[i]});
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b)
+              { return a.depth > b.depth || (a.depth == b.depth && a.index < b.index); });
     for (size_t i = 0; i < keyed.size(); ++i)
-        particles[i] = keyed[i].second;
+        particles[i] = keyed[i].particle;
 }
 
 BillboardBatch::BillboardBatch(QV7_EffectsList& library, const EmitterRenderWords& words)

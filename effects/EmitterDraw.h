@@ -32,6 +32,16 @@ int CompareParticleDepth(const EffectParticle* a, const EffectParticle* b, const
 // Farthest from the eye first, in world space; equal depths keep their order.
 void SortParticlesByDepth(std::vector<EffectParticle*>& particles, const D3DXMATRIX& placement);
 
+// The list a billboard draw sorts, filled from an emitter's particles. It is
+// one list kept across draws (a race frame draws a few hundred emitters), so
+// it holds only until the next call.
+template <class Particles> std::vector<EffectParticle*>& ParticlesToDraw(const Particles& particles)
+{
+    static std::vector<EffectParticle*> list;
+    list.assign(particles.begin(), particles.end());
+    return list;
+}
+
 // Quads in the staging array and their flushes: a batch holds at most 2496
 // vertices; segments 0..3 of the buffer are filled without overwrite, then
 // the buffer is discarded and filling starts again at segment 0.

@@ -127,8 +127,9 @@ void QV7_EffectsList::RenderTemplate(EffectTemplate* effect, const D3DXMATRIX& p
             DrawMeshEmitter(*this, emitter.meshParticles, emitter.meshId, placement, MeshDrawOptions());
             continue;
         }
-        std::vector<EffectParticle*> particles(emitter.particles.begin(), emitter.particles.end());
-        DrawBillboardEmitter(*this, particles, emitter.textureId, emitter.render, effect->sort == 1,
-                             placement, BillboardDrawOptions());
+        if (emitter.particles.Count() == 0)
+            continue;
+        DrawBillboardEmitter(*this, ParticlesToDraw(emitter.particles), emitter.textureId, emitter.render,
+                             effect->sort == 1, placement, BillboardDrawOptions());
     }
 }

@@ -19,7 +19,8 @@ class Effect final : public ID3DXEffect
 {
   public:
     Effect(IDirect3DDevice9* device, EffectDescription description)
-        : m_Device(device), m_Record(dynamic_cast<gfx::DeviceBase*>(device)), m_Description(std::move(description))
+        : m_Device(device), m_Record(dynamic_cast<gfx::DeviceBase*>(device)),
+          m_Description(std::move(description))
     {
         m_Device->AddRef();
         for (const ParameterDescription& parameter : m_Description.parameters)
@@ -99,7 +100,8 @@ class Effect final : public ID3DXEffect
     }
     HRESULT SetMatrixArray(D3DXHANDLE parameter, const D3DMATRIX* matrices, UINT count) override
     {
-        return matrices ? SetValues("SetMatrixArray", parameter, &matrices->m[0][0], count * 16, ParameterType::Matrix)
+        return matrices ? SetValues("SetMatrixArray", parameter, &matrices->m[0][0], count * 16,
+                                    ParameterType::Matrix)
                         : D3DERR_INVALIDCALL;
     }
     HRESULT SetVectorFloats(D3DXHANDLE parameter, const float* xyzw) override
@@ -108,7 +110,12 @@ class Effect final : public ID3DXEffect
     }
     HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) override
     {
-        Record(std::string("SetTexture(") + (parameter ? parameter : "null") + "," + gfx::ResourceName(texture) + ")");
+        Record(
+            [&]
+            {
+                return std::string("SetTexture(") + (parameter ? parameter : "null") + "," +
+                       gfx::ResourceName(texture) + ")";
+            });
         auto it = parameter ? m_Textures.find(parameter) : m_Textures.end();
         if (it == m_Textures.end())
             return D3DERR_INVALIDCALL;
@@ -131,7 +138,7 @@ class Effect final : public ID3DXEffect
 
     HRESULT SetTechnique(D3DXHANDLE technique) override
     {
-        Record(std::string("SetTechnique(") + (technique ? technique : "null") + ")");
+        Record([&] { return std::string("SetTechnique(") + (technique ? technique : "null") + ")"; });
         for (size_t i = 0; technique && i < m_Description.techniques.size(); ++i)
             if (m_Description.techniques[i].name == technique)
             {
@@ -144,7 +151,7 @@ class Effect final : public ID3DXEffect
 
     HRESULT Begin(UINT* passes, DWORD flags) override
     {
-        Record("Begin(" + CurrentTechnique().name + ")");
+        Record([&] { return "Begin(" + CurrentTechnique().name + ")"; });
         if (m_InBegin)
             return D3DERR_INVALIDCALL;
         m_InBegin = true;
@@ -157,7 +164,7 @@ class Effect final : public ID3DXEffect
 
     HRESULT BeginPass(UINT pass) override
     {
-        Record("BeginPass(" + CurrentTechnique().name + "," + std::to_string(pass) + ")");
+        Record([&] { return "BeginPass(" + CurrentTechnique().name + "," + std::to_string(pass) + ")"; });
         if (!m_InBegin || m_Pass >= 0 || pass >= CurrentTechnique().passes.size() || m_Lost)
             return D3DERR_INVALIDCALL;
         m_Pass = int(pass);
@@ -179,7 +186,7 @@ class Effect final : public ID3DXEffect
 
     HRESULT CommitChanges() override
     {
-        Record("CommitChanges()");
+        Record([&] { return "CommitChanges()"; });
         if (m_Pass < 0)
             return D3DERR_INVALIDCALL;
         Apply();
@@ -188,7 +195,7 @@ class Effect final : public ID3DXEffect
 
     HRESULT EndPass() override
     {
-        Record("EndPass()");
+        Record([&] { return "EndPass()"; });
         if (m_Pass < 0)
             return D3DERR_INVALIDCALL;
         m_Pass = -1;
@@ -197,7 +204,7 @@ class Effect final : public ID3DXEffect
 
     HRESULT End() override
     {
-        Record("End()");
+        Record([&] { return "End()"; });
         if (!m_InBegin)
             return D3DERR_INVALIDCALL;
         m_Pass = -1;
@@ -211,7 +218,7 @@ class Effect final : public ID3DXEffect
 
     HRESULT OnLostDevice() override
     {
-        Record("OnLostDevice()");
+        Record([&] { return "OnLostDevice()"; });
         if (!m_Lost)
             DestroyPrograms();
         m_Lost = true;
@@ -219,7 +226,7 @@ class Effect final : public ID3DXEffect
     }
     HRESULT OnResetDevice() override
     {
-        Record("OnResetDevice()");
+        Record([&] { return "OnResetDevice()"; });
         if (!m_Lost)
             return D3D_OK;
         std::string log;
@@ -256,10 +263,12 @@ class Effect final : public ID3DXEffect
         return m_Programs[m_Technique][size_t(m_Pass)];
     }
 
-    void Record(const std::string& line)
+    // line() makes the record's text, only while the device keeps a record:
+    // a race frame makes some thousand of these calls.
+    template <class Line> void Record(Line&& line)
     {
         if (m_Record && m_Record->Recording())
-            m_Record->Record("Effect." + line);
+            m_Record->Record("Effect." + std::string(line()));
     }
 
     // Values and textures into the current pass's program and stages.
@@ -291,8 +300,9 @@ class Effect final : public ID3DXEffect
     HRESULT SetValues(const char* call, D3DXHANDLE parameter, const float* values, UINT count,
                       std::optional<ParameterType> expected)
     {
-        Record(std::string(call) + "(" + (parameter ? parameter : "null") + ")");
-        const ParameterDescription* description = parameter ? m_Description.FindParameter(parameter) : nullptr;
+        Record([&] { return std::string(call) + "(" + (parameter ? parameter : "null") + ")"; });
+        const ParameterDescription* description =
+            parameter ? m_Description.FindParameter(parameter) : nullptr;
         if (!description || description->type == ParameterType::Texture || !values)
             return D3DERR_INVALIDCALL;
         if (expected && description->type != *expected &&
@@ -321,8 +331,8 @@ class Effect final : public ID3DXEffect
 } // namespace
 } // namespace d3dx
 
-HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT dataLength, const void*, void*, DWORD,
-                         void*, ID3DXEffect** effect, std::string* errors)
+HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT dataLength, const void*, void*,
+                         DWORD, void*, ID3DXEffect** effect, std::string* errors)
 {
     if (!device || !data || !effect)
         return D3DERR_INVALIDCALL;

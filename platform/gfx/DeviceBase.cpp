@@ -55,6 +55,13 @@ void CopyScaled(const ImageMemory& source, const RECT* sourceRect, ImageMemory& 
         }
     ++destination.version;
 }
+
+// A resource's name for the call record; nothing while the record is off,
+// as these calls come several times a draw.
+std::string RecordedName(const DeviceBase& device, IUnknown* resource)
+{
+    return device.Recording() ? ResourceName(resource) : std::string();
+}
 } // namespace
 
 void CompletePresentParameters(D3DPRESENT_PARAMETERS& parameters, HWND window, const D3DDISPLAYMODE& desktop)
@@ -547,7 +554,7 @@ HRESULT DeviceBase::ReadBackBuffer(ImageMemory& destination)
 
 HRESULT DeviceBase::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 {
-    Record(Format("SetRenderTarget(%u,%s)", index, ResourceName(surface).c_str()));
+    Record(Format("SetRenderTarget(%u,%s)", index, RecordedName(*this, surface).c_str()));
     auto* s = dynamic_cast<MemorySurface*>(surface);
     if (index >= m_RenderTargets.size() || (index == 0 && !s) || (surface && !s))
         return D3DERR_INVALIDCALL;
@@ -577,7 +584,7 @@ HRESULT DeviceBase::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
 
 HRESULT DeviceBase::SetDepthStencilSurface(IDirect3DSurface9* surface)
 {
-    Record("SetDepthStencilSurface(" + ResourceName(surface) + ")");
+    Record("SetDepthStencilSurface(" + RecordedName(*this, surface) + ")");
     auto* s = dynamic_cast<MemorySurface*>(surface);
     if (surface && (!s || (s->Role() != SurfaceRole::DepthStencil && s->Role() != SurfaceRole::AutoDepthStencil &&
                            s->Role() != SurfaceRole::TextureLevel)))
@@ -800,7 +807,7 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
-    Record(Format("SetTexture(%u,%s)", stage, ResourceName(texture).c_str()));
+    Record(Format("SetTexture(%u,%s)", stage, RecordedName(*this, texture).c_str()));
     if (stage >= m_Textures.size())
         return D3DERR_INVALIDCALL;
     Swap(m_Textures[stage], texture);
@@ -899,7 +906,7 @@ HRESULT DeviceBase::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 
 HRESULT DeviceBase::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
-    Record(Format("SetVertexDeclaration(%s)", ResourceName(declaration).c_str()));
+    Record(Format("SetVertexDeclaration(%s)", RecordedName(*this, declaration).c_str()));
     Swap(m_Declaration, declaration);
     if (declaration)
         m_Fvf = 0;
@@ -916,7 +923,8 @@ HRESULT DeviceBase::GetFVF(DWORD* fvf)
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
-    Record(Format("SetStreamSource(%u,%s,%u,%u)", stream, ResourceName(buffer).c_str(), offset, stride));
+    Record(Format("SetStreamSource(%u,%s,%u,%u)", stream, RecordedName(*this, buffer).c_str(), offset,
+                  stride));
     if (stream >= m_Streams.size())
         return D3DERR_INVALIDCALL;
     Swap(m_Streams[stream].buffer, buffer);
@@ -939,7 +947,7 @@ HRESULT DeviceBase::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer9* buffer)
 {
-    Record("SetIndices(" + ResourceName(buffer) + ")");
+    Record("SetIndices(" + RecordedName(*this, buffer) + ")");
     Swap(m_Indices, buffer);
     return D3D_OK;
 }

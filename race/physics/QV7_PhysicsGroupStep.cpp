@@ -211,7 +211,9 @@ void QV7_PhysicsGroup::RunStep(float frameMs)
     }
     if (racers.count > 0)
         DampPlayerWheels(*racers.items[0]);
-    StaticGeomSnapshot scenery;
+    // Kept from step to step: the scenery does not move, so its grid and
+    // lists are made once.
+    static thread_local StaticGeomSnapshot scenery;
     scenery.Take(staticSpace);
     dSpaceCollide(space, &scenery, &NearCallback);
     dWorldQuickStep(world, kOdeStep);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -38,39 +39,60 @@ bool Disjoint(const dReal* a, const dReal* b)
 void StaticGeomSnapshot::Take(dSpaceID space)
 {
     m_Space = nullptr;
-    m_Entries.clear();
     if (!space)
+    {
+        m_Entries.clear();
+        BuildGrid();
         return;
+    }
+    if (!ReadEntries(space, m_Reading))
+    {
+        m_Entries.clear();
+        BuildGrid();
+        return;
+    }
+    // The grid depends on the entries alone: a scenery that has not moved
+    // since the last step (every step of a race) keeps it.
+    if (!SameEntries(m_Reading, m_Entries))
+    {
+        m_Entries.swap(m_Reading);
+        BuildGrid();
+    }
+    m_Space = space;
+}
+
+bool StaticGeomSnapshot::SameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Entry)) == 0);
+}
+
+bool StaticGeomSnapshot::ReadEntries(dSpaceID space, std::vector<Entry>& entries)
+{
+    entries.clear();
     dSpaceClean(space);
     const int count = dSpaceGetNumGeoms(space);
-    m_Entries.reserve(size_t(count));
+    entries.reserve(size_t(count));
     // Walked in order: ODE keeps its place in the list between calls.
     for (int i = 0; i < count; ++i)
     {
         dGeomID geom = dSpaceGetGeom(space, i);
         if (!geom || dGeomIsSpace(geom) || !PlainTest(geom) || dGeomGetClass(geom) == dGeomTransformClass)
-        {
-            m_Entries.clear();
-            return;
-        }
+            return false;
         if (!dGeomIsEnabled(geom))
             continue;
         Entry entry{};
         dGeomGetAABB(geom, entry.box);
         if (!std::isfinite(entry.box[0]) || !std::isfinite(entry.box[1]) || !std::isfinite(entry.box[4]) ||
             !std::isfinite(entry.box[5]))
-        {
-            m_Entries.clear();
-            return;
-        }
+            return false;
         entry.geom = geom;
         entry.body = dGeomGetBody(geom);
         entry.category = dGeomGetCategoryBits(geom);
         entry.collide = dGeomGetCollideBits(geom);
-        m_Entries.push_back(entry);
+        entries.push_back(entry);
     }
-    BuildGrid();
-    m_Space = space;
+    return true;
 }
 
 void StaticGeomSnapshot::CellRange(const dReal* box, int& x0, int& x1, int& z0, int& z1) const

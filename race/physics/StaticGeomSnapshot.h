@@ -19,7 +19,8 @@ class StaticGeomSnapshot
   public:
     // Cleans the space (as ODE does before its search) and reads every geom
     // in the list's order. A space holding anything but plain boxes,
-    // spheres, capsules and cylinders is left to ODE.
+    // spheres, capsules and cylinders is left to ODE. One snapshot taken
+    // step after step rebuilds its grid only when the geoms changed.
     void Take(dSpaceID space);
 
     // For a pair of the space and a racer's geom (a box, sphere, capsule,
@@ -38,12 +39,17 @@ class StaticGeomSnapshot
         unsigned long collide;
     };
 
+    // Every enabled geom of the space in the list's order; false when the
+    // space holds a geom the snapshot cannot stand in for.
+    static bool ReadEntries(dSpaceID space, std::vector<Entry>& entries);
+    static bool SameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b);
     void BuildGrid();
     // The cells a box covers on x and z, clamped to the grid.
     void CellRange(const dReal* box, int& x0, int& x1, int& z0, int& z1) const;
 
     dSpaceID m_Space = nullptr;
     std::vector<Entry> m_Entries;
+    std::vector<Entry> m_Reading; // the next step's entries, before they are compared
     // Entries by cell (CSR: m_CellStart[c] .. m_CellStart[c + 1] in m_CellEntries).
     double m_MinX = 0, m_MinZ = 0, m_CellSize = 1;
     int m_Columns = 0, m_Rows = 0;

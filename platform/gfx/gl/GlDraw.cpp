@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +19,24 @@ namespace gfx::gl
 {
 namespace
 {
+// A tester's switch (NAME=1) turning on what software rasterisers are not given.
+bool Forced(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && std::strcmp(value, "1") == 0;
+}
+
+bool SoftwareRasteriser()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(renderer, name))
+            return true;
+    return false;
+}
+
 // An effect's program: its GL object and the locations of its uniforms.
 class GlProgram : public Program
 {
@@ -225,7 +244,12 @@ bool GlDevice::BuildPipeline()
     glGenBuffers(1, &m_StreamVertices);
     glGenBuffers(1, &m_StreamIndices);
     glGenSamplers(4, m_Samplers);
-    m_HasS3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    // A software rasteriser decodes a DXT block at every texel it fetches:
+    // the race's particles at Detail 0 to 3 (DXT textures) took twice the
+    // time of the same particles from decoded textures. There the blocks are
+    // decoded once, at upload. Testers force S3TC on to keep that path tested.
+    m_HasS3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc") &&
+                (!SoftwareRasteriser() || Forced("QV7_GL_SOFTWARE_S3TC"));
     m_HasMirrorOnce = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge");
     m_HasAnisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
     m_LayoutValid = false;

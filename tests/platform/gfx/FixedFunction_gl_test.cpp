@@ -6,6 +6,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -429,6 +431,72 @@ TEST_F(FixedFunctionTest, TextureFormatsKeepDirect3DsByteLayout)
         device->SetTexture(0, nullptr);
         t->Release();
     }
+}
+
+class DxtUploadTest : public FixedFunctionTest
+{
+  protected:
+    // Colours 0x7BEF (grey) and 0x001F (blue), alphas 200 and 40 with the six
+    // between, every index used: the interpolated values are where two
+    // decoders could part.
+    const std::vector<uint8_t> block = {200,  40,   0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA,
+                                        0xEF, 0x7B, 0x1F, 0x00, 0xE4, 0x1B, 0x4E, 0xB1};
+    // Every texel of the block, colours then alphas, drawn four pixels a
+    // texel with point sampling.
+    std::vector<uint32_t> DrawBlock()
+    {
+        IDirect3DTexture9* t = MakeTexture(D3DFMT_DXT5, block.data(), block.size(), 4);
+        if (!t)
+            return {};
+        device->SetTexture(0, t);
+        for (D3DSAMPLERSTATETYPE type : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER})
+            device->SetSamplerState(0, type, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        std::vector<uint32_t> texels;
+        for (bool alpha : {false, true})
+        {
+            device->SetTextureStageState(1, D3DTSS_COLOROP, alpha ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+            device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT | D3DTA_ALPHAREPLICATE);
+            Begin();
+            DrawQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
+            const gfx::PresentedFrame frame = Finish();
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    texels.push_back(At(frame, x * 4 + 2, y * 4 + 2));
+        }
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTexture(0, nullptr);
+        t->Release();
+        return texels;
+    }
+};
+
+// A software rasteriser gets DXT textures decoded at upload; they must show
+// what the driver's own S3TC shows.
+TEST_F(DxtUploadTest, BlocksDecodedAtUploadMatchTheDriversS3tc)
+{
+    const std::vector<uint32_t> decoded = DrawBlock();
+    TearDown();
+    device = nullptr;
+    d3d = nullptr;
+    setenv("QV7_GL_SOFTWARE_S3TC", "1", 1);
+    SetUp();
+    unsetenv("QV7_GL_SOFTWARE_S3TC");
+    const std::vector<uint32_t> driver = DrawBlock();
+    ASSERT_EQ(decoded.size(), 32u);
+    ASSERT_EQ(driver.size(), 32u);
+    for (size_t i = 0; i < decoded.size(); ++i)
+    {
+        SCOPED_TRACE(i < 16 ? "colour of texel " + std::to_string(i)
+                            : "alpha of texel " + std::to_string(i - 16));
+        EXPECT_RGB_NEAR(decoded[i], gltest::Red(driver[i]), gltest::Green(driver[i]), gltest::Blue(driver[i]),
+                        1);
+    }
+    // The block's ends come out as they are: texel 0 takes index 0 (grey).
+    EXPECT_RGB_NEAR(decoded[0], 0x7B, 0x7D, 0x7B, 1);
 }
 
 TEST_F(FixedFunctionTest, BuffersWithDiscardAndIndexedDraws)

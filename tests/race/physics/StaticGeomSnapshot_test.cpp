@@ -1,7 +1,8 @@
 // The scenery space's snapshot against ODE's own search of that space: the
 // same pairs, in the same order, with the same sides, whichever side the
-// space is on, after scenery has moved (which reorders ODE's list); and the
-// pairs it must leave to ODE.
+// space is on, after scenery has moved (which reorders ODE's list) or
+// changed under a snapshot kept from step to step; and the pairs it must
+// leave to ODE.
 #include "race/physics/StaticGeomSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +61,11 @@ struct Scenery
         dWorldDestroy(world);
     }
 
-    // Every racer geom on either side of the space: ODE's pairs and the snapshot's.
+    // Every racer geom on either side of the space: ODE's pairs and the
+    // snapshot's. The one snapshot is taken again each time, as the physics
+    // step takes it, so what changed since must show.
     void ExpectSamePairs()
     {
-        StaticGeomSnapshot snapshot;
         snapshot.Take(space);
         for (dGeomID racer : racers)
             for (bool spaceFirst : {true, false})
@@ -78,6 +80,7 @@ struct Scenery
             }
     }
 
+    StaticGeomSnapshot snapshot;
     dWorldID world = nullptr;
     dSpaceID space = nullptr;
     std::vector<dGeomID> scenery, racers;
@@ -101,6 +104,17 @@ TEST(StaticGeomSnapshotTest, SameOrderAfterSceneryMoved)
         const dReal* p = dGeomGetPosition(scenery.scenery[i]);
         dGeomSetPosition(scenery.scenery[i], p[0] + 3.0, p[1], p[2] - 2.0);
     }
+    scenery.ExpectSamePairs();
+    // Geoms switched off, their bits changed, one more and one fewer.
+    for (size_t i = 3; i < scenery.scenery.size(); i += 29)
+        dGeomDisable(scenery.scenery[i]);
+    for (size_t i = 11; i < scenery.scenery.size(); i += 31)
+        dGeomSetCollideBits(scenery.scenery[i], 0);
+    scenery.ExpectSamePairs();
+    dGeomID added = dCreateBox(scenery.space, 60.0, 4.0, 60.0);
+    dGeomSetPosition(added, 40.0, 2.0, 40.0);
+    scenery.ExpectSamePairs();
+    dGeomDestroy(added);
     scenery.ExpectSamePairs();
 }
 
@@ -128,5 +142,9 @@ TEST(StaticGeomSnapshotTest, LeavesOtherPairsToOde)
         snapshot.Collide(reinterpret_cast<dGeomID>(scenery.space), scenery.racers[0], &pairs, &Record));
     dGeomDestroy(ray);
     EXPECT_TRUE(pairs.empty());
+    // With the ray gone, the same snapshot serves the space again.
+    snapshot.Take(scenery.space);
+    EXPECT_TRUE(
+        snapshot.Collide(reinterpret_cast<dGeomID>(scenery.space), scenery.racers[0], &pairs, &Record));
 }
 } // namespace
