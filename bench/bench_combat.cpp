@@ -13,6 +13,7 @@
 #include "platform/io/BinaryWriter.h"
 #include "race/buggies/BuggyPhysicsDefinition.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
+#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_AIController.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
@@ -72,8 +73,8 @@ void Aim(QV7_Buggy& racer)
     const dReal* p = dBodyGetPosition(racer.ChassisBody());
     const D3DXVECTOR3 at =
         D3DXVECTOR3(float(p[0]), float(p[1]), float(p[2])) * 200.0f + D3DXVECTOR3(0, 60, 0);
-    racer.weapons.muzzleA = racer.weapons.muzzleB = at + 120.0f * forward;
-    racer.weapons.fireDirection = forward;
+    racer.Weapons().muzzleA = racer.Weapons().muzzleB = at + 120.0f * forward;
+    racer.Weapons().fireDirection = forward;
 }
 
 void Arm(QV7_Buggy& racer, int index)
@@ -103,6 +104,7 @@ void BuildRace(CombatRace& race, QV7_Landscape& land, QV7_WaypointList& path)
     QV7_PhysicsGroup& group = race.group;
     group.effects.live = &race.effects;
     group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
+    group.armRacer = [] { return std::make_unique<QV7_BuggyWeapons>(); };
     group.CreateWorld(0);
     group.frameCounter = 100;
     const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(1);
@@ -125,7 +127,7 @@ void BuildRace(CombatRace& race, QV7_Landscape& land, QV7_WaypointList& path)
     {
         Aim(racer);
         ComputerControllerOf(racer)->DriveFrame(11.0f, race.driving);
-        racer.weapons.fireRequest = race.fighting ? 1 : 0;
+        racer.Weapons().fireRequest = race.fighting ? 1 : 0;
     };
 }
 
@@ -145,7 +147,7 @@ int InFlight(const CombatRace& race)
 {
     int count = 0;
     for (QV7_Buggy* racer : race.group.racers)
-        count += racer->weapons.projectiles.count;
+        count += QV7_BuggyWeapons::Of(*racer)->projectiles.count;
     return count;
 }
 

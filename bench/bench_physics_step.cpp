@@ -5,6 +5,7 @@
 // near callback's pair rules, surfaces and contact state, the contact
 // counters and the crash rule to what ODE itself does.
 #include "race/buggies/BuggyPhysicsDefinition.h"
+#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/GeomTransform.h"
@@ -165,6 +166,7 @@ void BM_PhysicsStepAgainstBareOde(benchmark::State& state)
 {
     QV7_PhysicsGroup group;
     group.buildRacer = &BuildForGroup;
+    group.armRacer = [] { return std::make_unique<QV7_BuggyWeapons>(); };
     group.CreateWorld(kRacers);
     group.frameCounter = 100;
 

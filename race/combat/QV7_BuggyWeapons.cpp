@@ -73,48 +73,16 @@ float QV7_BuggyWeapons::LandscapeHeight(float x, float z)
     return g_landscape ? g_landscape->GetHeight(x, z) : -1.0e30f;
 }
 
+QV7_BuggyWeapons* QV7_BuggyWeapons::Of(QV7_Buggy& racer)
+{
+    return dynamic_cast<QV7_BuggyWeapons*>(&racer.Weapons());
+}
+
 void QV7_BuggyWeapons::Reset()
 {
-    QV7_Buggy* const keptOwner = owner;
-    const D3DXVECTOR3 keptMuzzleB = muzzleB;
-    SoundInstance* const keptSounds[3] = {waterSound, engineSound, chainGunSound};
-    const float keptWaterTimer = waterTimer;
     projectiles.Clear();
-    fireRequest = shieldRequest = jammerRequest = 0;
-    muzzleA = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    fireDirection = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    barrelAngle = chainFlashTime = shieldOpen = jammerWave = jammerLockout = 0.0f;
-    burnTime = freezeTime = shockTime = timeSinceHit = 0.0f;
-    for (float& s : speedHistory)
-        s = 0.0f;
-    engineLoad = gearTimer = barrelSpin = cooldown = 0.0f;
-    gear = accelerating = alternateMuzzle = shieldWasOn = 0;
-    shieldOpenSoundTimer = shieldCloseSoundTimer = 0.0f;
-    owner = keptOwner;
-    muzzleB = keptMuzzleB;
-    waterSound = keptSounds[0], engineSound = keptSounds[1], chainGunSound = keptSounds[2];
-    waterTimer = keptWaterTimer;
+    RacerWeapons::Reset();
 }
-
-namespace
-{
-D3DXVECTOR3 CarryPoint(const D3DXVECTOR3& p, const D3DXVECTOR3& pivot, const D3DXVECTOR3& translation,
-                       const D3DXMATRIX& first, const D3DXMATRIX& second)
-{
-    D3DXVECTOR3 a = p - pivot, b;
-    D3DXVec3TransformCoord(&b, &a, &first);
-    D3DXVec3TransformCoord(&a, &b, &second);
-    return a + translation;
-}
-
-D3DXVECTOR3 CarryNormal(const D3DXVECTOR3& n, const D3DXMATRIX& first, const D3DXMATRIX& second)
-{
-    D3DXVECTOR3 a, b;
-    D3DXVec3TransformNormal(&a, &n, &first);
-    D3DXVec3TransformNormal(&b, &a, &second);
-    return b;
-}
-} // namespace
 
 void QV7_BuggyWeapons::TransformPointsAndNormals(const D3DXVECTOR3& pivot, const D3DXVECTOR3& translation,
                                                  const D3DXMATRIX& coordinates, const D3DXMATRIX& next)
@@ -124,9 +92,7 @@ void QV7_BuggyWeapons::TransformPointsAndNormals(const D3DXVECTOR3& pivot, const
         shot->position = CarryPoint(shot->position, pivot, translation, coordinates, next);
         shot->direction = CarryNormal(shot->direction, coordinates, next);
     }
-    muzzleA = CarryPoint(muzzleA, pivot, translation, coordinates, next);
-    muzzleB = CarryPoint(muzzleB, pivot, translation, coordinates, next);
-    fireDirection = CarryNormal(fireDirection, coordinates, next);
+    RacerWeapons::TransformPointsAndNormals(pivot, translation, coordinates, next);
 }
 
 void QV7_BuggyWeapons::CreateSounds()
@@ -271,7 +237,7 @@ void QV7_BuggyWeapons::Jammer()
     for (int i = 0; racers && i < racers->count; ++i)
     {
         QV7_Buggy* other = racers->items[i];
-        QV7_BuggyWeapons& theirs = other->weapons;
+        RacerWeapons& theirs = other->Weapons();
         QV7_DriveController* struck = other->Controller();
         if (other == owner || !struck || theirs.jammerLockout > 10.0f ||
             DistanceSq(other->position, owner->position) >= kJammerReach * jammerWave)

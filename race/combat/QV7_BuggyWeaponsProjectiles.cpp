@@ -118,7 +118,7 @@ QV7_Buggy* QV7_BuggyWeapons::StruckRacer(const ProjectileRecord& shot) const
         if (other == owner)
             continue;
         const float d2 = DistanceSq(shot.position, other->position);
-        if (d2 < 10000.0f || (other->weapons.shieldRequest == 1 && d2 < 21500.0f))
+        if (d2 < 10000.0f || (other->Weapons().shieldRequest == 1 && d2 < 21500.0f))
             struck = other; // the last in racer order
     }
     return struck;
@@ -175,7 +175,7 @@ void QV7_BuggyWeapons::HitRacer(ProjectileRecord& shot, QV7_Buggy& struck)
     const EquipmentSlots& e = owner->equipment;
     const int level = e.levels[e.selected - 1];
     QV7_DriveController* target = struck.Controller();
-    QV7_BuggyWeapons& theirs = struck.weapons;
+    RacerWeapons& theirs = struck.Weapons();
     theirs.timeSinceHit = 0.0f;
     if (!target)
         return;

@@ -192,7 +192,7 @@ void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
     ChooseWeapon();
     AimAndFire(race);
     UseShieldAndJammer(race);
-    QV7_BuggyWeapons& weapons = buggy->weapons;
+    RacerWeapons& weapons = buggy->Weapons();
     if (Held(race, 4) || (buggy->lapCounter == 1 && buggy->checkpointsPassed == 0))
         weapons.fireRequest = weapons.jammerRequest = 0;
     if (!race.waypoints)
@@ -324,7 +324,7 @@ void QV7_AIController::ChooseWeapon()
 
 void QV7_AIController::AimAndFire(const ComputerDrivingRace& race)
 {
-    QV7_BuggyWeapons& weapons = buggy->weapons;
+    RacerWeapons& weapons = buggy->Weapons();
     weapons.fireRequest = 0;
     if (race.racers)
     {
@@ -347,7 +347,7 @@ void QV7_AIController::AimAndFire(const ComputerDrivingRace& race)
 
 void QV7_AIController::UseShieldAndJammer(const ComputerDrivingRace& race)
 {
-    QV7_BuggyWeapons& weapons = buggy->weapons;
+    RacerWeapons& weapons = buggy->Weapons();
     const EquipmentSlots& e = buggy->equipment;
     if (weapons.timeSinceHit < 1000.0f && energy > 20.0f && e.available[EquipmentSlots::kShieldSlot - 1])
         weapons.shieldRequest = 1;
@@ -361,7 +361,7 @@ void QV7_AIController::UseShieldAndJammer(const ComputerDrivingRace& race)
         return;
     for (const QV7_Buggy* other : *race.racers)
     {
-        if (other == buggy || !other->weapons.shieldRequest)
+        if (other == buggy || !other->Weapons().shieldRequest)
             continue;
         const D3DXVECTOR3 d = other->position - buggy->position;
         if (D3DXVec3LengthSq(&d) < 700.666f * kReach[level] && energy > 30.0f && weapons.jammerWave == 0.0f)

@@ -88,11 +88,11 @@ void QV7_PlayerController::DriveFrame(float dt)
     RunBudgets(dt);
     RunHorn();
     RunWeaponKeys();
-    buggy->weapons.fireRequest = KeyOf(KEY_Shoot) && !session.lastGridLineHeld;
+    buggy->Weapons().fireRequest = KeyOf(KEY_Shoot) && !session.lastGridLineHeld;
     RunCameraKeys();
     if (cameraMode != 0)
         DriveInput(dt, session, flags);
-    ReportThrottle(*this, buggy->weapons);
+    ReportThrottle(*this, buggy->Weapons());
     SetSteeringJoints();
     TransferWeight();
     Splash(dt, session);

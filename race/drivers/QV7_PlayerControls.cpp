@@ -96,10 +96,10 @@ void QV7_PlayerController::RunWeaponKeys()
             Select(slots, slot);
     const bool shieldFitted = slots.available[EquipmentSlots::kShieldSlot - 1] != 0;
     if (Pressed(shieldFitted && KeyOf(KEY_Shield), g_shieldLatch))
-        buggy->weapons.shieldRequest = buggy->weapons.shieldRequest ? 0 : 1;
+        buggy->Weapons().shieldRequest = buggy->Weapons().shieldRequest ? 0 : 1;
     const bool jammerFitted = slots.available[EquipmentSlots::kJammerSlot - 1] != 0;
     if (jammerFitted && KeyOf(KEY_Jammer))
-        buggy->weapons.jammerRequest = 1;
+        buggy->Weapons().jammerRequest = 1;
 }
 
 void QV7_PlayerController::RunCameraKeys()

@@ -64,7 +64,7 @@ void QV7_PlayerController::StartWreck()
 {
     if (health > 0.0f || destroyed)
         return;
-    buggy->weapons.burnTime = buggy->weapons.freezeTime = buggy->weapons.shockTime = 0.0f;
+    buggy->Weapons().burnTime = buggy->Weapons().freezeTime = buggy->Weapons().shockTime = 0.0f;
     health = 0.0f;
     destroyedNotice = 1;
     destroyed = 1;

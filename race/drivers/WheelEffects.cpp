@@ -44,9 +44,9 @@ void PlaySplashSound(QV7_Buggy& buggy, const D3DXVECTOR3& at)
 // the water at speed; the weapons' step stops it once the water is left.
 void KeepWaterDriveSound(QV7_Buggy& buggy, const D3DXVECTOR3& at)
 {
-    buggy.weapons.waterTimer = 0.0f;
+    buggy.Weapons().waterTimer = 0.0f;
     if (g_soundSystem)
-        g_soundSystem->UpdateInstance(buggy.weapons.waterSound, at.x, at.y, at.z);
+        g_soundSystem->UpdateInstance(buggy.Weapons().waterSound, at.x, at.y, at.z);
 }
 } // namespace
 

@@ -162,7 +162,7 @@ void RecordContact(QV7_Buggy& racer, const PhysicsBodyDef& body, dGeomID o1, dGe
 
 float ShieldOf(const QV7_Buggy& racer)
 {
-    return racer.weapons.shieldOpen;
+    return racer.Weapons().shieldOpen;
 }
 
 // Two racers meeting hard: a shield takes it, else both lose health.

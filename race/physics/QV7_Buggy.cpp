@@ -34,7 +34,7 @@ QV7_Buggy::QV7_Buggy()
 {
     serial = ++g_buggyCount;
     ammo = ownAmmo;
-    weapons.owner = this;
+    weapons->owner = this;
     for (D3DXMATRIX& mount : weaponMounts)
         D3DXMatrixIdentity(&mount);
 }
@@ -45,6 +45,14 @@ QV7_Buggy::~QV7_Buggy()
     --g_buggyCount;
     delete driver;
     delete physicsDefinition;
+}
+
+void QV7_Buggy::Arm(std::unique_ptr<RacerWeapons> armed)
+{
+    if (!armed)
+        return;
+    weapons = std::move(armed);
+    weapons->owner = this;
 }
 
 void QV7_Buggy::DestroyJointGroup()

@@ -8,13 +8,14 @@
 #include "figures/DriverAnimation.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "race/buggies/MountedPart.h"
-#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/physics/EquipmentSlots.h"
+#include "race/physics/RacerWeapons.h"
 #include "shell/QV7_Collection.h"
 
 #include <ode/ode.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class BuggyConfiguration;
@@ -103,6 +104,13 @@ class QV7_Buggy
     void UpdateCamera();
     void ApplyCamera() const;
     void ResetCamera();
+    // The racer's weapons: the ones at work the race armed it with, else a
+    // plain state that neither shoots nor sounds.
+    RacerWeapons& Weapons() { return *weapons; }
+    const RacerWeapons& Weapons() const { return *weapons; }
+    // Hands the racer its weapons at work (owned; they get the racer as
+    // their owner) in place of those it had.
+    void Arm(std::unique_ptr<RacerWeapons> armed);
     // The racer's joints go with their group; the physics group calls this
     // before it destroys the world.
     void DestroyJointGroup();
@@ -219,9 +227,10 @@ class QV7_Buggy
 
     // 1 = leading; every racer's, once a frame before the drivers drive.
     int racePosition = 0;
-    QV7_BuggyWeapons weapons;
 
   private:
+    std::unique_ptr<RacerWeapons> weapons = std::make_unique<RacerWeapons>();
+
     QV7_DriveController* CameraDriver() const;
     void FillFromOwned(const QV7_Collection<MountedPart>& owned, bool ownList);
     void DropUnfitWeapons();

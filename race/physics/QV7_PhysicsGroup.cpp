@@ -72,6 +72,8 @@ void QV7_PhysicsGroup::AddBuggy(int index)
     QV7_Buggy* buggy = racers.Append(new QV7_Buggy());
     buggy->ownerGroup = this;
     buggy->indexInGroup = index;
+    if (armRacer)
+        buggy->Arm(armRacer());
     buildRacer(*this, *buggy, index);
     BindDriverFigure(*buggy, index);
 }
@@ -163,7 +165,7 @@ void QV7_PhysicsGroup::ResetRaceState(QV7_Buggy& buggy, int racerIndex)
             buggy.ammo[k] = buggy.ammoStart[k];
         buggy.ammoFullScale[k] = buggy.ammoStart[k];
     }
-    buggy.weapons.Reset();
+    buggy.Weapons().Reset();
     if (g_profiles && racerIndex >= 0 && racerIndex < int(std::size(g_profiles->words)))
         g_profiles->words[racerIndex] = 0;
 }

@@ -19,6 +19,7 @@
 
 class RaceView;
 class QV7_Buggy;
+class RacerWeapons;
 class QV7_DataBase_MeshObject;
 struct PhysicsBodyDef;
 class QV7_PhysicsGroup;
@@ -99,6 +100,10 @@ class QV7_PhysicsGroup
     // How a new racer is built: the game's tutorial or configuration build.
     // Tests that build racers of their own replace it on their group.
     std::function<void(QV7_PhysicsGroup& group, QV7_Buggy& buggy, int index)> buildRacer = &BuildGameRacer;
+    // The weapons at work each new racer gets before it is built. The weapons
+    // belong to the combat above the physics: the session hands in their
+    // maker when it makes the group; without one the racers are unarmed.
+    std::function<std::unique_ptr<RacerWeapons>()> armRacer;
     // The start checkpoint's first pose; false when the island has none.
     // The checkpoints belong to the track above the physics: the session
     // hands in the loaded checkpoints' finder when it makes the group; a

@@ -305,10 +305,10 @@ void QV7_PhysicsGroup::RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world, i
                                dummies.items[k]->values[2]);
     if (dummies.count == 1)
         dummy[1] = dummy[0];
-    D3DXVec3TransformCoord(&buggy.weapons.muzzleA, &dummy[0], &mount);
-    D3DXVec3TransformCoord(&buggy.weapons.muzzleB, &dummy[1], &mount);
+    D3DXVec3TransformCoord(&buggy.Weapons().muzzleA, &dummy[0], &mount);
+    D3DXVec3TransformCoord(&buggy.Weapons().muzzleB, &dummy[1], &mount);
     const D3DXVECTOR3 back(0.0f, 0.0f, -1.0f);
-    D3DXVec3TransformNormal(&buggy.weapons.fireDirection, &back, &mount);
+    D3DXVec3TransformNormal(&buggy.Weapons().fireDirection, &back, &mount);
     if (slot == 3)
     {
         partRenderer->RenderItem(*item, buggy, buggy.wrecked, reflection, buggy.barrelAngle, 0, 1, mount);

@@ -93,7 +93,7 @@ void QV7_PhysicsGroup::CheckCrash(QV7_Buggy& buggy)
     {
         buggy.crashReported = 1;
         const D3DXVECTOR3 point = buggy.collisionPoint * kRenderPerOde;
-        const float shield = buggy.weapons.shieldOpen;
+        const float shield = buggy.Weapons().shieldOpen;
         RacerEffects* effects = RacerEffects::Of(&buggy);
         if (shield > 0.0f)
         {
@@ -206,7 +206,7 @@ void QV7_PhysicsGroup::RunStep(float frameMs)
 {
     for (int i = 0; i < racers.count; ++i)
     {
-        racers.items[i]->weapons.Update();
+        racers.items[i]->Weapons().Update();
         ResetContactState(*racers.items[i], frameMs);
     }
     if (racers.count > 0)

@@ -5,10 +5,11 @@
 #include "effects/QV7_EffectsListMap.h"
 #include "media/QV7_SoundSystem.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
-#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/ShotMatrix.h"
+#include "race/physics/WeaponEffectRequest.h"
 #include "race/physics/WheelDust.h"
 
 #include <cstring>
@@ -179,7 +180,7 @@ void RacerEffects::ShieldHit(QV7_Buggy& racer, const D3DXVECTOR3& point, float s
     hit.offset = kBelowCentre;
     hit.useMatrix = 1;
     const D3DXVECTOR3 centre = racer.position + kBelowCentre;
-    hit.matrix = QV7_BuggyWeapons::ShotMatrix(centre, point - centre, D3DX_PI / 2.0f, hit.scale, 0.0f);
+    hit.matrix = ShotMatrix(centre, point - centre, D3DX_PI / 2.0f, hit.scale, 0.0f);
     hit.parentIsShield = 1;
     CreateWeaponEffect(hit);
 }

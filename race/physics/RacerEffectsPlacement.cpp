@@ -139,8 +139,8 @@ void RacerEffects::PlaceChainFlash(QV7_Buggy& racer)
     EffectInstance* flash = live && row >= 0 ? live->m_ChainEffect[row] : nullptr;
     if (!flash)
         return;
-    const D3DXVECTOR3& muzzle = racer.weapons.muzzleA;
-    const D3DXVECTOR3 ahead = muzzle + racer.weapons.fireDirection;
+    const D3DXVECTOR3& muzzle = racer.Weapons().muzzleA;
+    const D3DXVECTOR3 ahead = muzzle + racer.Weapons().fireDirection;
     const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
     D3DXMATRIX scaling, turn, look, inverse;
     D3DXMatrixScaling(&scaling, flash->m_Scale, flash->m_Scale, flash->m_Scale);

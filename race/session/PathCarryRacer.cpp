@@ -65,8 +65,8 @@ void SessionPathRider::Carry(const PathCarry& carry)
     if (QV7_Buggy* player = session.playerRacer)
     {
         CarryBodies(player->bodies, carry);
-        player->weapons.TransformPointsAndNormals(carry.previousPosition, carry.position,
-                                                  carry.inversePrevious, carry.rotation);
+        player->Weapons().TransformPointsAndNormals(carry.previousPosition, carry.position,
+                                                    carry.inversePrevious, carry.rotation);
     }
     if (session.liveEffects)
         session.liveEffects->TransformAttachedParticles(carry.previousPosition, carry.position,

@@ -19,6 +19,7 @@
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/buggies/QV7_ItemDatabase.h"
+#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/combat/QV7_Teleporters.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
@@ -294,6 +295,7 @@ void QV7_MapSystem::Construct()
     physicsGroup = std::make_unique<QV7_PhysicsGroup>();
     physicsGroup->findStartPose = &QV7_Checkpoint::FindLoadedStartPose;
     physicsGroup->raceView = &raceView;
+    physicsGroup->armRacer = [] { return std::make_unique<QV7_BuggyWeapons>(); };
     waypoints = std::make_unique<QV7_WaypointList>();
     teleporters = std::make_unique<QV7_Teleporters>();
     shadowMap = std::make_unique<QV7_ShadowMap>();

@@ -247,7 +247,7 @@ void MainPass(QV7_MapSystem& session, int& step, bool firstPass)
     session.physicsGroup->Step();
     RacePassClock::Charge(RacePass::Physics);
     for (QV7_Buggy* racer : session.physicsGroup->racers)
-        racer->weapons.PlaceEffects();
+        racer->Weapons().PlaceEffects();
     RacePassClock::Charge(RacePass::Effects);
 }
 

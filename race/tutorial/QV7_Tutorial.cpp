@@ -275,7 +275,7 @@ void QV7_Tutorial::ResetRacersForStage()
     for (QV7_Buggy* racer : session.group->racers)
     {
         racer->lapCounter = 1;
-        racer->weapons.Reset();
+        racer->Weapons().Reset();
     }
 }
 
@@ -452,15 +452,15 @@ void QV7_Tutorial::Lesson2(float frameMs)
     switch (step)
     {
     case 0:
-        if (player && player->weapons.shieldOpen > 0.0f)
+        if (player && player->Weapons().shieldOpen > 0.0f)
             flags[0] = 1;
-        else if (flags[0] && player && player->weapons.shieldOpen <= 0.0f)
+        else if (flags[0] && player && player->Weapons().shieldOpen <= 0.0f)
             flags[1] = 1;
         if (flags[1])
             RestartStage(1, Change{1, 1, 0, 0, 0, 0});
         break;
     case 1:
-        if (player && player->weapons.jammerWave > 0.0f)
+        if (player && player->Weapons().jammerWave > 0.0f)
             flags[0] = 1;
         else if (flags[0])
             flags[1] = 1;

@@ -71,7 +71,7 @@ void ResetNewRacer(QV7_Buggy& racer)
         if (racer.ammo)
             racer.ammo[k] = racer.ammoFullScale[k];
     }
-    racer.weapons.Reset();
+    racer.Weapons().Reset();
 }
 } // namespace
 

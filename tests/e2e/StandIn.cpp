@@ -126,10 +126,10 @@ void PlayerButtons(QV7_Buggy& buggy, QV7_PlayerController& player, float frameMs
 {
     const bool shield = KeyHeld(KEY_Shield);
     if (shield && !g_standIn.shieldLatch)
-        buggy.weapons.shieldRequest = buggy.weapons.shieldRequest ? 0 : 1;
+        buggy.Weapons().shieldRequest = buggy.Weapons().shieldRequest ? 0 : 1;
     g_standIn.shieldLatch = shield;
     if (KeyHeld(KEY_Jammer))
-        buggy.weapons.jammerRequest = 1;
+        buggy.Weapons().jammerRequest = 1;
     if (KeyHeld(KEY_Turbo) && player.turbo > 0.0f && player.driveInput)
     {
         player.turboBurning = 1;

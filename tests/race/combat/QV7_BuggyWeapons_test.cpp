@@ -33,8 +33,8 @@ class WeaponsTest : public racertest::RacerGroupTest
         // Flat ground at 0, the water far below.
         for (QV7_Buggy* r : {shooter, target})
         {
-            r->weapons.groundHeight = [](float, float) { return 0.0f; };
-            r->weapons.waterLevel = []() { return -500.0f; };
+            QV7_BuggyWeapons::Of(*r)->groundHeight = [](float, float) { return 0.0f; };
+            QV7_BuggyWeapons::Of(*r)->waterLevel = []() { return -500.0f; };
         }
         shooter->PlaceAt(30000, 40, 30000, 0);
         target->PlaceAt(30000, 40, 32000, 0);
@@ -58,7 +58,7 @@ class WeaponsTest : public racertest::RacerGroupTest
     std::vector<std::string> Effects() const { return live.Names(); }
 
     effectstest::LiveEffects live;
-    QV7_BuggyWeapons& weapons() { return shooter->weapons; }
+    QV7_BuggyWeapons& weapons() { return *QV7_BuggyWeapons::Of(*shooter); }
     QV7_DriveController& me() { return *shooter->Controller(); }
     QV7_DriveController& them() { return *target->Controller(); }
     // The shooter armed with a weapon of kind at level.
@@ -281,24 +281,24 @@ TEST_F(WeaponsTest, HitPrecedenceWaterGroundRacersAndTheShieldReach)
     Arm(ITEM_CANNON, 0);
     const D3DXVECTOR3 at = target->position;
     // Under water beside a racer: a splash only.
-    shooter->weapons.waterLevel = []() { return 1.0e6f; };
+    weapons().waterLevel = []() { return 1.0e6f; };
     HitAt(ITEM_CANNON, at);
     EXPECT_EQ(Effects(), std::vector<std::string>{"Water splashes"});
     EXPECT_EQ(them().health, 100.0f);
-    shooter->weapons.waterLevel = []() { return -500.0f; };
+    weapons().waterLevel = []() { return -500.0f; };
     // 120 away: a miss without the shield, a hit on the shield with it up.
     live.Clear();
     HitAt(ITEM_CANNON, at + D3DXVECTOR3(120, 0, 0));
     EXPECT_TRUE(Effects().empty());
     EXPECT_EQ(weapons().projectiles.count, 1);
     weapons().projectiles.Clear();
-    target->weapons.shieldRequest = 1;
-    target->weapons.shieldOpen = 300;
+    target->Weapons().shieldRequest = 1;
+    target->Weapons().shieldOpen = 300;
     HitAt(ITEM_CANNON, at + D3DXVECTOR3(120, 0, 0));
     EXPECT_EQ(Effects(), std::vector<std::string>{"Shiel hit"});
     EXPECT_EQ(them().health, 100.0f);
     EXPECT_NEAR(them().energy, 99.8f, 1e-4);
-    EXPECT_EQ(target->weapons.timeSinceHit, 0.0f);
+    EXPECT_EQ(target->Weapons().timeSinceHit, 0.0f);
     // Into the ground: the kind's impact; the tesla coil leaves nothing.
     live.Clear();
     HitAt(ITEM_CANNON, D3DXVECTOR3(10000, -5, 10000));
@@ -333,14 +333,14 @@ TEST_F(WeaponsTest, ShieldPassAndDamageTables)
         Arm(c.kind, c.level);
         them().health = 100;
         them().energy = c.energy;
-        target->weapons.shieldOpen = c.shieldOpen;
-        target->weapons.burnTime = target->weapons.freezeTime = target->weapons.shockTime = 0;
+        target->Weapons().shieldOpen = c.shieldOpen;
+        target->Weapons().burnTime = target->Weapons().freezeTime = target->Weapons().shockTime = 0;
         dBodySetForce(target->ChassisBody(), 0, 0, 0);
         HitAt(c.kind, target->position + D3DXVECTOR3(0, 0, -50));
         EXPECT_EQ(them().health, 100.0f - c.damage);
-        EXPECT_EQ(target->weapons.burnTime, c.passes && c.kind == ITEM_FLAMER ? 10.0f : 0.0f);
-        EXPECT_EQ(target->weapons.freezeTime, c.passes && c.kind == ITEM_ICE_CANNON ? 10.0f : 0.0f);
-        EXPECT_EQ(target->weapons.shockTime, c.passes && c.kind == ITEM_TESLA_COIL ? 10.0f : 0.0f);
+        EXPECT_EQ(target->Weapons().burnTime, c.passes && c.kind == ITEM_FLAMER ? 10.0f : 0.0f);
+        EXPECT_EQ(target->Weapons().freezeTime, c.passes && c.kind == ITEM_ICE_CANNON ? 10.0f : 0.0f);
+        EXPECT_EQ(target->Weapons().shockTime, c.passes && c.kind == ITEM_TESLA_COIL ? 10.0f : 0.0f);
         const double push = dBodyGetForce(target->ChassisBody())[2];
         EXPECT_NEAR(push, c.passes && c.kind == ITEM_CANNON ? 4500.0 : 0.0, 1e-3);
     }
@@ -441,9 +441,9 @@ TEST_F(WeaponsTest, HitsAndSplashesMadeOnMovingSceneryRideWithIt)
             live.Clear();
             c.rider->carried = carried;
             if (c.underWater)
-                shooter->weapons.waterLevel = []() { return 1.0e6f; };
+                weapons().waterLevel = []() { return 1.0e6f; };
             else
-                shooter->weapons.waterLevel = []() { return -500.0f; };
+                weapons().waterLevel = []() { return -500.0f; };
             HitAt(ITEM_CANNON, c.at);
             ASSERT_EQ(live.list.m_Instances.Count(), 1);
             EffectInstance& made = *live.list.m_Instances[0];
@@ -457,21 +457,6 @@ TEST_F(WeaponsTest, HitsAndSplashesMadeOnMovingSceneryRideWithIt)
             EXPECT_NEAR(made.m_Position.y - before.y, carried ? 5.0f : 0.0f, 1e-3f);
             c.rider->carried = 0;
         }
-}
-
-TEST(ShotMatrix, AnyFireDirectionGivesAWholeMatrix)
-{
-    const D3DXVECTOR3 at(100, 200, 300);
-    for (const D3DXVECTOR3& d : {D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(0, -1, 0), D3DXVECTOR3(0, 0, -1),
-                                 D3DXVECTOR3(0.6f, 0, 0.8f), D3DXVECTOR3(0, 0, 0)})
-    {
-        const D3DXMATRIX m = QV7_BuggyWeapons::ShotMatrix(at, d, 3.14159265f, 0.5f);
-        for (int i = 0; i < 16; ++i)
-            ASSERT_TRUE(std::isfinite(m.m[i / 4][i % 4])) << d.x << "," << d.y << "," << d.z;
-        EXPECT_EQ(m._41, 100.0f);
-        EXPECT_EQ(m._43, 300.0f);
-        EXPECT_NEAR(std::fabs(D3DXMatrixDeterminant(&m)), 0.125f, 1e-4);
-    }
 }
 
 TEST(StaticPointQueryTest, OnlyStaticPrimitivesWhoseBoxesAndDepthsHoldThePoint)

@@ -9,6 +9,7 @@
 #include "platform/io/BinaryReader.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
 #include "race/combat/ProjectileRecord.h"
+#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
@@ -61,7 +62,7 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         group.drive = [](QV7_Buggy& racer)
         {
             // A shot the last step fired has not flown yet.
-            for (const ProjectileRecord* shot : racer.weapons.projectiles)
+            for (const ProjectileRecord* shot : QV7_BuggyWeapons::Of(racer)->projectiles)
                 g_tally.shots += shot->age == 0.0f ? 1 : 0;
             Aim(racer);
             ComputerControllerOf(racer)->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
@@ -87,9 +88,9 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         dBodyVectorToWorld(chassis, -1, 0, 0, nose);
         const D3DXVECTOR3 forward{float(nose[0]), float(nose[1]), float(nose[2])};
         const D3DXVECTOR3 at = racertest::BodyPosition(chassis) * 200.0f + D3DXVECTOR3(0, 60, 0);
-        racer.weapons.muzzleA = at + 120.0f * forward;
-        racer.weapons.muzzleB = at + 120.0f * forward + D3DXVECTOR3(0, 20, 0);
-        racer.weapons.fireDirection = forward;
+        racer.Weapons().muzzleA = at + 120.0f * forward;
+        racer.Weapons().muzzleB = at + 120.0f * forward + D3DXVECTOR3(0, 20, 0);
+        racer.Weapons().fireDirection = forward;
     }
     // As a checkpoint does: a waypoint used for a respawn under 1600 ms ago
     // makes a request (not a forced one) wait.
@@ -186,7 +187,7 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     {
         QV7_Buggy& racer = AddRacer(model);
         ComputerControllerOf(racer)->findRespawnPose = &RespawnAtLastWaypoint;
-        racer.weapons.waterLevel = []() { return s_Water; };
+        QV7_BuggyWeapons::Of(racer)->waterLevel = []() { return s_Water; };
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[index], yaw);
         Arm(racer, index++);
         s_Progress.emplace_back();

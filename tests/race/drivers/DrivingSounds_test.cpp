@@ -125,10 +125,10 @@ void Watch()
         return;
     }
     const int frame = drive.framesSincePlaced++;
-    drive.gears.push_back(player.weapons.gear);
+    drive.gears.push_back(player.Weapons().gear);
     uint32_t hertz = 0;
-    if (player.weapons.engineSound)
-        player.weapons.engineSound->m_Buffer->GetFrequency(hertz);
+    if (player.Weapons().engineSound)
+        player.Weapons().engineSound->m_Buffer->GetFrequency(hertz);
     drive.engineHertz.push_back(hertz);
     if (WheelInWater(player, race->water->m_WaterLevel))
     {
@@ -140,7 +140,7 @@ void Watch()
     else if (drive.framesInWater > 0 && drive.leftWaterAt < 0)
         drive.leftWaterAt = frame; // drowned and put back at its checkpoint
     const SoundState splash = StateOf(player.waterSound);
-    const SoundState waterDrive = StateOf(player.weapons.waterSound);
+    const SoundState waterDrive = StateOf(player.Weapons().waterSound);
     drive.splashFrames += splash.playing;
     drive.splashLoopingFrames += splash.playing && splash.looping;
     drive.waterDriveFrames += waterDrive.playing && waterDrive.looping;

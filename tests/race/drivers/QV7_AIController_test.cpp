@@ -173,55 +173,55 @@ TEST_F(ComputerDriverTest, FiresAtABuggyAheadButNotBeforeItsFirstCheckpoint)
     // The nose runs along -x; the other buggy 2000 ahead and 300 aside.
     other.position = me->position + D3DXVECTOR3(-2000, 0, 300);
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.fireRequest, 1);
+    EXPECT_EQ(me->Weapons().fireRequest, 1);
     EXPECT_NEAR(driver->fireHoldTimer, 2000.0f, 0.01f);
     // Gone from the line, the fire is held for 2000 ms.
     other.position = me->position + D3DXVECTOR3(2000, 0, 0);
     for (int f = 0; f < 180; ++f)
         driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.fireRequest, 1);
+    EXPECT_EQ(me->Weapons().fireRequest, 1);
     for (int f = 0; f < 2; ++f)
         driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.fireRequest, 0);
+    EXPECT_EQ(me->Weapons().fireRequest, 0);
     other.position = me->position + D3DXVECTOR3(-2000, 0, 300);
     me->checkpointsPassed = 0;
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.fireRequest, 0);
+    EXPECT_EQ(me->Weapons().fireRequest, 0);
     me->checkpointsPassed = 1;
     const int flags[5] = {0, 0, 0, 0, 1};
     race.releaseFlags = flags;
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.fireRequest, 0);
+    EXPECT_EQ(me->Weapons().fireRequest, 0);
 }
 
 TEST_F(ComputerDriverTest, ShieldAndJammerThresholds)
 {
     Slots({6, 7});
-    me->weapons.timeSinceHit = 500;
+    me->Weapons().timeSinceHit = 500;
     driver->energy = 21;
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.shieldRequest, 1);
-    me->weapons.timeSinceHit = 3000;
+    EXPECT_EQ(me->Weapons().shieldRequest, 1);
+    me->Weapons().timeSinceHit = 3000;
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.shieldRequest, 1); // kept between 1000 and 4000 ms
-    me->weapons.timeSinceHit = 4001;
+    EXPECT_EQ(me->Weapons().shieldRequest, 1); // kept between 1000 and 4000 ms
+    me->Weapons().timeSinceHit = 4001;
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.shieldRequest, 0);
-    me->weapons.timeSinceHit = 500;
+    EXPECT_EQ(me->Weapons().shieldRequest, 0);
+    me->Weapons().timeSinceHit = 500;
     driver->energy = 20;
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.shieldRequest, 0);
+    EXPECT_EQ(me->Weapons().shieldRequest, 0);
     // A shielded racer within the jammer's reach (level 0: 700.666 x 3000).
     QV7_Buggy& other = AddRacer(3);
-    other.weapons.shieldRequest = 1;
+    other.Weapons().shieldRequest = 1;
     other.position = me->position + D3DXVECTOR3(1400, 0, 0); // 1.96e6 < 2.1e6
     driver->energy = 31;
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.jammerRequest, 1);
-    me->weapons.jammerRequest = 0;
+    EXPECT_EQ(me->Weapons().jammerRequest, 1);
+    me->Weapons().jammerRequest = 0;
     other.position = me->position + D3DXVECTOR3(1500, 0, 0); // 2.25e6
     driver->DriveFrame(11, race);
-    EXPECT_EQ(me->weapons.jammerRequest, 0);
+    EXPECT_EQ(me->Weapons().jammerRequest, 0);
 }
 
 // A road along -x 1500 units to the buggy's left (-z), none of it under

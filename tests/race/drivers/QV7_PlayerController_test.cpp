@@ -331,21 +331,21 @@ TEST_F(PlayerRulesTest, WeaponKeysSelectStepAndToggleOncePerPress)
 
     race.Hold(KEY_Shield); // no shield fitted
     Frames(2);
-    EXPECT_EQ(racer.weapons.shieldRequest, 0);
+    EXPECT_EQ(racer.Weapons().shieldRequest, 0);
     race.Release(KEY_Shield);
     Frames(1);
     slots.Fill(EquipmentSlots::kShieldSlot, nullptr, 0);
     race.Hold(KEY_Shield);
     Frames(5);
-    EXPECT_EQ(racer.weapons.shieldRequest, 1); // raised once for the held key
+    EXPECT_EQ(racer.Weapons().shieldRequest, 1); // raised once for the held key
 
     race.Hold(KEY_Shoot);
     race.fakes.session.lastGridLineHeld = 1;
     Frames(1);
-    EXPECT_EQ(racer.weapons.fireRequest, 0);
+    EXPECT_EQ(racer.Weapons().fireRequest, 0);
     race.fakes.session.lastGridLineHeld = 0;
     Frames(1);
-    EXPECT_EQ(racer.weapons.fireRequest, 1);
+    EXPECT_EQ(racer.Weapons().fireRequest, 1);
 }
 
 TEST_F(PlayerRulesTest, ThrottleReverseTurboAndTheirGates)

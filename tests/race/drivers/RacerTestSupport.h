@@ -4,6 +4,7 @@
 
 #include "platform/io/BinaryReader.h"
 #include "platform/io/BinaryWriter.h"
+#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_AIController.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
@@ -41,6 +42,7 @@ class RacerGroupTest : public ::testing::Test
     {
         // Racers get their bodies from the test (AddRacer).
         group.buildRacer = [](QV7_PhysicsGroup&, QV7_Buggy&, int) {};
+        group.armRacer = [] { return std::make_unique<QV7_BuggyWeapons>(); };
         group.CreateWorld(0);
         group.frameCounter = 100;
     }

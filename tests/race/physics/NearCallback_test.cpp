@@ -398,7 +398,7 @@ TEST_F(RacerHitTest, AShieldTakesTheHit)
     RacerBody& mine = Body(player, 9, 10, 2, 10);
     RacerBody& theirs = Body(computer, 9, 10.8, 2, 10);
     player->Controller()->groundSpeed = 2.0f;
-    computer->weapons.shieldOpen = 120.0f;
+    computer->Weapons().shieldOpen = 120.0f;
     computer->position = D3DXVECTOR3(2160.0f, 400.0f, 2000.0f);
     EffectInstance* bubble = live.list.m_ShieldEffect[1] = live.Slot("Shield");
     NearCallback(nullptr, mine.transform, theirs.transform);

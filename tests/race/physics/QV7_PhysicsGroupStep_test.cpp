@@ -180,7 +180,7 @@ TEST_F(CrashRuleTest, AnObstacleHitCrashesAndAShieldTakesIt)
     dBodySetPosition(racer->ChassisBody(), 1, 0, 0); // no sudden stop
     QV7_PhysicsGroup::CheckCrash(*racer);
     EXPECT_EQ(Crashes(), 1);
-    racer->weapons.shieldOpen = 40.0f;
+    racer->Weapons().shieldOpen = 40.0f;
     QV7_PhysicsGroup::CheckCrash(*racer);
     EXPECT_EQ(Crashes(), 1);
     EXPECT_EQ(live.Count("Shiel hit"), 1);

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -265,7 +268,7 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
     Prepare(group);
     group.CreateWorld(2);
     for (int i = 0; i < 2; ++i)
-        group.racers.items[i]->weapons.fireRequest = 1;
+        group.racers.items[i]->Weapons().fireRequest = 1;
     live.HandTo(group);
     PlayerControllerOf(*group.racers.items[0])->drownedNotice = 1;
     PlayerControllerOf(*group.racers.items[0])->lowPowerNotice = 1;
@@ -306,10 +309,64 @@ TEST_F(StartGridTest, ARestartRestoresEveryRacersRaceState)
     for (EffectInstance* flame : flames)
         EXPECT_EQ(flame->m_Active, 0);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(group.racers.items[i]->weapons.fireRequest, 0) << i; // weapons reset
+        EXPECT_EQ(group.racers.items[i]->Weapons().fireRequest, 0) << i; // weapons reset
     EXPECT_EQ(profiles.words[0], 0);
     EXPECT_EQ(profiles.words[1], 0);
     EXPECT_EQ(profiles.words[2], 7); // only the racers' own counters
+}
+
+// Weapons that count the steps the race asks of them.
+class CountingWeapons : public RacerWeapons
+{
+  public:
+    void Update() override { ++steps; }
+    int steps = 0;
+};
+
+TEST_F(StartGridTest, EveryNewRacerIsArmedByTheGroupsMakerBeforeItIsBuilt)
+{
+    QV7_PhysicsGroup group;
+    Prepare(group);
+    std::vector<const RacerWeapons*> armedWhenBuilt;
+    group.buildRacer = [&armedWhenBuilt](QV7_PhysicsGroup& owner, QV7_Buggy& racer, int index)
+    {
+        armedWhenBuilt.push_back(&racer.Weapons());
+        BuildOneBody(owner, racer, index);
+    };
+    group.armRacer = [] { return std::make_unique<CountingWeapons>(); };
+    group.CreateWorld(2);
+    group.StepFrame(2.5f * QV7_PhysicsGroup::kStepMs);
+    ASSERT_EQ(armedWhenBuilt.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        QV7_Buggy& racer = *group.racers.items[i];
+        const auto* weapons = dynamic_cast<const CountingWeapons*>(&racer.Weapons());
+        ASSERT_NE(weapons, nullptr);
+        EXPECT_EQ(armedWhenBuilt[size_t(i)], weapons);
+        EXPECT_EQ(weapons->owner, &racer);
+        EXPECT_EQ(weapons->steps, 2);
+    }
+}
+
+TEST_F(StartGridTest, WithoutAMakerTheRacersKeepPlainWeaponsThatStillReset)
+{
+    QV7_PhysicsGroup group;
+    Prepare(group);
+    group.CreateWorld(1);
+    QV7_Buggy& racer = *group.racers.items[0];
+    RacerWeapons& weapons = racer.Weapons();
+    EXPECT_EQ(typeid(weapons), typeid(RacerWeapons));
+    EXPECT_EQ(weapons.owner, &racer);
+    weapons.shieldOpen = 120.0f;
+    weapons.muzzleA = weapons.muzzleB = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    group.StepFrame(QV7_PhysicsGroup::kStepMs); // nothing to shoot or sound
+    EXPECT_EQ(weapons.shieldOpen, 120.0f);
+    weapons.Reset();
+    EXPECT_EQ(weapons.shieldOpen, 0.0f);
+    EXPECT_EQ(weapons.muzzleA, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(weapons.muzzleB, D3DXVECTOR3(1.0f, 2.0f, 3.0f)); // kept across races
+    EXPECT_EQ(weapons.owner, &racer);
 }
 
 TEST_F(StartGridTest, WithoutAStartCheckpointTheRacersStayPut)

@@ -316,10 +316,12 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     using Height = float (*)(float, float);
     for (QV7_Buggy* racer : racers.racers)
     {
-        ASSERT_NE(racer->weapons.groundHeight.target<Height>(), nullptr);
-        EXPECT_EQ(*racer->weapons.groundHeight.target<Height>(), &QV7_BuggyWeapons::LandscapeHeight);
-        EXPECT_FALSE(racer->weapons.waterLevel);
-        EXPECT_EQ(racer->weapons.RaceWaterLevel(), session->water->m_WaterLevel);
+        const QV7_BuggyWeapons* weapons = QV7_BuggyWeapons::Of(*racer);
+        ASSERT_NE(weapons, nullptr);
+        ASSERT_NE(weapons->groundHeight.target<Height>(), nullptr);
+        EXPECT_EQ(*weapons->groundHeight.target<Height>(), &QV7_BuggyWeapons::LandscapeHeight);
+        EXPECT_FALSE(weapons->waterLevel);
+        EXPECT_EQ(weapons->RaceWaterLevel(), session->water->m_WaterLevel);
     }
 
     // The moving scenery carries the player through the session itself.

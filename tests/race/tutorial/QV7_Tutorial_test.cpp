@@ -240,14 +240,14 @@ TEST_F(TutorialTest, EquipmentLessonAddsItsOpponentAndRestartsRemoveItOnce)
     { QV7_Buggy::BuildFromDefinition(*racertest::DemoModel(1), nullptr, racer); };
     const size_t geoms = group.geoms.size(), bodies = group.bodies.size();
     const int buggies = g_buggyCount;
-    player->weapons.shieldOpen = 100.0f;
+    player->Weapons().shieldOpen = 100.0f;
     Frame(16.0f);
-    player->weapons.shieldOpen = 0.0f;
+    player->Weapons().shieldOpen = 0.0f;
     Frame(16.0f);
     EXPECT_EQ(tutorial.step, 1);
-    player->weapons.jammerWave = 10.0f;
+    player->Weapons().jammerWave = 10.0f;
     Frame(16.0f);
-    player->weapons.jammerWave = 0.0f;
+    player->Weapons().jammerWave = 0.0f;
     Frame(16.0f);
     EXPECT_EQ(tutorial.step, 2);
     EXPECT_EQ(tutorial.countdownEnabled, 0);
