@@ -4,6 +4,7 @@
 #include "figures/AnimatedMeshList.h"
 #include "figures/QV7_Skin_Allocator.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
@@ -75,13 +76,12 @@ struct OverlayPass
 
 void DrawPass(ID3DXEffect* effect, UINT pass, const D3DXATTRIBUTERANGE& range)
 {
+    EffectPassGuard guard(*effect);
     UINT passes = 0;
     effect->Begin(&passes, 0);
     effect->BeginPass(pass);
     g_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, range.VertexStart, range.VertexCount,
                                    range.FaceStart * 3, range.FaceCount);
-    effect->EndPass();
-    effect->End();
 }
 
 void DrawCombinations(ID3DXEffect* effect, AnimatedMesh& figure, const OverlayPass& overlay)

@@ -2,7 +2,7 @@
 // per-frame copy of the visible cells round the camera.
 #include "world/QV7_FadingVegetation.h"
 
-#include "world/EffectPassGuard.h"
+#include "engine/EffectPassGuard.h"
 
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"

@@ -2,6 +2,7 @@
 // built in QV7_LandscapeRings.cpp and the map file read in LandscapeMapFile.cpp.
 #include "world/QV7_Landscape.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 QV7_Landscape* g_landscape = nullptr;
 
@@ -292,18 +294,17 @@ void QV7_Landscape::Render(int pass, QV7_ShadowMap* shadow)
     const int subPasses = pass == 0 && shadow && shadow->m_Enabled ? 2 : 1;
     for (int subPass = 0; subPass < subPasses; ++subPass)
     {
+        // The shadow sub-pass's effect, begun by BeginShadowSubPass.
+        std::optional<EffectPassGuard> shadowPass;
         if (subPass == 0)
             SetTextureStages();
         else if (!BeginShadowSubPass(shadow))
             break;
+        else
+            shadowPass.emplace(*shadow->m_Shader->m_Effect);
         g_device->SetMaterial(&m_Material);
         g_device->SetIndices(m_IndexBuffer);
         DrawVisibleTiles();
-        if (subPass == 1)
-        {
-            shadow->m_Shader->m_Effect->EndPass();
-            shadow->m_Shader->m_Effect->End();
-        }
     }
     g_scene->EndWorkSpace(0);
 }

@@ -2,6 +2,7 @@
 // opaque, shadow-receiving and blended passes.
 #include "world/QV7_Mesh_StaticObjects.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
@@ -355,27 +356,28 @@ void QV7_Mesh_StaticObjects::DrawShadowReceivers(QV7_ShadowMap& shadow)
     effect->SetTechnique(shadow.m_RenderScene);
     effect->SetMatrix("g_mProj", &g_camera->m_Projection);
     effect->SetMatrix("g_mViewToLightProj", &viewToLight);
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    for (const StaticDrawItem& item : m_DrawList)
     {
-        const MeshObject& mesh = *item.mesh;
-        g_device->SetStreamSource(0, mesh.m_VertexBuffer, 0, MESH_VERTEX_SIZE);
-        g_device->SetIndices(mesh.m_IndexBuffer);
-        g_scene->SetRenderState(mesh.Word(MESH_WORD_CULLMODE, item.subset), D3DRS_CULLMODE);
-        if (mesh.BlendMode(item.subset) == MeshBlendMode::Blended)
-            continue;
-        g_device->SetTransform(D3DTS_WORLD, &item.instance->world);
-        D3DXMATRIX lifted = item.instance->world, worldView;
-        lifted._42 += 1.0f;
-        D3DXMatrixMultiply(&worldView, &lifted, &g_camera->m_View);
-        effect->SetMatrix("g_mWorldView", &worldView);
-        effect->CommitChanges();
-        mesh.DrawSubsetRange(g_device, item.subset);
+        EffectPassGuard pass(*effect);
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        for (const StaticDrawItem& item : m_DrawList)
+        {
+            const MeshObject& mesh = *item.mesh;
+            g_device->SetStreamSource(0, mesh.m_VertexBuffer, 0, MESH_VERTEX_SIZE);
+            g_device->SetIndices(mesh.m_IndexBuffer);
+            g_scene->SetRenderState(mesh.Word(MESH_WORD_CULLMODE, item.subset), D3DRS_CULLMODE);
+            if (mesh.BlendMode(item.subset) == MeshBlendMode::Blended)
+                continue;
+            g_device->SetTransform(D3DTS_WORLD, &item.instance->world);
+            D3DXMATRIX lifted = item.instance->world, worldView;
+            lifted._42 += 1.0f;
+            D3DXMatrixMultiply(&worldView, &lifted, &g_camera->m_View);
+            effect->SetMatrix("g_mWorldView", &worldView);
+            effect->CommitChanges();
+            mesh.DrawSubsetRange(g_device, item.subset);
+        }
     }
-    effect->EndPass();
-    effect->End();
     g_scene->EndWorkSpace(0);
 }
 

@@ -2,6 +2,7 @@
 // drawing the camera's cell.
 #include "world/QV7_ShoreLines.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
@@ -224,17 +225,20 @@ void QV7_ShoreLines::Draw(const ShoreCell& cell)
     effect->SetFloat("FogStart", fog ? FloatOf(fog[4]) : 0.0f);
     effect->SetFloat("FogEnd", fog ? FloatOf(fog[5]) : 0.0f);
     effect->SetFloat("ShoreFloating", m_Phase);
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    for (UINT pass = 0; pass < passes; ++pass)
     {
-        effect->BeginPass(pass);
-        effect->CommitChanges();
-        g_device->SetIndices(m_QuadIndices);
-        g_device->SetStreamSource(0, cell.vertexBuffer, 0, kVertexBytes);
-        g_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, cell.vertexCount, 0, cell.vertexCount / 2);
-        effect->EndPass();
+        EffectPassGuard guard(*effect);
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        for (UINT pass = 0; pass < passes; ++pass)
+        {
+            guard.BeginPass(pass);
+            effect->CommitChanges();
+            g_device->SetIndices(m_QuadIndices);
+            g_device->SetStreamSource(0, cell.vertexBuffer, 0, kVertexBytes);
+            g_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, cell.vertexCount, 0,
+                                           cell.vertexCount / 2);
+            guard.EndPass();
+        }
     }
-    effect->End();
     g_scene->EndWorkSpace(0);
 }

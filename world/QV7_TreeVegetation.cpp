@@ -2,6 +2,7 @@
 // and billboard passes.
 #include "world/QV7_TreeVegetation.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
@@ -392,15 +393,16 @@ void QV7_TreeVegetation::DrawBillboards(TreeType& type, int reflection, int& ste
     effect->SetFloat("FogStart", m_FogStart);
     effect->SetFloat("FogEnd", m_FogEnd);
     step = 13;
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    step = 14;
-    g_device->SetStreamSource(0, type.billboards, 0, sizeof(TreeBillboardVertex));
-    g_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(2 * type.trees.size()));
-    step = 15;
-    effect->EndPass();
-    effect->End();
+    {
+        EffectPassGuard pass(*effect);
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        step = 14;
+        g_device->SetStreamSource(0, type.billboards, 0, sizeof(TreeBillboardVertex));
+        g_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(2 * type.trees.size()));
+        step = 15;
+    }
     step = 16;
     g_scene->EndWorkSpace(0);
 }

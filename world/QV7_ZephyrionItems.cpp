@@ -2,6 +2,7 @@
 // camera cell's billboards and meshes, and putting everything back.
 #include "world/QV7_ZephyrionItems.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
@@ -371,14 +372,15 @@ void QV7_ZephyrionItems::RenderBillboards(const ItemGridCell& cell)
     effect->SetFloat("EndDistance", 6000.0f);
     effect->SetFloat("EndFadingDistance", 7000.0f);
     effect->SetFloat("Movement", m_Phase);
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    effect->CommitChanges();
-    g_device->SetStreamSource(0, cell.vertexBuffer, 0, ItemGridCell::kVertexBytes);
-    g_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(2 * cell.billboardCount));
-    effect->EndPass();
-    effect->End();
+    {
+        EffectPassGuard pass(*effect);
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        effect->CommitChanges();
+        g_device->SetStreamSource(0, cell.vertexBuffer, 0, ItemGridCell::kVertexBytes);
+        g_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(2 * cell.billboardCount));
+    }
     g_scene->EndWorkSpace(0);
 }
 

@@ -5,6 +5,7 @@
 // taking the frame with it.
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
@@ -196,12 +197,11 @@ void DrawRange(const BuggyMesh& mesh, const RacerDrawState* racer, uint32_t i, i
     effect->SetMatrix("g_mProj", &shadow->m_LightProjection);
     effect->SetMatrix("g_mWorldView", &worldView);
     effect->SetMatrix("g_mWorld", &world);
+    EffectPassGuard pass(*effect);
     UINT passes = 0;
     effect->Begin(&passes, 0);
     effect->BeginPass(0);
     mesh.DrawSubsetRange(g_device, i);
-    effect->EndPass();
-    effect->End();
 }
 
 // The world of subset i: subset 0 rolled about its z axis when it spins.
@@ -329,8 +329,8 @@ void QV7_BuggyMeshSystem::RenderMesh(BuggyMesh& mesh, int silhouette, const floa
             });
 }
 
-void QV7_BuggyMeshSystem::RenderPhysicsMesh(BuggyMesh& mesh, const RacerDrawState* racer, int black, int mirrored,
-                                            int spin, float spinAngle, int shadowPass)
+void QV7_BuggyMeshSystem::RenderPhysicsMesh(BuggyMesh& mesh, const RacerDrawState* racer, int black,
+                                            int mirrored, int spin, float spinAngle, int shadowPass)
 {
     if (g_landscape && g_landscape->IsCreated() && UsesAdvancedPath(racer, shadowPass))
     {
@@ -438,9 +438,10 @@ void QV7_BuggyMeshSystem::RenderPhysicsGroup(BuggyMesh& mesh, const RacerDrawSta
             });
 }
 
-void QV7_BuggyMeshSystem::RenderPhysicsGroupAdvanced(BuggyMesh& mesh, const RacerDrawState* racer, uint32_t subset,
-                                                     int black, int mirrored, int /*shadowPass*/,
-                                                     int alphaTest, const D3DXMATRIX& world)
+void QV7_BuggyMeshSystem::RenderPhysicsGroupAdvanced(BuggyMesh& mesh, const RacerDrawState* racer,
+                                                     uint32_t subset, int black, int mirrored,
+                                                     int /*shadowPass*/, int alphaTest,
+                                                     const D3DXMATRIX& world)
 {
     Guarded("RenderPhysicsGroupAdvanced",
             [&](int& location)

@@ -6,7 +6,7 @@
 // The fields shared with the computer driver are in the base.
 #pragma once
 
-#include "race/drivers/PlayerDriveHooks.h"
+#include "race/drivers/RespawnPointAndDriveSession.h"
 #include "race/physics/QV7_DriveController.h"
 #include "shell/GameSettings.h"
 

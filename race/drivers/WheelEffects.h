@@ -2,7 +2,7 @@
 // and the computer's drivers show the same effects, each with its own tuning.
 #pragma once
 
-#include "race/drivers/PlayerDriveHooks.h"
+#include "race/drivers/RespawnPointAndDriveSession.h"
 
 class QV7_DriveController;
 

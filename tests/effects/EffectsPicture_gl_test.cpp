@@ -69,11 +69,7 @@ class EffectsPictureTest : public EffectsFixture
         g_device->BeginScene();
         g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
         manager.Render();
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
-        return frame;
+        return gltest::PresentScene(g_device);
     }
     // Mean red, green and blue of a box of the frame.
     static D3DXVECTOR3 Mean(const gfx::PresentedFrame& frame, int x0, int y0, int x1, int y1)

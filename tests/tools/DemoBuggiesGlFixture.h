@@ -78,11 +78,7 @@ class DemoBuggiesGlFixture : public ::testing::Test
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
         device->BeginScene();
         draw();
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(device, frame));
-        return frame;
+        return gltest::PresentScene(device);
     }
 
     TempDir dir;

@@ -76,10 +76,7 @@ class FurnishedIslandGlTest : public landscapetest::LandscapeFixture
             vegetation->Render();
             items->Render();
         }
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
+        gfx::PresentedFrame frame = gltest::PresentScene(g_device);
         for (uint32_t& pixel : frame.pixels)
             pixel &= 0xFFFFFF;
         worldtest::SaveIslandPicture(frame, "furnished_" + name + (furnished ? "" : "_bare"));

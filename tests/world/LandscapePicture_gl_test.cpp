@@ -57,10 +57,7 @@ class LandscapePictureTest : public landscapetest::LandscapeFixture
         g_device->BeginScene();
         g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         g_landscape->Render(0);
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
+        gfx::PresentedFrame frame = gltest::PresentScene(g_device);
         gltest::SavePicture(frame, "landscape_" + std::to_string(++s_pictures));
         return frame;
     }

@@ -63,10 +63,7 @@ class MeshObjectGlTest : public ::testing::Test
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
         device->BeginScene();
         object.Draw(device, MESH_OBJECT_FVF);
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(device, frame));
+        gfx::PresentedFrame frame = gltest::PresentScene(device);
         gltest::SavePicture(frame, gltest::TestPictureName(++saved));
         return frame;
     }

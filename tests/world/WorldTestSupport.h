@@ -9,6 +9,7 @@
 #include "engine/QV7_TextureList.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/platform/gfx/SavePicture.h"
 #include "tools/writers/ImageWriters.h"
 #include "world/QV7_Landscape.h"
 #include "world/QV7_SkyDome.h"
@@ -205,10 +206,7 @@ gfx::PresentedFrame DrawIslandFrame(QV7_SkyDome& sky, QV7_Water& water, WaterKin
         water.RenderSimple();
     else if (kind == WaterKind::Reflective)
         water.RenderReflective();
-    g_device->EndScene();
-    g_device->Present(nullptr, nullptr, nullptr, nullptr);
-    gfx::PresentedFrame frame;
-    EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
+    gfx::PresentedFrame frame = gltest::PresentScene(g_device);
     for (uint32_t& pixel : frame.pixels)
         pixel &= 0xFFFFFF;
     return frame;

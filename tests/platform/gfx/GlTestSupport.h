@@ -4,6 +4,7 @@
 
 #include "platform/gfx/D3D9.h"
 #include "platform/win/Backend.h"
+#include "tests/platform/gfx/SavePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -139,14 +140,7 @@ class GlDeviceFixture : public ::testing::Test
         device->BeginScene();
     }
     // Ends the scene, presents and returns the frame.
-    gfx::PresentedFrame Finish()
-    {
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(device, frame));
-        return frame;
-    }
+    gfx::PresentedFrame Finish() { return gltest::PresentScene(device); }
     static uint32_t At(const gfx::PresentedFrame& frame, int x, int y)
     {
         return frame.pixels[size_t(y) * frame.width + x];

@@ -77,12 +77,7 @@ class BuggyReflectionAndShadingGlTest : public enginetest::EngineFixture
         g_device->SetTransform(D3DTS_VIEW, &g_camera->m_View);
         g_device->SetTransform(D3DTS_PROJECTION, &g_camera->m_Projection);
         system.models[kModel]->RenderPhysics(&racer, mesh->m_World, 0, 0, 0, 0.0f, 0);
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
-        for (uint32_t& pixel : frame.pixels)
-            pixel |= 0xFF000000;
+        gfx::PresentedFrame frame = gltest::PresentOpaqueScene(g_device);
         gltest::SavePicture(frame, name);
         return frame;
     }

@@ -4,9 +4,9 @@
 // exhaust smoke's strength with the throttle, the turbo and the air.
 #include "race/buggies/BuggyPhysicsDefinition.h"
 #include "race/buggies/QV7_DataBase_MeshObject.h"
-#include "race/drivers/PlayerDriveHooks.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
+#include "race/drivers/RespawnPointAndDriveSession.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "tests/race/physics/LiveEffectsTestSupport.h"

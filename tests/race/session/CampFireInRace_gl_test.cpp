@@ -33,13 +33,7 @@ class CampFireInRaceGlTest : public racetest::DemoRaceFixture
         g_landscape->Render(0);
         if (effects)
             session.liveEffects->Render();
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
-        for (uint32_t& pixel : frame.pixels)
-            pixel |= 0xFF000000;
-        return frame;
+        return gltest::PresentOpaqueScene(g_device);
     }
     static bool Bark(uint32_t c)
     {

@@ -66,13 +66,7 @@ gfx::PresentedFrame Scene(QV7_MapSystem& race)
     race.skyDome->Render(0);
     g_landscape->Render(0);
     race.liveEffects->Render();
-    g_device->EndScene();
-    g_device->Present(nullptr, nullptr, nullptr, nullptr);
-    gfx::PresentedFrame frame;
-    EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
-    for (uint32_t& pixel : frame.pixels)
-        pixel |= 0xFF000000;
-    return frame;
+    return gltest::PresentOpaqueScene(g_device);
 }
 
 // Pixels within reach of a world point where the dust changed the picture.

@@ -52,13 +52,7 @@ class RaceGridGlTest : public racetest::DemoRaceFixture
         if (racers)
             session.physicsGroup->DoRender(0, 0);
         session.water->RenderSimple();
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
-        for (uint32_t& pixel : frame.pixels)
-            pixel |= 0xFF000000;
-        return frame;
+        return gltest::PresentOpaqueScene(g_device);
     }
 };
 
@@ -133,8 +127,7 @@ TEST_F(RaceGridGlTest, AQuickRaceRunsThroughTheRaceFrameAndEndsAtItsFinish)
         EXPECT_EQ(flag, 0);
     EXPECT_GT(session->playerRacer->totalTime, 0.0f);
     EXPECT_NE(session->pauseSurface, nullptr);
-    for (uint32_t& pixel : picture.pixels)
-        pixel |= 0xFF000000;
+    gltest::MakeOpaque(picture);
     gltest::SavePicture(picture, "race_quick_island1");
     QV7_MapSystem::EndSession(session);
     EXPECT_EQ(g_mapSystem, nullptr);

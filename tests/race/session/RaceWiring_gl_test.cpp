@@ -214,8 +214,7 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
         EXPECT_GT(g_profiles->words[0], collected);
     }
 
-    for (uint32_t& pixel : g_run.picture.pixels)
-        pixel |= 0xFF000000;
+    gltest::MakeOpaque(g_run.picture);
     gltest::SavePicture(g_run.picture, "race_wired_chase_island1");
 }
 

@@ -85,13 +85,7 @@ class RacerPassesGlTest : public landscapetest::LandscapeFixture
         g_device->BeginScene();
         g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
         draw();
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
-        for (uint32_t& pixel : frame.pixels)
-            pixel |= 0xFF000000;
-        return frame;
+        return gltest::PresentOpaqueScene(g_device);
     }
     // The racers in a mirror image, a plane through their middle, seen by a
     // camera under it: the mirrored view sees them from above and behind, as

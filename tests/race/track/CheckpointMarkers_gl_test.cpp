@@ -40,10 +40,7 @@ class CheckpointMarkersGlTest : public enginetest::EngineFixture
         g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF87B5E0, 1.0f, 0);
         g_device->BeginScene();
         system.Render(0.0f);
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
+        gfx::PresentedFrame frame = gltest::PresentScene(g_device);
         gltest::SavePicture(frame, gltest::TestPictureName(1));
         return frame;
     }

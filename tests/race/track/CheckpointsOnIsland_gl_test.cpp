@@ -54,10 +54,7 @@ class CheckpointsOnIslandGlTest : public landscapetest::LandscapeFixture
         g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, g_landscape->m_Fog[1], 1.0f, 0);
         g_landscape->Render(0);
         checkpoints.Render(0.0f);
-        g_device->EndScene();
-        g_device->Present(nullptr, nullptr, nullptr, nullptr);
-        gfx::PresentedFrame frame;
-        EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, frame));
+        gfx::PresentedFrame frame = gltest::PresentScene(g_device);
         gltest::SavePicture(frame, gltest::TestPictureName(picture));
         return frame;
     }

@@ -168,8 +168,7 @@ TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
         EXPECT_EQ(flag, 0) << "the driving lesson has no countdown";
 
     ASSERT_EQ(g_script.firstPanel.width, 800);
-    for (uint32_t& pixel : g_script.firstPanel.pixels)
-        pixel |= 0xFF000000;
+    gltest::MakeOpaque(g_script.firstPanel);
     gltest::SavePicture(g_script.firstPanel, "tutorial_first_panel");
     // Light text inside the panel (centred, 512 x 256), not outside it.
     int inside = 0, outside = 0;
@@ -239,8 +238,7 @@ TEST_F(TutorialRunGlTest, TheTargetLessonIsWonOnTheDemoRangeThroughTheWeaponsHoo
     EXPECT_EQ(g_script.lastStep, 3);
     // A race frame of the last round: the time left and the T hint drawn.
     ASSERT_EQ(g_script.racePicture.width, 800);
-    for (uint32_t& pixel : g_script.racePicture.pixels)
-        pixel |= 0xFF000000;
+    gltest::MakeOpaque(g_script.racePicture);
     gltest::SavePicture(g_script.racePicture, "tutorial_targets_round");
 }
 } // namespace

@@ -14,12 +14,29 @@ class EffectPassGuard
     ~EffectPassGuard()
     {
         // Either call only refuses when nothing was begun.
-        m_Effect.EndPass();
+        if (m_PassOpen)
+            m_Effect.EndPass();
         m_Effect.End();
     }
     EffectPassGuard(const EffectPassGuard&) = delete;
     EffectPassGuard& operator=(const EffectPassGuard&) = delete;
 
+    // A renderer that draws several passes in turn begins and ends each
+    // through the guard, so that only a pass still open is ended at the end.
+    void BeginPass(UINT pass)
+    {
+        m_Effect.BeginPass(pass);
+        m_PassOpen = true;
+    }
+    void EndPass()
+    {
+        m_Effect.EndPass();
+        m_PassOpen = false;
+    }
+
   private:
     ID3DXEffect& m_Effect;
+    // Until told otherwise a pass is taken as open: most renderers begin
+    // their one pass on the effect itself.
+    bool m_PassOpen = true;
 };
