@@ -71,10 +71,14 @@ void ExpectPicture(const d3dx::ArgbImage& actual, const ImagePixels& expected, i
                 EXPECT_LE(ChannelDifference(got, want, shift), colourTolerance)
                     << std::hex << got << " vs " << want;
             if (opaque)
+            {
                 EXPECT_EQ(got >> 24, 0xFFu);
+            }
             else
+            {
                 EXPECT_LE(ChannelDifference(got, want, 24), alphaTolerance)
                     << std::hex << got << " vs " << want;
+            }
         }
 }
 
