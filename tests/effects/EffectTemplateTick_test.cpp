@@ -1,12 +1,13 @@
 // Templates played in place: the 20 ms stepping, emission limits, particle
-// life, hand-computed motion, the key windows, looping and the spawn guard.
+// life, hand-computed motion, the key windows, looping, the spawn guard, and
+// a digest holding whole ticks of real effects to the particles they gave.
 #include "tests/effects/EffectsTestSupport.h"
 
 #include "effects/EffectInstance.h"
 #include "effects/EffectKeyTick.h"
 #include "effects/QV7_EffectsListMap.h"
-#include "tools/demo/DemoEffects.h"
 #include "shell/QV7_Globals.h"
+#include "tools/demo/DemoEffects.h"
 
 using namespace effectstest;
 
