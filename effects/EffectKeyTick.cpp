@@ -121,7 +121,7 @@ float EffectRandom()
     return float(GameRand()) / float(GAME_RAND_MAX);
 }
 
-KeyWindow ComputeKeyWindow(int32_t start, int32_t end, int32_t a)
+static inline KeyWindow WindowAt(int32_t start, int32_t end, int32_t a)
 {
     KeyWindow w;
     const int64_t t = int64_t(a) + 20;
@@ -131,6 +131,11 @@ KeyWindow ComputeKeyWindow(int32_t start, int32_t end, int32_t a)
     w.fraction = end == start ? 1.0f : std::min(1.0f, float(t - start) / float(int64_t(end) - start));
     w.overlap = int32_t(std::min<int64_t>(t - start, 20) + std::min<int64_t>(int64_t(end) - a, 20) - 20);
     return w;
+}
+
+KeyWindow ComputeKeyWindow(int32_t start, int32_t end, int32_t a)
+{
+    return WindowAt(start, end, a);
 }
 
 template <class P> struct EmitterTickRun
@@ -475,7 +480,7 @@ template <class P> struct EmitterTickRun
             return run;
         run.known = true;
         run.age = age;
-        run.window = ComputeKeyWindow(start, end, age);
+        run.window = WindowAt(start, end, age);
         if (run.window.applies)
             run.value = ValueAt(k, P_, run.window.fraction);
         return run;
@@ -520,7 +525,7 @@ template <class P> struct EmitterTickRun
             return;
         if (!IsParticleClockKind(k))
         {
-            const KeyWindow w = ComputeKeyWindow(r.start, r.end, A);
+            const KeyWindow w = WindowAt(r.start, r.end, A);
             if (w.applies)
                 EffectClockKey(k, *payload, w);
             return;
