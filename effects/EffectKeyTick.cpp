@@ -35,11 +35,15 @@ int32_t RoundToInt(float value)
 
 uint32_t MixColour(const ColourPayload& c, float f)
 {
+    // A key that does not blend gives its own channels: each is a whole
+    // number that rounds to itself.
+    if (c.mode != 1)
+        return c.colour & 0x00FFFFFFu;
     uint32_t rgb = 0;
     for (int shift = 0; shift <= 16; shift += 8)
     {
         const float a = float((c.colour >> shift) & 0xFF), b = float((c.end >> shift) & 0xFF);
-        const uint32_t channel = uint32_t(RoundToInt(c.mode == 1 ? Mix(a, b, f) : a)) & 0xFF;
+        const uint32_t channel = uint32_t(RoundToInt(Mix(a, b, f))) & 0xFF;
         rgb |= channel << shift;
     }
     return rgb;
@@ -117,7 +121,7 @@ float EffectRandom()
     return float(GameRand()) / float(GAME_RAND_MAX);
 }
 
-KeyWindow ComputeKeyWindow(int32_t start, int32_t end, int32_t a)
+static inline KeyWindow WindowAt(int32_t start, int32_t end, int32_t a)
 {
     KeyWindow w;
     const int64_t t = int64_t(a) + 20;
@@ -127,6 +131,11 @@ KeyWindow ComputeKeyWindow(int32_t start, int32_t end, int32_t a)
     w.fraction = end == start ? 1.0f : std::min(1.0f, float(t - start) / float(int64_t(end) - start));
     w.overlap = int32_t(std::min<int64_t>(t - start, 20) + std::min<int64_t>(int64_t(end) - a, 20) - 20);
     return w;
+}
+
+KeyWindow ComputeKeyWindow(int32_t start, int32_t end, int32_t a)
+{
+    return WindowAt(start, end, a);
 }
 
 template <class P> struct EmitterTickRun
@@ -433,25 +442,68 @@ template <class P> struct EmitterTickRun
         }
     }
 
-    template <class Q> void ParticleKey(int32_t k, EffectPayload& P_, Q& p, const KeyWindow& w)
+    // What a particle-clock key gives at a fraction of its window: the same
+    // for every particle of one age.
+    struct ParticleKeyValue
     {
-        const float f = w.fraction;
+        uint32_t rgb = 0;
+        float size = 0.0f;
+        int32_t alpha = 0;
+    };
+
+    static ParticleKeyValue ValueAt(int32_t k, const EffectPayload& P_, float f)
+    {
+        ParticleKeyValue v;
+        if (k == KEY_PARTICLE_COLOUR)
+            v.rgb = MixColour(P_.colour, f);
+        else if (k == KEY_PARTICLE_SIZE)
+            v.size = ByFraction(P_.scalar.mode, P_.scalar.value, P_.scalar.end, f);
+        else if (k == KEY_PARTICLE_ALPHA)
+            v.alpha = RoundToInt(ByFraction(P_.scalar.mode, P_.scalar.value, P_.scalar.end, f));
+        return v;
+    }
+
+    // Particles emitted in one tick share an age, and so a particle key's
+    // window and value: a run of them works both out once.
+    struct AgeRun
+    {
+        bool known = false;
+        int32_t age = 0;
+        KeyWindow window;
+        ParticleKeyValue value;
+    };
+
+    static const AgeRun& RunAt(AgeRun& run, int32_t k, const EffectPayload& P_, int32_t start, int32_t end,
+                               int32_t age)
+    {
+        if (run.known && run.age == age)
+            return run;
+        run.known = true;
+        run.age = age;
+        run.window = WindowAt(start, end, age);
+        if (run.window.applies)
+            run.value = ValueAt(k, P_, run.window.fraction);
+        return run;
+    }
+
+    template <class Q> void ParticleKey(int32_t k, EffectPayload& P_, Q& p, const AgeRun& run)
+    {
         switch (k)
         {
         case KEY_PARTICLE_COLOUR:
-            p.colour = MixColour(P_.colour, f) | (uint32_t(p.alpha) << 24);
+            p.colour = run.value.rgb | (uint32_t(p.alpha) << 24);
             CapAlpha(p);
             break;
         case KEY_PARTICLE_SIZE:
-            SetSize(p, ByFraction(P_.scalar.mode, P_.scalar.value, P_.scalar.end, f));
+            SetSize(p, run.value.size);
             break;
         case KEY_PARTICLE_ALPHA:
-            p.alpha = RoundToInt(ByFraction(P_.scalar.mode, P_.scalar.value, P_.scalar.end, f));
+            p.alpha = run.value.alpha;
             p.colour = (p.colour & 0x00FFFFFFu) | (uint32_t(p.alpha) << 24);
             CapAlpha(p);
             break;
         case KEY_PARTICLE_SPAWN:
-            ParticleSpawn(P_.spawn, p, w);
+            ParticleSpawn(P_.spawn, p, run.window);
             break;
         default:
             break;
@@ -473,7 +525,7 @@ template <class P> struct EmitterTickRun
             return;
         if (!IsParticleClockKind(k))
         {
-            const KeyWindow w = ComputeKeyWindow(r.start, r.end, A);
+            const KeyWindow w = WindowAt(r.start, r.end, A);
             if (w.applies)
                 EffectClockKey(k, *payload, w);
             return;
@@ -481,13 +533,14 @@ template <class P> struct EmitterTickRun
         const int32_t start = Scaled(k, r.start), end = Scaled(k, r.end);
         // Spawned children land behind the captured count and wait for the next tick.
         const int count = Count();
+        AgeRun run;
         for (int i = 0; i < count; ++i)
         {
             auto apply = [&](auto& p)
             {
-                const KeyWindow w = ComputeKeyWindow(start, end, p.age);
-                if (w.applies)
-                    ParticleKey(k, *payload, p, w);
+                const AgeRun& at = RunAt(run, k, *payload, start, end, p.age);
+                if (at.window.applies)
+                    ParticleKey(k, *payload, p, at);
             };
             if (billboard)
                 apply(*c.particles[i]);
