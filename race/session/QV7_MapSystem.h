@@ -6,8 +6,9 @@
 #pragma once
 
 #include "engine/QV7_TextureList.h"
-#include "race/session/SessionRaceView.h"
 #include "race/session/RaceSessionOptions.h"
+#include "race/session/SessionRaceView.h"
+#include "race/session/SessionTutorialRace.h"
 #include "race/tutorial/TutorialHooks.h"
 
 #include "world/SceneryShapes.h"
@@ -198,6 +199,8 @@ class QV7_MapSystem
     int releaseFlags[kReleaseFlagCount] = {1, 1, 1, 1, 1};
     // The session as its racers' drivers and weapons read it (handed to the physics group).
     SessionRaceView raceView{*this};
+    // The session as its tutorial lesson reads it (handed to the lesson).
+    SessionTutorialRace tutorialRace{*this};
     float countdown = kCountdownMs;
     MapRecord* mapRecord = nullptr;
     int countdownDisplay = 0;

@@ -1,10 +1,15 @@
-// A tutorial race's lesson in its session: made when the race starts and
-// handed the HUD's widgets, and told of the scenery a shot struck.
+// A tutorial race's lesson in its session: made when the race starts, handed
+// the session's parts it reads and writes, the island's targets and the HUD's
+// widgets.
 #include "race/session/QV7_MapSystem.h"
 
+#include "effects/QV7_EffectsListMap.h"
 #include "gui/QV7_MenuManager.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/track/QV7_Checkpoint.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "world/QV7_Mesh_StaticObjects.h"
+#include "world/QV7_ZephyrionItems.h"
 
 #include <memory>
 
@@ -13,6 +18,25 @@ namespace
 QV7_Menu_hWnd* HudControl(const char* id)
 {
     return g_menuManager ? g_menuManager->FindControl(id, kMenuAnyType) : nullptr;
+}
+
+TutorialSession TutorialParts(QV7_MapSystem& race)
+{
+    TutorialSession parts;
+    parts.lesson = race.raceIndex;
+    parts.group = race.physicsGroup.get();
+    parts.player = race.playerRacer;
+    parts.checkpoints = race.checkpoints.get();
+    parts.effects = race.liveEffects.get();
+    parts.items = race.items.get();
+    parts.won = &race.won;
+    parts.rerender = &race.deviceReset;
+    parts.countdown = &race.countdown;
+    parts.releaseFlags = race.releaseFlags;
+    parts.viewedBuggy = &race.viewedBuggy;
+    parts.scenery = race.staticObjects.get();
+    parts.race = &race.tutorialRace;
+    return parts;
 }
 } // namespace
 
@@ -24,21 +48,7 @@ void QV7_MapSystem::SetUpTutorial()
     static const std::vector<StaticObjectInstance*> kNone;
     tutorial = std::make_unique<QV7_Tutorial>();
     tutorial->hooks = tutorialHooks;
-    tutorial->Bind(*this, staticObjects ? staticObjects->m_TutorialTargets : kNone);
+    tutorial->Bind(TutorialParts(*this), staticObjects ? staticObjects->m_TutorialTargets : kNone);
     tutorial->Setup(HudControl("IDTUTLISTBOX"), HudControl("IDTUTKADER"), HudControl("IDTIMEREMANING"),
                     HudControl("IDTKEY"), HudControl("IDTKEY2"));
-}
-
-// Only a tag of the lesson's own island scenery is read: anything else the
-// hit test hands over is not a target.
-bool QV7_Tutorial::CountStruckScenery(const void* tag)
-{
-    QV7_MapSystem* race = session.session;
-    if (!tag || !race || !race->staticObjects)
-        return false;
-    for (const auto& geomTag : race->staticObjects->m_GeomTags)
-        if (geomTag.get() == tag)
-            return geomTag->surfaceClass >= 0 && geomTag->instance &&
-                   CountTargetHit(geomTag->instance, geomTag->surfaceClass);
-    return false;
 }

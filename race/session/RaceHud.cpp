@@ -3,6 +3,7 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_TextureList.h"
+#include "gui/MenuControlText.h"
 #include "gui/QV7_MenuManager.h"
 #include "gui/QV7_Menu_Caption.h"
 #include "gui/QV7_Menu_Picture.h"
@@ -73,23 +74,6 @@ bool Tutorial(const QV7_MapSystem& session)
     return session.mode == RACE_MODE_TUTORIAL;
 }
 } // namespace
-
-void SetControlText(QV7_Menu_hWnd* control, const char* text)
-{
-    if (auto* caption = dynamic_cast<QV7_Menu_Caption*>(control))
-        std::snprintf(caption->m_Text, sizeof caption->m_Text, "%s", text);
-    else if (auto* field = dynamic_cast<QV7_Menu_Text*>(control))
-        std::snprintf(field->m_Text, sizeof field->m_Text, "%s", text);
-}
-
-const char* ControlLabel(QV7_Menu_hWnd* control)
-{
-    if (auto* caption = dynamic_cast<QV7_Menu_Caption*>(control))
-        return caption->m_LoadedText;
-    if (auto* field = dynamic_cast<QV7_Menu_Text*>(control))
-        return field->m_LoadedText;
-    return "";
-}
 
 void DrawBar(QV7_Menu_hWnd* control, float current, float max)
 {

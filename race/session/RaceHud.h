@@ -57,9 +57,5 @@ class RaceHud
     void DrawMapDots(QV7_MapSystem& session);
 };
 
-// Sets a control's text (captions and text fields); others are left alone.
-void SetControlText(QV7_Menu_hWnd* control, const char* text);
-// The control's text as the page file gave it (its label); "" for none.
-const char* ControlLabel(QV7_Menu_hWnd* control);
 // Draws a bar control filled to current of max, its rectangle put back after.
 void DrawBar(QV7_Menu_hWnd* control, float current, float max);

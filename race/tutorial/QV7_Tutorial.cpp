@@ -8,9 +8,10 @@
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
-#include "race/session/QV7_MapSystem.h"
-#include "race/session/RaceRules.h"
+#include "race/physics/RacePositions.h"
+#include "race/physics/RaceView.h"
 #include "race/track/QV7_Checkpoint.h"
+#include "race/tutorial/TutorialRace.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 #include "world/QV7_ZephyrionItems.h"
 
@@ -18,8 +19,6 @@
 #include "media/QV7_SoundSystem.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "shell/QV7_Windows.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -60,20 +59,9 @@ InputCode SettingsBinding(KeyAction action, int which)
 
 QV7_Tutorial::QV7_Tutorial() = default;
 
-void QV7_Tutorial::Bind(QV7_MapSystem& race, const std::vector<StaticObjectInstance*>& islandTargets)
+void QV7_Tutorial::Bind(const TutorialSession& parts, const std::vector<StaticObjectInstance*>& islandTargets)
 {
-    session.lesson = race.raceIndex;
-    session.group = race.physicsGroup.get();
-    session.player = race.playerRacer;
-    session.checkpoints = race.checkpoints.get();
-    session.effects = race.liveEffects.get();
-    session.items = race.items.get();
-    session.won = &race.won;
-    session.rerender = &race.deviceReset;
-    session.countdown = &race.countdown;
-    session.releaseFlags = race.releaseFlags;
-    session.viewedBuggy = &race.viewedBuggy;
-    session.session = &race;
+    session = parts;
     targets = islandTargets;
 }
 
@@ -221,6 +209,19 @@ bool QV7_Tutorial::CountTargetHit(StaticObjectInstance* target, int kind)
     return true;
 }
 
+// Only a tag of the lesson's own island scenery is read: anything else the
+// hit test hands over is not a target.
+bool QV7_Tutorial::CountStruckScenery(const void* tag)
+{
+    if (!tag || !session.scenery)
+        return false;
+    for (const auto& geomTag : session.scenery->m_GeomTags)
+        if (geomTag.get() == tag)
+            return geomTag->surfaceClass >= 0 && geomTag->instance &&
+                   CountTargetHit(geomTag->instance, geomTag->surfaceClass);
+    return false;
+}
+
 // ---- stage changes ----
 
 CheckpointRecord* QV7_Tutorial::FirstCheckpoint() const
@@ -244,6 +245,18 @@ QV7_Buggy* QV7_Tutorial::Opponent() const
                : nullptr;
 }
 
+// No racer of the group is ahead of the player (a race without a group has
+// only the player).
+bool QV7_Tutorial::PlayerLeads() const
+{
+    if (!session.group)
+        return true;
+    for (const QV7_Buggy* racer : session.group->racers)
+        if (racer != session.player && RacePositions::Ahead(*racer, *session.player))
+            return false;
+    return true;
+}
+
 void QV7_Tutorial::StartDelay()
 {
     if (delay > 0.0f || delayDone)
@@ -254,10 +267,10 @@ void QV7_Tutorial::StartDelay()
 void QV7_Tutorial::RestartCountdown()
 {
     if (session.countdown)
-        *session.countdown = QV7_MapSystem::kCountdownMs;
+        *session.countdown = kCountdownMs;
     // The countdown only runs while a grid line is held.
     if (session.releaseFlags)
-        for (int i = 0; i < QV7_MapSystem::kReleaseFlagCount; ++i)
+        for (int i = 0; i < RaceView::kReleaseFlagCount; ++i)
             session.releaseFlags[i] = 1;
 }
 
@@ -558,12 +571,7 @@ void QV7_Tutorial::Lesson3()
     {
         if (!player || player->lapCounter <= 2)
             break;
-        std::vector<const QV7_Buggy*> racers;
-        if (session.group)
-            racers.assign(session.group->racers.begin(), session.group->racers.end());
-        const size_t playerIndex =
-            session.group ? size_t(std::max(0, session.group->racers.IndexOf(player))) : 0;
-        const bool first = racers.empty() || race::RacePosition(racers, playerIndex) == 1;
+        const bool first = PlayerLeads();
         if (!first)
         {
             ResetRacersForStage();

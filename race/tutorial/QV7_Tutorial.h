@@ -18,15 +18,17 @@
 class QV7_Buggy;
 class QV7_Checkpoint;
 class QV7_EffectsListMap;
-class QV7_MapSystem;
 class QV7_Menu_hWnd;
+class QV7_Mesh_StaticObjects;
 class QV7_PhysicsGroup;
 class QV7_ZephyrionItems;
+class TutorialRace;
 struct CheckpointRecord;
 struct StaticObjectInstance;
 
-// The parts of the race session the script reads and writes. Bind fills it
-// from a session; tests fill it by hand. Null members are skipped.
+// The parts of the race the script reads and writes, and the race itself
+// for what the script asks of it. The session fills it when it makes the
+// lesson; tests fill it by hand. Null members are skipped.
 struct TutorialSession
 {
     int lesson = 0;
@@ -41,7 +43,9 @@ struct TutorialSession
     float* countdown = nullptr;
     int* releaseFlags = nullptr; // five
     QV7_Buggy** viewedBuggy = nullptr;
-    QV7_MapSystem* session = nullptr;
+    // The island's scenery, whose tags a struck shot hands over.
+    QV7_Mesh_StaticObjects* scenery = nullptr;
+    TutorialRace* race = nullptr;
 };
 
 class QV7_Tutorial
@@ -56,13 +60,15 @@ class QV7_Tutorial
     static constexpr float kFirstTargetLimitMs = 90000.0f;
     static constexpr float kSecondTargetLimitMs = 180000.0f;
     static constexpr int kOpponentIndex = 3;
+    // The start countdown a restarted stage runs again.
+    static constexpr float kCountdownMs = 4000.0f;
 
     QV7_Tutorial();
     QV7_Tutorial(const QV7_Tutorial&) = delete;
     QV7_Tutorial& operator=(const QV7_Tutorial&) = delete;
 
-    // The session's parts and the island's targets (not owned).
-    void Bind(QV7_MapSystem& session, const std::vector<StaticObjectInstance*>& targets);
+    // The race's parts and the island's targets (not owned).
+    void Bind(const TutorialSession& parts, const std::vector<StaticObjectInstance*>& targets);
     // Takes the HUD's five widgets (any may be null), arms the script and
     // builds the first text.
     void Setup(QV7_Menu_hWnd* textList, QV7_Menu_hWnd* frame, QV7_Menu_hWnd* timeLeft, QV7_Menu_hWnd* keyHint,
@@ -162,6 +168,7 @@ class QV7_Tutorial
     void RespawnPlayer(int passed);
     CheckpointRecord* FirstCheckpoint() const;
     QV7_Buggy* Opponent() const;
+    bool PlayerLeads() const;
 
     void Lesson0();
     void Lesson1();

@@ -12,8 +12,8 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/QV7_Profiles.h"
-#include "race/session/QV7_MapSystem.h"
 #include "race/track/QV7_Checkpoint.h"
+#include "race/tutorial/TutorialRace.h"
 #include "shell/QV7_Logger.h"
 
 #include <algorithm>
@@ -41,10 +41,10 @@ std::vector<const QV7_DataBase_MeshObject*> BuiltPartItems(const QV7_Buggy& race
 }
 
 // The race's own computer driver, as its other racers got theirs.
-void AttachComputerDriver(QV7_MapSystem* race, QV7_Buggy& racer, int racerIndex)
+void AttachComputerDriver(TutorialRace* race, QV7_Buggy& racer, int racerIndex)
 {
     if (race)
-        race->options.attachComputerDriver(racer, racerIndex);
+        race->AttachComputerDriver(racer, racerIndex);
     else
         AttachAIController(racer, BuiltPartItems(racer));
 }
@@ -83,7 +83,7 @@ void QV7_Tutorial::AddOpponent()
     group.AddBuggy(kOpponentIndex);
     QV7_Buggy& racer = *group.racers[group.racers.count - 1];
     const int row = group.racers.count - 1;
-    AttachComputerDriver(session.session, racer, row);
+    AttachComputerDriver(session.race, racer, row);
     CheckpointRecord* first = FirstCheckpoint();
     if (group.racers.count >= 2 && first && !first->markers.empty())
     {

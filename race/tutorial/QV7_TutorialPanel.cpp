@@ -4,14 +4,13 @@
 
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Screen2D.h"
+#include "gui/MenuControlText.h"
 #include "gui/QV7_Menu_ListBox.h"
 #include "media/KeyNames.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
 #include "race/physics/QV7_Buggy.h"
-#include "race/session/QV7_MapSystem.h"
-#include "race/session/RaceHud.h"
-#include "race/session/RaceMenuFrame.h"
+#include "race/tutorial/TutorialRace.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
 #include "shell/framegate/QV7_FrameGate.h"
@@ -216,11 +215,8 @@ bool QV7_Tutorial::PanelFrame(float frameMs, const uint8_t* keys)
 
 void QV7_Tutorial::FreezeAndPause()
 {
-    if (session.session)
-    {
-        session.session->ApplyViewedCamera();
-        racemenu::FreezePicture(*session.session);
-    }
+    if (session.race)
+        session.race->FreezePicture();
     PauseSounds(1);
     if (g_soundSystem)
         g_soundSystem->StopAllWhilePaused();
@@ -228,7 +224,7 @@ void QV7_Tutorial::FreezeAndPause()
 
 void QV7_Tutorial::DrawPanel()
 {
-    const racemenu::ScreenSize screen = racemenu::Screen();
+    const TutorialRace::Screen screen = session.race ? session.race->ScreenSize() : TutorialRace::Screen{};
     const int dx = screen.width / 2 - kPanelHalfWidth, dy = screen.height / 2 - kPanelHalfHeight;
     for (QV7_Menu_hWnd* control : {frame, textList, finalFrame})
         Place(control, dx, dy);
@@ -236,9 +232,9 @@ void QV7_Tutorial::DrawPanel()
 
 void QV7_Tutorial::RunInstructionPanel()
 {
-    if (!session.session || !g_frameManager)
+    if (!session.race || !g_frameManager)
         return;
-    QV7_MapSystem& race = *session.session;
+    TutorialRace& race = *session.race;
     if (session.rerender)
         *session.rerender = 0;
     FreezeAndPause();
@@ -246,20 +242,20 @@ void QV7_Tutorial::RunInstructionPanel()
     DrawPanel();
     for (;;)
     {
-        const float frameMs = racemenu::FrameMs(race);
+        const float frameMs = race.FrameMs();
         race.UpdateMusic();
         if (session.rerender && *session.rerender)
         {
             *session.rerender = 0;
             FreezeAndPause();
         }
-        const racemenu::MenuFrame shown = racemenu::RunMenuFrame(race, nullptr, &DrawPanelCallback, this);
-        if (shown.gate == FRAME_QUIT)
+        const FrameResult gate = race.RunPanelFrame(&DrawPanelCallback, this);
+        if (gate == FRAME_QUIT)
         {
             PauseSounds(0);
             return;
         }
-        if (!shown.Drawn())
+        if (gate == FRAME_SKIP)
             continue;
         if (PanelFrame(frameMs, Keyboard(hooks)))
             break;
