@@ -11,6 +11,7 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/BuggyConfiguration.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceRules.h"
 #include "race/track/QV7_Checkpoint.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Windows.h"
@@ -84,14 +85,26 @@ void GiveToPlayer(const QV7_AIController& driver, QV7_PlayerController& player)
 // last, and with 30 of the 48 checkpoints second on island 2. To secure the
 // result the test gives it a head start in races against computer drivers:
 // they wait on the grid (their driver is not called) until the stand-in has
-// passed 40 of the championship's 48 checkpoints (four laps of twelve), 20
-// of the racing lesson's 24, then race it at their own pace to the finish.
-// The equipment lesson's lap against its one opponent (its step 4) gets 8
-// of its 12 checkpoints.
-constexpr int kChampionshipHeadStart = 40;
+// all but 8 of a championship race's checkpoints behind it (every lap's
+// checkpoints, laps times over), 20 of the racing lesson's 24, then race it
+// at their own pace to the finish. The equipment lesson's lap against its
+// one opponent (its step 4) gets 8 of its 12 checkpoints.
+// The championship's head start is counted from the end: a fixed count of
+// 40, made for islands of twelve checkpoints a lap, left the stand-in 24 of
+// 64 to drive against the released pack on islands of sixteen: on island 2
+// the pack caught it on its last lap, rammed and shot it, and it lost.
+constexpr int kChampionshipCheckpointsLeft = 8;
 constexpr int kRacingLessonHeadStart = 20;
 constexpr int kEquipmentLessonHeadStart = 8;
 constexpr int kEquipmentLessonLapStep = 4;
+
+int ChampionshipHeadStart()
+{
+    const QV7_Checkpoint* checkpoints = g_mapSystem->checkpoints.get();
+    const int perLap = checkpoints ? checkpoints->checkpoints.count : 0;
+    const int laps = race::FinishLap(RACE_MODE_CHAMPIONSHIP) - 1;
+    return std::max(perLap * laps - kChampionshipCheckpointsLeft, 0);
+}
 
 bool OpponentsHeld()
 {
@@ -99,7 +112,7 @@ bool OpponentsHeld()
     if (!standIn || !g_mapSystem)
         return false;
     if (g_mapSystem->mode == RACE_MODE_CHAMPIONSHIP)
-        return standIn->checkpointsPassed < kChampionshipHeadStart;
+        return standIn->checkpointsPassed < ChampionshipHeadStart();
     if (g_mapSystem->mode != RACE_MODE_TUTORIAL)
         return false;
     if (g_mapSystem->raceIndex == QV7_MapSystem::kFourRacerTutorial)
