@@ -11,10 +11,13 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/BuggyConfiguration.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceRules.h"
+#include "race/track/QV7_Checkpoint.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Windows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include <memory>
@@ -82,14 +85,26 @@ void GiveToPlayer(const QV7_AIController& driver, QV7_PlayerController& player)
 // last, and with 30 of the 48 checkpoints second on island 2. To secure the
 // result the test gives it a head start in races against computer drivers:
 // they wait on the grid (their driver is not called) until the stand-in has
-// passed 40 of the championship's 48 checkpoints (four laps of twelve), 20
-// of the racing lesson's 24, then race it at their own pace to the finish.
-// The equipment lesson's lap against its one opponent (its step 4) gets 8
-// of its 12 checkpoints.
-constexpr int kChampionshipHeadStart = 40;
+// all but 8 of a championship race's checkpoints behind it (every lap's
+// checkpoints, laps times over), 20 of the racing lesson's 24, then race it
+// at their own pace to the finish. The equipment lesson's lap against its
+// one opponent (its step 4) gets 8 of its 12 checkpoints.
+// The championship's head start is counted from the end: a fixed count of
+// 40, made for islands of twelve checkpoints a lap, left the stand-in 24 of
+// 64 to drive against the released pack on islands of sixteen: on island 2
+// the pack caught it on its last lap, rammed and shot it, and it lost.
+constexpr int kChampionshipCheckpointsLeft = 8;
 constexpr int kRacingLessonHeadStart = 20;
 constexpr int kEquipmentLessonHeadStart = 8;
 constexpr int kEquipmentLessonLapStep = 4;
+
+int ChampionshipHeadStart()
+{
+    const QV7_Checkpoint* checkpoints = g_mapSystem->checkpoints.get();
+    const int perLap = checkpoints ? checkpoints->checkpoints.count : 0;
+    const int laps = race::FinishLap(RACE_MODE_CHAMPIONSHIP) - 1;
+    return std::max(perLap * laps - kChampionshipCheckpointsLeft, 0);
+}
 
 bool OpponentsHeld()
 {
@@ -97,7 +112,7 @@ bool OpponentsHeld()
     if (!standIn || !g_mapSystem)
         return false;
     if (g_mapSystem->mode == RACE_MODE_CHAMPIONSHIP)
-        return standIn->checkpointsPassed < kChampionshipHeadStart;
+        return standIn->checkpointsPassed < ChampionshipHeadStart();
     if (g_mapSystem->mode != RACE_MODE_TUTORIAL)
         return false;
     if (g_mapSystem->raceIndex == QV7_MapSystem::kFourRacerTutorial)
@@ -137,6 +152,43 @@ void PlayerButtons(QV7_Buggy& buggy, QV7_PlayerController& player, float frameMs
     }
 }
 
+int LastCheckpointIndex(const QV7_Buggy& buggy)
+{
+    const QV7_Checkpoint* checkpoints = g_mapSystem ? g_mapSystem->checkpoints.get() : nullptr;
+    return checkpoints ? checkpoints->IndexOf(buggy.currentCheckpoint) : -1;
+}
+
+// A wrong checkpoint: the player presses respawn once, as the game's own
+// computer drivers are told to, and the flag goes down again. The player's
+// driver puts it down when its notice ends, but the stand-in's wheels go
+// round that driver: left up, it would ask for a respawn at every frame and
+// put the buggy back on its last checkpoint each time that checkpoint's
+// 1.6 s had passed, for the rest of the race.
+void AnswerWrongCheckpoint(QV7_Buggy& buggy, QV7_AIController& driver)
+{
+    buggy.wrongCheckpoint = 0;
+    driver.respawnRequested = 1;
+    ++g_standIn.report.wrongCheckpoints;
+    std::fprintf(stderr,
+                 "e2e:   wrong checkpoint at (%.0f, %.0f, %.0f), %d checkpoints passed, last passed %d\n",
+                 double(buggy.position.x), double(buggy.position.y), double(buggy.position.z),
+                 buggy.checkpointsPassed, LastCheckpointIndex(buggy));
+}
+
+// Where the stand-in was when it was put back on its checkpoint, and why
+// (the stuck rules read the time since the last checkpoint and the distance
+// of the last second): the place a lost race got stuck, for whoever reads
+// the run's log.
+void LogRespawn(const QV7_Buggy& buggy, const D3DXVECTOR3& from, float sinceCheckpointMs,
+                float recentDistance)
+{
+    std::fprintf(stderr,
+                 "e2e:   stand-in respawn from (%.0f, %.0f, %.0f) to checkpoint %d (%d passed); %.1f s since "
+                 "it, %.0f units in the last second\n",
+                 double(from.x), double(from.y), double(from.z), LastCheckpointIndex(buggy),
+                 buggy.checkpointsPassed, double(sinceCheckpointMs) / 1000.0, double(recentDistance));
+}
+
 void DriveWithStandIn(QV7_Buggy& buggy)
 {
     if (&buggy != g_standIn.buggy || !PlayerControllerOf(buggy) || !g_standIn.driver)
@@ -156,20 +208,20 @@ void DriveWithStandIn(QV7_Buggy& buggy)
         PlayerControllerOf(buggy)->respawnRequested = 0;
         driver.respawnRequested = 1;
     }
-    // A wrong checkpoint: the player presses respawn, as the game's own
-    // computer drivers are told to.
-    if (buggy.wrongCheckpoint && !driver.respawnRequested)
-    {
-        driver.respawnRequested = 1;
-        ++g_standIn.report.wrongCheckpoints;
-    }
+    if (buggy.wrongCheckpoint)
+        AnswerWrongCheckpoint(buggy, driver);
     ComputerDrivingRace race = driver.SessionRace();
     g_standIn.paceMarker->lapCounter = buggy.lapCounter + 1;
     g_standIn.paceMarker->checkpointsPassed = buggy.checkpointsPassed;
     race.viewed = g_standIn.paceMarker;
     const int respawnsBefore = driver.respawnCount;
+    const D3DXVECTOR3 from = buggy.position;
+    const float sinceCheckpointMs = buggy.sinceCheckpointMs;
+    const float recentDistance = driver.recentDistance;
     const float frameMs = g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f;
     driver.DriveFrame(frameMs, race);
+    if (driver.respawnCount != respawnsBefore)
+        LogRespawn(buggy, from, sinceCheckpointMs, recentDistance);
     g_standIn.report.respawns += driver.respawnCount - respawnsBefore;
     GiveToPlayer(driver, *PlayerControllerOf(buggy));
     PlayerButtons(buggy, *PlayerControllerOf(buggy), frameMs);
@@ -193,7 +245,8 @@ bool AttachStandIn(QV7_Buggy& buggy)
     std::unique_ptr<QV7_AIController> driver(ComputerControllerOf(buggy));
     buggy.driver = player;
     buggy.controllerKind = QV7_Buggy::CONTROLLER_PLAYER;
-    const bool noTurbo = g_mapSystem && g_mapSystem->mode == RACE_MODE_TUTORIAL && g_mapSystem->raceIndex <= 1;
+    const bool noTurbo =
+        g_mapSystem && g_mapSystem->mode == RACE_MODE_TUTORIAL && g_mapSystem->raceIndex <= 1;
     if (noTurbo)
         driver->turbo = driver->turboMax = 0.0f;
     g_standIn.buggy = &buggy;
