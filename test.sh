@@ -9,7 +9,7 @@ scripts/setup.sh
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
-scripts/build.sh build-asan -DQV7_SANITIZE=ON -DQV7_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+scripts/build.sh build-asan -DQV7_SANITIZE=ON -DQV7_ONE_SHARED_LIBRARY=ON -DQV7_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$(nproc)")
 
 scripts/fuzz.sh smoke

@@ -1,15 +1,49 @@
-# qv7_library(NAME DIR [DEPS ...]): a static library of every .cpp below DIR.
-# Sources are globbed so that adding a class is adding its two files.
-function(qv7_library name dir)
+# The game's libraries are static, except with QV7_ONE_SHARED_LIBRARY: then
+# every game library's sources go into one shared library, qv7_game, and each
+# library name becomes an interface that links it. Some two hundred test
+# programs each carry most of the game; sanitized, one copy each takes some
+# fifteen gigabytes, one shared copy a few hundred megabytes. The game's
+# folders call one another in a circle (engine/CMakeLists.txt), which CMake
+# allows only between static libraries, hence one library rather than one per
+# folder.
+
+# qv7_game_library(NAME SOURCES [DEPS ...] [PRIVATE_DEPS ...]): one game library.
+function(qv7_game_library name sources)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(QV7_ONE_SHARED_LIBRARY)
+    target_sources(qv7_game PRIVATE ${sources})
+    set(outside ${ARG_DEPS})
+    list(FILTER outside EXCLUDE REGEX "^qv7_")
+    # Public, as a static library's private dependencies reach its users'
+    # link too, and some tests call them directly.
+    target_link_libraries(qv7_game PUBLIC ${outside} ${ARG_PRIVATE_DEPS})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE qv7_game)
+  else()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# qv7_library(NAME DIR [DEPS ...] [PRIVATE_DEPS ...]): a game library of every
+# .cpp below DIR. Sources are globbed so that adding a class is adding its two files.
+function(qv7_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  qv7_game_library(${name} "${sources}" ${ARGN})
 endfunction()
+
+# The libraries of the tools and test programs that build on the game (the
+# writers, qv7-dump, the race stage...): shared beside a shared game, so that
+# the test programs do not each carry them either; static otherwise.
+if(QV7_ONE_SHARED_LIBRARY)
+  set(QV7_SUPPORT_LIBRARY_KIND SHARED)
+else()
+  set(QV7_SUPPORT_LIBRARY_KIND STATIC)
+endif()
 
 # qv7_test(NAME SOURCES... DEPS... [ENV "NAME=value;..."] [NO_LEAK_CHECK]): one
 # GoogleTest executable registered with CTest. Its environment is set by
