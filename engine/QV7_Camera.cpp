@@ -137,6 +137,8 @@ void QV7_Camera::UpdateFrustum()
 bool QV7_Camera::IsSphereVisible(const D3DXMATRIX* world, const D3DXVECTOR3* centre, const QV7_Camera* camera,
                                  float radius)
 {
+    if (camera->m_SeesEverything)
+        return true;
     D3DXVECTOR3 position;
     D3DXVec3TransformCoord(&position, centre, world);
     for (const D3DXPLANE& plane : camera->m_FrustumPlanes)
@@ -148,6 +150,8 @@ bool QV7_Camera::IsSphereVisible(const D3DXMATRIX* world, const D3DXVECTOR3* cen
 bool QV7_Camera::IsBoxVisible(const D3DXMATRIX* world, const D3DXVECTOR3* minimum, const D3DXVECTOR3* maximum,
                               const QV7_Camera* camera)
 {
+    if (camera->m_SeesEverything)
+        return true;
     D3DXVECTOR3 corners[8];
     for (int i = 0; i < 8; ++i)
     {

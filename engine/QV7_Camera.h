@@ -56,6 +56,11 @@ class QV7_Camera
     // The sky dome's "view changed" mark, handed in while a sky lives; set
     // whenever the eye moves or a render surface swaps the view. Null: no sky.
     int* m_SkyViewChanged = nullptr;
+    // While set, every sphere and box counts as visible. The race's warm-up
+    // frame sets it, so that it draws every mesh in every pass (the water's
+    // mirrored one too) and the device builds the states each needs behind
+    // the loading page, not in the race when the mesh first comes into view.
+    bool m_SeesEverything = false;
     bool MovieMode() const { return m_MovieMode && *m_MovieMode != 0; }
     void MarkSkyViewChanged()
     {

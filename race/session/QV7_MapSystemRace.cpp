@@ -416,6 +416,23 @@ void WarmUpDraws(QV7_MapSystem& session, RaceHud& hud)
     g_frameManager->EndFrame();
 }
 
+// The camera culls nothing while it lives.
+struct SeeingEverything
+{
+    SeeingEverything()
+    {
+        if (g_camera)
+            g_camera->m_SeesEverything = true;
+    }
+    ~SeeingEverything()
+    {
+        if (g_camera)
+            g_camera->m_SeesEverything = false;
+    }
+    SeeingEverything(const SeeingEverything&) = delete;
+    SeeingEverything& operator=(const SeeingEverything&) = delete;
+};
+
 // Built behind the loading page, so that the countdown does not wait for it:
 // every program and state of the race's passes (the device builds them on
 // first use). The frame is drawn twice, as a race frame starts from the
@@ -428,15 +445,18 @@ void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
         g_camera->UpdateProjection();
     if (g_input)
         g_input->Poll();
-    WarmUpDraws(session, hud);
-    const float frameMs = g_frameManager->m_LastFrameMs;
-    const float lastTime = g_frameManager->m_LastTime;
-    const int frameCounter = g_frameManager->m_FrameCounter;
-    g_frameManager->m_LastFrameMs = 0.0f;
-    WarmUpDraws(session, hud);
-    g_frameManager->m_LastFrameMs = frameMs;
-    g_frameManager->m_LastTime = lastTime;
-    g_frameManager->m_FrameCounter = frameCounter;
+    {
+        SeeingEverything seeing;
+        WarmUpDraws(session, hud);
+        const float frameMs = g_frameManager->m_LastFrameMs;
+        const float lastTime = g_frameManager->m_LastTime;
+        const int frameCounter = g_frameManager->m_FrameCounter;
+        g_frameManager->m_LastFrameMs = 0.0f;
+        WarmUpDraws(session, hud);
+        g_frameManager->m_LastFrameMs = frameMs;
+        g_frameManager->m_LastTime = lastTime;
+        g_frameManager->m_FrameCounter = frameCounter;
+    }
     session.physicsGroup->Step();
 }
 

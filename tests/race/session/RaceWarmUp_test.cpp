@@ -1,0 +1,95 @@
+// The warm-up frame a race draws behind the loading page, before its
+// countdown, on the null back-end's call record: it draws what the race's
+// frames will draw, so that the device builds each state before the race
+// and not when a mesh first comes into view. The racers in the water's
+// mirror image are the case that mattered: at the grid some of them lie
+// outside the mirrored view, and the first frame that showed one built its
+// programs in the race (half a second on a software rasteriser without a
+// shader cache).
+#include "engine/QV7_Camera.h"
+#include "platform/gfx/D3D9Types.h"
+#include "platform/gfx/null/NullGfx.h"
+#include "race/physics/QV7_Buggy.h"
+#include "race/physics/QV7_PhysicsGroup.h"
+#include "race/session/QV7_MapSystem.h"
+#include "race/session/RaceLoop.h"
+#include "shell/QV7_Globals.h"
+#include "tests/race/session/DemoRaceFixture.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+class RaceWarmUpTest : public racetest::DemoRaceFixture
+{
+  protected:
+    RaceWarmUpTest() { detail = 4; } // shadows, reflections and everything in them
+};
+
+bool StartsWith(const std::string& line, const char* text)
+{
+    return line.rfind(text, 0) == 0;
+}
+
+// The vertex buffers of the draws in calls; with mirroredOnly, only those
+// made while the water's clip plane was on (its reflection pass).
+std::set<std::string> DrawnBuffers(const std::vector<std::string>& calls, bool mirroredOnly)
+{
+    const std::string clipOn = "SetRenderState(" + std::to_string(D3DRS_CLIPPLANEENABLE) + ",1)";
+    const std::string clipOff = "SetRenderState(" + std::to_string(D3DRS_CLIPPLANEENABLE) + ",0)";
+    std::set<std::string> drawn;
+    bool clipped = false;
+    std::string stream;
+    for (const std::string& call : calls)
+    {
+        if (call == clipOn)
+            clipped = true;
+        else if (call == clipOff)
+            clipped = false;
+        else if (StartsWith(call, "SetStreamSource(0,"))
+            stream = call.substr(18, call.find(',', 18) - 18);
+        else if ((StartsWith(call, "DrawPrimitive(") || StartsWith(call, "DrawIndexedPrimitive(")) &&
+                 (clipped || !mirroredOnly))
+            drawn.insert(stream);
+    }
+    return drawn;
+}
+
+std::vector<std::string> g_warmUpCalls;
+
+TEST_F(RaceWarmUpTest, TheWarmUpDrawsEveryRacerInTheWaterMirrorWhereverTheCameraLooks)
+{
+    QV7_MapSystem* session = Load(1, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    QV7_PhysicsGroup& group = *session->physicsGroup;
+    ASSERT_GT(group.racers.Count(), 1);
+    // The race loop draws its warm-up frame as it starts; the frame's
+    // physics step comes after its draws, so the record then holds them.
+    g_warmUpCalls.clear();
+    group.drive = [](QV7_Buggy&)
+    {
+        if (g_warmUpCalls.empty())
+            g_warmUpCalls = gfx::null::Calls();
+    };
+    gfx::null::ClearCalls();
+    {
+        RaceLoop loop(*session);
+    }
+    const std::set<std::string> warmUpMirror = DrawnBuffers(g_warmUpCalls, true);
+    ASSERT_FALSE(warmUpMirror.empty());
+
+    // Every racer, its parts and driver, drawn mirrored from where the
+    // warm-up left the camera, nothing culled.
+    gfx::null::ClearCalls();
+    g_camera->m_SeesEverything = true;
+    group.DoRender(1, 0);
+    g_camera->m_SeesEverything = false;
+    const std::set<std::string> racers = DrawnBuffers(gfx::null::Calls(), false);
+    ASSERT_GE(racers.size(), size_t(group.racers.Count()));
+    for (const std::string& buffer : racers)
+        EXPECT_TRUE(warmUpMirror.count(buffer)) << buffer << " was not drawn in the warm-up's mirror image";
+    EXPECT_FALSE(g_camera->m_SeesEverything);
+}
+} // namespace
