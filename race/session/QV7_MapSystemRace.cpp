@@ -460,6 +460,17 @@ void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
     session.physicsGroup->Step();
 }
 
+void LogSessionCrash(int step)
+{
+    QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
+    QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", step);
+    if (g_scene && g_scene->m_Open)
+    {
+        QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
+        g_scene->EndWorkSpace(0);
+    }
+}
+
 void PlayRaceMusic()
 {
     if (!g_soundSystem)
@@ -625,8 +636,17 @@ RaceLoop::RaceLoop(QV7_MapSystem& session) : m_Session(session)
     if (!session.pauseSurface)
         session.pauseSurface = QV7_RenderSurface::Create(width, height, width, height);
     // After the back buffer's reset, so that it draws into the buffers the
-    // race draws into.
-    WarmUpFrame(session, m_State->hud);
+    // race draws into. A data error in it ends the race as one in a frame does.
+    try
+    {
+        WarmUpFrame(session, m_State->hud);
+    }
+    catch (...)
+    {
+        LogSessionCrash(m_State->step);
+        m_Outcome = FAILED;
+        return;
+    }
     PlayRaceMusic();
 }
 
@@ -645,13 +665,7 @@ RaceLoop::Outcome RaceLoop::Frame()
     // tears the session down and the menus go on.
     catch (...)
     {
-        QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
-        QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", m_State->step);
-        if (g_scene && g_scene->m_Open)
-        {
-            QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
-            g_scene->EndWorkSpace(0);
-        }
+        LogSessionCrash(m_State->step);
         return m_Outcome = FAILED;
     }
     if (end == FrameEnd::QUIT)

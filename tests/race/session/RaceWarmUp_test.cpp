@@ -5,7 +5,8 @@
 // mirror image are the case that mattered: at the grid some of them lie
 // outside the mirrored view, and the first frame that showed one built its
 // programs in the race (half a second on a software rasteriser without a
-// shader cache).
+// shader cache). A data error in the warm-up ends the race as one in a race
+// frame does.
 #include "engine/QV7_Camera.h"
 #include "platform/gfx/D3D9Types.h"
 #include "platform/gfx/null/NullGfx.h"
@@ -14,6 +15,7 @@
 #include "race/session/QV7_MapSystem.h"
 #include "race/session/RaceLoop.h"
 #include "shell/QV7_Globals.h"
+#include "shell/QV7_Logger.h"
 #include "tests/race/session/DemoRaceFixture.h"
 
 #include <set>
@@ -90,6 +92,31 @@ TEST_F(RaceWarmUpTest, TheWarmUpDrawsEveryRacerInTheWaterMirrorWhereverTheCamera
     ASSERT_GE(racers.size(), size_t(group.racers.Count()));
     for (const std::string& buffer : racers)
         EXPECT_TRUE(warmUpMirror.count(buffer)) << buffer << " was not drawn in the warm-up's mirror image";
+    EXPECT_FALSE(g_camera->m_SeesEverything);
+}
+
+// The warm-up frame's physics step drives the racers; a broken data file met
+// there is logged and ends the race, and the menus go on.
+TEST_F(RaceWarmUpTest, ADataErrorInTheWarmUpIsLoggedAndEndsTheRace)
+{
+    QV7_MapSystem* session = Load(1, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    static std::vector<std::string> log;
+    log.clear();
+    const auto echo = QV7_Logger::GetConsoleEcho();
+    QV7_Logger::SetConsoleEcho([](const char* text) { log.emplace_back(text); });
+    session->physicsGroup->drive = [](QV7_Buggy&) { throw CDException("FILE Map1.chk LINE 12"); };
+    EXPECT_NO_THROW(QV7_MapSystem::RunRace(*session));
+    QV7_Logger::SetConsoleEcho(echo);
+    const auto logged = [](const std::string& text)
+    {
+        for (const std::string& line : log)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("ERROR: QV7_MapSystem Game Session Crash"));
+    EXPECT_TRUE(logged("ERROR: ERROR CODE: ING"));
     EXPECT_FALSE(g_camera->m_SeesEverything);
 }
 } // namespace
