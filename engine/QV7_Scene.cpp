@@ -7,6 +7,7 @@
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
 
+#include <algorithm>
 #include <cstring>
 
 QV7_Scene* g_scene = nullptr;
@@ -63,6 +64,7 @@ QV7_Scene::~QV7_Scene()
 
 void QV7_Scene::FillInitialValues()
 {
+    TouchAll();
     std::memset(&m_Tables, 0, sizeof m_Tables);
     DWORD* rs = m_Tables.renderStates;
     rs[D3DRS_ZENABLE] = 1;
@@ -189,6 +191,7 @@ void QV7_Scene::SetRenderState(DWORD value, D3DRENDERSTATETYPE state)
 {
     if (m_Tables.renderStates[state] == value)
         return;
+    Touch(kSamplerEntries + kStageEntries + int(state), m_Tables.renderStates[state]);
     m_Tables.renderStates[state] = value;
     if (g_device)
         g_device->SetRenderState(state, value);
@@ -211,8 +214,8 @@ void QV7_Scene::ForgetTexture(IDirect3DBaseTexture9* texture)
     {
         if (m_Tables.textures[stage] == texture)
             SetTexture(nullptr, stage);
-        if (m_Snapshot.textures[stage] == texture)
-            m_Snapshot.textures[stage] = nullptr;
+        if (m_OpenedTextures[stage] == texture)
+            m_OpenedTextures[stage] = nullptr;
     }
 }
 
@@ -220,6 +223,7 @@ void QV7_Scene::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 {
     if (m_Tables.stageStates[stage][type] == value)
         return;
+    Touch(kSamplerEntries + int(stage) * kStageStates + int(type), m_Tables.stageStates[stage][type]);
     m_Tables.stageStates[stage][type] = value;
     if (g_device)
         g_device->SetTextureStageState(stage, type, value);
@@ -229,6 +233,7 @@ void QV7_Scene::SetSamplerState(D3DSAMPLERSTATETYPE type, DWORD sampler, DWORD v
 {
     if (m_Tables.samplerStates[sampler][type] == value)
         return;
+    Touch(int(sampler) * kSamplerStates + int(type), m_Tables.samplerStates[sampler][type]);
     m_Tables.samplerStates[sampler][type] = value;
     if (g_device)
         g_device->SetSamplerState(sampler, type, value);
@@ -246,29 +251,70 @@ void QV7_Scene::StartWorkSpace()
         }
         EndWorkSpace(0);
     }
-    m_Snapshot = m_Tables;
+    std::copy(std::begin(m_Tables.textures), std::end(m_Tables.textures), m_OpenedTextures);
     m_Open = 1;
 }
 
 void QV7_Scene::EndWorkSpace(int keepTextures)
 {
-    const Tables& saved = m_Snapshot;
     if (!keepTextures)
         for (DWORD stage = 0; stage < kStages; ++stage)
-            if (m_Tables.textures[stage] != saved.textures[stage])
-                SetTexture(saved.textures[stage], stage);
-    for (DWORD sampler = 0; sampler < kStages; ++sampler)
-        for (int type = 0; type < kSamplerStates; ++type)
-            if (m_Tables.samplerStates[sampler][type] != saved.samplerStates[sampler][type])
-                SetSamplerState(D3DSAMPLERSTATETYPE(type), sampler, saved.samplerStates[sampler][type]);
-    for (DWORD stage = 0; stage < kStages; ++stage)
-        for (int type = 0; type < kStageStates; ++type)
-            if (m_Tables.stageStates[stage][type] != saved.stageStates[stage][type])
-                SetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(type), saved.stageStates[stage][type]);
-    for (int state = 0; state < kRenderStates; ++state)
-        if (m_Tables.renderStates[state] != saved.renderStates[state])
-            SetRenderState(saved.renderStates[state], D3DRENDERSTATETYPE(state));
+            if (m_Tables.textures[stage] != m_OpenedTextures[stage])
+                SetTexture(m_OpenedTextures[stage], stage);
+    // Put back in entry order, as a sweep over the whole tables would.
+    std::sort(m_TouchedList, m_TouchedList + m_TouchedCount);
+    for (int i = 0; i < m_TouchedCount; ++i)
+    {
+        const int entry = m_TouchedList[i];
+        if (Entry(entry) != m_OpenedValues[entry])
+            PutBack(entry, m_OpenedValues[entry]);
+    }
+    for (int i = 0; i < m_TouchedCount; ++i)
+        m_Touched[m_TouchedList[i]] = false;
+    m_TouchedCount = 0;
     m_Open = 0;
+}
+
+void QV7_Scene::Touch(int entry, DWORD value)
+{
+    if (!m_Open || m_Touched[entry])
+        return;
+    m_Touched[entry] = true;
+    m_OpenedValues[entry] = value;
+    m_TouchedList[m_TouchedCount++] = entry;
+}
+
+// Before the whole tables are written over inside an open work space.
+void QV7_Scene::TouchAll()
+{
+    for (int entry = 0; entry < kEntries; ++entry)
+        Touch(entry, Entry(entry));
+}
+
+DWORD QV7_Scene::Entry(int entry) const
+{
+    if (entry < kSamplerEntries)
+        return m_Tables.samplerStates[entry / kSamplerStates][entry % kSamplerStates];
+    entry -= kSamplerEntries;
+    if (entry < kStageEntries)
+        return m_Tables.stageStates[entry / kStageStates][entry % kStageStates];
+    return m_Tables.renderStates[entry - kStageEntries];
+}
+
+void QV7_Scene::PutBack(int entry, DWORD value)
+{
+    if (entry < kSamplerEntries)
+    {
+        SetSamplerState(D3DSAMPLERSTATETYPE(entry % kSamplerStates), DWORD(entry / kSamplerStates), value);
+        return;
+    }
+    entry -= kSamplerEntries;
+    if (entry < kStageEntries)
+    {
+        SetTextureStageState(DWORD(entry / kStageStates), D3DTEXTURESTAGESTATETYPE(entry % kStageStates), value);
+        return;
+    }
+    SetRenderState(value, D3DRENDERSTATETYPE(entry - kStageEntries));
 }
 
 void QV7_Scene::OnLostReset(int lost)

@@ -42,7 +42,7 @@ class QV7_Scene
     // Fills the cache with its initial values and writes them to the device.
     void ResetCache();
 
-    // The four cached tables; the snapshot of a work space is a copy of them.
+    // The four cached tables.
     struct Tables
     {
         DWORD renderStates[kRenderStates];
@@ -53,9 +53,28 @@ class QV7_Scene
 
     uint8_t m_Open = 0;
     Tables m_Tables{};
-    Tables m_Snapshot{};
 
   private:
+    // An open work space keeps the stage textures as they were when it
+    // opened, and of the other states only those its group changed, each
+    // with the value it had then: a race frame opens hundreds of work
+    // spaces, and copying and comparing every table each time cost more than
+    // the states they change. An entry is numbered samplers first, then
+    // stage states, then render states, the order the end puts them back in.
+    static constexpr int kSamplerEntries = kStages * kSamplerStates;
+    static constexpr int kStageEntries = kStages * kStageStates;
+    static constexpr int kEntries = kSamplerEntries + kStageEntries + kRenderStates;
+    void Touch(int entry, DWORD value);
+    void TouchAll();
+    void PutBack(int entry, DWORD value);
+    DWORD Entry(int entry) const;
+
+    IDirect3DBaseTexture9* m_OpenedTextures[kStages] = {};
+    DWORD m_OpenedValues[kEntries] = {};
+    bool m_Touched[kEntries] = {};
+    int m_TouchedList[kEntries] = {};
+    int m_TouchedCount = 0;
+
     void FillInitialValues();
     void WriteAllToDevice();
     void ApplyTextureFiltering();

@@ -67,6 +67,31 @@ TEST_F(SceneTest, EndWorkSpaceRestoresExactlyWhatChanged)
     EXPECT_TRUE(Calls().empty());
 }
 
+// A group puts back only what changed while it was open, each state to its
+// value when the group opened, however often the group changed it; a reset
+// of the device inside the group counts as changing every state.
+TEST_F(SceneTest, EndWorkSpacePutsBackTheValuesFromWhenTheGroupOpened)
+{
+    g_scene->SetRenderState(D3DCULL_NONE, D3DRS_CULLMODE); // before the group: stays
+    g_scene->StartWorkSpace();
+    g_scene->SetRenderState(D3DCULL_CW, D3DRS_CULLMODE);
+    g_scene->SetRenderState(D3DCULL_CCW, D3DRS_CULLMODE);
+    g_scene->EndWorkSpace(0);
+    g_scene->StartWorkSpace();
+    g_scene->EndWorkSpace(0);
+    EXPECT_EQ(g_scene->GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_NONE));
+
+    g_scene->StartWorkSpace();
+    g_scene->SetRenderState(TRUE, D3DRS_FOGENABLE);
+    g_scene->ResetCache();
+    g_scene->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    gfx::null::ClearCalls();
+    g_scene->EndWorkSpace(0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetTextureStageState(1,1,1)", "SetRenderState(22,1)"}));
+    EXPECT_EQ(g_scene->GetRenderState(D3DRS_FOGENABLE), DWORD(FALSE));
+    EXPECT_EQ(g_scene->GetRenderState(D3DRS_CULLMODE), DWORD(D3DCULL_NONE));
+}
+
 TEST_F(SceneTest, RestoreOrderIsTexturesSamplersStagesThenRenderStates)
 {
     IDirect3DTexture9* texture = nullptr;
