@@ -1,5 +1,6 @@
 #include "effects/EmitterDraw.h"
 
+#include "engine/EffectPassGuard.h"
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
@@ -175,26 +176,12 @@ void BillboardBatch::Flush(bool final)
     m_Count = 0;
 }
 
-void DrawBillboardEmitter(QV7_EffectsList& library, std::vector<EffectParticle*>& particles,
-                          int32_t textureId, const EmitterRenderWords& words, bool sort,
-                          const D3DXMATRIX& placement, const BillboardDrawOptions& options)
+namespace
 {
-    if (sort)
-        SortParticlesByDepth(particles, placement);
-    TextureRecord* texture =
-        library.m_Textures ? library.m_Textures->FindByCompileId(uint32_t(textureId)) : nullptr;
-    ID3DXEffect* effect = library.m_Effect ? library.m_Effect->m_Effect : nullptr;
-    if (!texture || particles.empty() || !effect || !g_device || !g_scene)
-        return;
-    g_scene->StartWorkSpace();
-    const EffectParticle& first = *particles.front();
-    g_device->SetFVF(kBillboardFvf);
-    SetupEffect(library, effect, first.streak == 1, TextureOf(first.texture ? first.texture : texture));
-    ApplyWords(words);
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    BillboardBatch batch(library, words);
+// Each particle's quad, and its trail's copies, into the batch.
+void QueueParticles(BillboardBatch& batch, const std::vector<EffectParticle*>& particles,
+                    const D3DXMATRIX& placement, const BillboardDrawOptions& options)
+{
     for (EffectParticle* p : particles)
     {
         const float h = HalfSize(p->size * options.drawScale, placement);
@@ -219,9 +206,35 @@ void DrawBillboardEmitter(QV7_EffectsList& library, std::vector<EffectParticle*>
                 batch.FlushIfFull();
             }
     }
-    batch.Flush(true);
-    effect->EndPass();
-    effect->End();
+}
+} // namespace
+
+void DrawBillboardEmitter(QV7_EffectsList& library, std::vector<EffectParticle*>& particles,
+                          int32_t textureId, const EmitterRenderWords& words, bool sort,
+                          const D3DXMATRIX& placement, const BillboardDrawOptions& options)
+{
+    if (sort)
+        SortParticlesByDepth(particles, placement);
+    TextureRecord* texture =
+        library.m_Textures ? library.m_Textures->FindByCompileId(uint32_t(textureId)) : nullptr;
+    ID3DXEffect* effect = library.m_Effect ? library.m_Effect->m_Effect : nullptr;
+    if (!texture || particles.empty() || !effect || !g_device || !g_scene)
+        return;
+    g_scene->StartWorkSpace();
+    const EffectParticle& first = *particles.front();
+    g_device->SetFVF(kBillboardFvf);
+    SetupEffect(library, effect, first.streak == 1, TextureOf(first.texture ? first.texture : texture));
+    ApplyWords(words);
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    {
+        // Ends the pass and the effect, also when a draw throws.
+        EffectPassGuard pass(*effect);
+        effect->BeginPass(0);
+        BillboardBatch batch(library, words);
+        QueueParticles(batch, particles, placement, options);
+        batch.Flush(true);
+    }
     g_scene->EndWorkSpace(0);
     g_device->LightEnable(0, TRUE);
 }

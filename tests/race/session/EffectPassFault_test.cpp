@@ -3,7 +3,12 @@
 // would draw nothing more for the rest of the race. On the null back-ends a
 // demo race is loaded by the game's own wiring; each renderer that draws
 // through an effect pass draws once with a device whose draws throw while a
-// pass is open, and its effect must begin again afterwards.
+// pass is open, and its effect must begin again afterwards. The effects'
+// emitters are drawn as the race's load draws them once each.
+#include "effects/EffectDrawWarmUp.h"
+#include "effects/QV7_EffectsList.h"
+#include "effects/QV7_EffectsListMap.h"
+#include "engine/QV7_Camera.h"
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Shaders.h"
 #include "engine/QV7_ShadowMap.h"
@@ -116,6 +121,14 @@ const FaultCase kCases[] = {
          s.physicsGroup->DoRender(0, 1);
          s.shadowMap->EndShadowPass();
      }},
+    {"effects",
+     [](QV7_MapSystem& s)
+     {
+         QV7_EffectsList* library = s.liveEffects ? s.liveEffects->m_GlobalLibrary : nullptr;
+         return library && library->m_Effect ? library->m_Effect->m_Effect : nullptr;
+     },
+     [](QV7_MapSystem& s)
+     { WarmUpEffectDraws(*s.liveEffects->m_GlobalLibrary, g_camera->m_Eye + D3DXVECTOR3(0.0f, 0.0f, 1000.0f)); }},
     {"skinned drivers",
      [](QV7_MapSystem&)
      { return g_skinnedEffect && g_skinnedEffect->m_Effect ? g_skinnedEffect->m_Effect->m_Effect : nullptr; },
