@@ -95,6 +95,12 @@ void QV7_FrameManager::MeasureFrame()
     }
 }
 
+void QV7_FrameManager::RestartClock()
+{
+    m_LastTime = Now();
+    m_LastFrameMs = kShortestFrameMs;
+}
+
 int QV7_FrameManager::BeginFrame()
 {
     if (!g_device)

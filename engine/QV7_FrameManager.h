@@ -25,6 +25,10 @@ class QV7_FrameManager
     HRESULT EndFrame();
     // 1 destroys both fonts, 0 makes them again.
     void OnLostReset(int lost);
+    // The clock starts again now: the next frame is timed from here and the
+    // one about to be drawn has no time behind it. For a long piece of work
+    // that is not a frame of what follows (a race's warm-up).
+    void RestartClock();
     // Writes the last presented frame (the back buffer's size) as a BMP file;
     // false, with a log line, when a step failed.
     bool SaveScreenToFile(const std::string& path);

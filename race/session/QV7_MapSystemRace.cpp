@@ -648,6 +648,10 @@ RaceLoop::RaceLoop(QV7_MapSystem& session) : m_Session(session)
         return;
     }
     PlayRaceMusic();
+    // The race's time starts here: the warm-up's length, seconds on a slow
+    // machine, would otherwise move the scenery and the computer drivers'
+    // timers in the first frame.
+    g_frameManager->RestartClock();
 }
 
 RaceLoop::~RaceLoop() = default;

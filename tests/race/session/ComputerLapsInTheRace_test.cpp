@@ -89,9 +89,8 @@ void RaceUntilEveryComputerRacerLaps(QV7_MapSystem& session, int island)
     g_watch = LapWatch();
     g_frameManager->m_LastFrameMs = 0.0f;
     RaceLoop race(session);
-    // The warm-up frame the loop draws as it starts leaves its own length,
-    // the machine's, as the first frame's time: the moving scenery would
-    // start the race that far along, and the race would not repeat.
+    // Every frame, the first too, takes the test's steady 50 ms, so the race
+    // repeats whatever the machine's speed.
     g_frameManager->m_LastFrameMs = 50.0f;
     while (race.Frame() == RaceLoop::CONTINUE)
         ComputerLapsInTheRaceTest::WatchFrame(session);

@@ -6,8 +6,9 @@
 // outside the mirrored view, and the first frame that showed one built its
 // programs in the race (half a second on a software rasteriser without a
 // shader cache). A data error in the warm-up ends the race as one in a race
-// frame does.
+// frame does, and the race's time starts after the warm-up.
 #include "engine/QV7_Camera.h"
+#include "engine/QV7_FrameManager.h"
 #include "platform/gfx/D3D9Types.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "race/physics/QV7_Buggy.h"
@@ -60,6 +61,7 @@ std::set<std::string> DrawnBuffers(const std::vector<std::string>& calls, bool m
 }
 
 std::vector<std::string> g_warmUpCalls;
+bool g_seesEverythingInTheStep = true;
 
 TEST_F(RaceWarmUpTest, TheWarmUpDrawsEveryRacerInTheWaterMirrorWhereverTheCameraLooks)
 {
@@ -74,6 +76,7 @@ TEST_F(RaceWarmUpTest, TheWarmUpDrawsEveryRacerInTheWaterMirrorWhereverTheCamera
     {
         if (g_warmUpCalls.empty())
             g_warmUpCalls = gfx::null::Calls();
+        g_seesEverythingInTheStep = g_camera->m_SeesEverything;
     };
     gfx::null::ClearCalls();
     {
@@ -81,6 +84,7 @@ TEST_F(RaceWarmUpTest, TheWarmUpDrawsEveryRacerInTheWaterMirrorWhereverTheCamera
     }
     const std::set<std::string> warmUpMirror = DrawnBuffers(g_warmUpCalls, true);
     ASSERT_FALSE(warmUpMirror.empty());
+    EXPECT_FALSE(g_seesEverythingInTheStep) << "the camera still sees everything after the warm-up's draws";
 
     // Every racer, its parts and driver, drawn mirrored from where the
     // warm-up left the camera, nothing culled.
@@ -92,7 +96,6 @@ TEST_F(RaceWarmUpTest, TheWarmUpDrawsEveryRacerInTheWaterMirrorWhereverTheCamera
     ASSERT_GE(racers.size(), size_t(group.racers.Count()));
     for (const std::string& buffer : racers)
         EXPECT_TRUE(warmUpMirror.count(buffer)) << buffer << " was not drawn in the warm-up's mirror image";
-    EXPECT_FALSE(g_camera->m_SeesEverything);
 }
 
 // The warm-up frame's physics step drives the racers; a broken data file met
@@ -118,5 +121,17 @@ TEST_F(RaceWarmUpTest, ADataErrorInTheWarmUpIsLoggedAndEndsTheRace)
     EXPECT_TRUE(logged("ERROR: QV7_MapSystem Game Session Crash"));
     EXPECT_TRUE(logged("ERROR: ERROR CODE: ING"));
     EXPECT_FALSE(g_camera->m_SeesEverything);
+}
+// The warm-up takes the machine's time (seconds on a slow one); the first
+// race frame must not take it as its own, or the countdown, the moving
+// scenery and the computer drivers' timers start that far along.
+TEST_F(RaceWarmUpTest, TheFirstRaceFrameDoesNotTakeTheWarmUpsTime)
+{
+    QV7_MapSystem* session = Load(1, RACE_MODE_CHAMPIONSHIP, 0);
+    ASSERT_NE(session, nullptr);
+    RaceLoop loop(*session);
+    const float countdown = session->countdown;
+    ASSERT_EQ(loop.Frame(), RaceLoop::CONTINUE);
+    EXPECT_LT(countdown - session->countdown, 1.0f) << "the first frame moved the countdown by the warm-up's length";
 }
 } // namespace
