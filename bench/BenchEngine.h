@@ -6,6 +6,7 @@
 #include "engine/QV7_Engine.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Window.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 
 #include <cstdlib>
 #include <memory>
@@ -20,7 +21,7 @@ struct BenchEngine
         desc.width = 800;
         desc.height = 600;
         window = win::Window::Create(desc, nullptr);
-        engine = std::make_unique<QV7_Engine>();
+        engine = std::make_unique<QV7_GameEngine>();
         engine->m_Window = window.get();
         engine->m_FullScreen = 0;
         engine->m_MultisampleWish = samples;

@@ -2,10 +2,9 @@
 # every game library's sources go into one shared library, qv7_game, and each
 # library name becomes an interface that links it. Some two hundred test
 # programs each carry most of the game; sanitized, one copy each takes some
-# fifteen gigabytes, one shared copy a few hundred megabytes. The game's
-# folders call one another in a circle (engine/CMakeLists.txt), which CMake
-# allows only between static libraries, hence one library rather than one per
-# folder.
+# fifteen gigabytes, one shared copy a few hundred megabytes. One library
+# rather than one per folder: the game's libraries are linked as a whole by
+# every program anyway, and one shared library keeps the build simple.
 
 # qv7_game_library(NAME SOURCES [DEPS ...] [PRIVATE_DEPS ...]): one game library.
 function(qv7_game_library name sources)

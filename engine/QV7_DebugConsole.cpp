@@ -4,7 +4,6 @@
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Screen2D.h"
-#include "media/QV7_Input.h"
 #include "platform/input/KeyCodes.h"
 #include "shell/QV7_Windows.h"
 
@@ -164,13 +163,13 @@ void QV7_DebugConsole::Print(const char* format, ...)
 
 void QV7_DebugConsole::Update()
 {
-    if (!g_input)
+    if (!m_Keyboard)
         return;
-    ReadToggle(g_input->m_KeyState);
+    ReadToggle(m_Keyboard);
     if (!m_Open)
         return;
     Draw();
-    ReadTyping(g_input->m_KeyState, g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f);
+    ReadTyping(m_Keyboard, g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f);
 }
 
 void QV7_DebugConsole::ReadToggle(const uint8_t* keys)

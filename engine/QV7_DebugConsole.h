@@ -60,6 +60,9 @@ class QV7_DebugConsole
     // Runs a game command with the whole lower-case text; returns its reply
     // line ("" for none). Null: no game around, "no race loaded".
     std::string (*m_GameCommand)(int command, const std::string& text) = nullptr;
+    // The keyboard's 256 states the console reads each frame: the input
+    // devices lend theirs while they live (QV7_GameEngine); none, no console.
+    const uint8_t* m_Keyboard = nullptr;
 
     // Closed, every line the prompt, no key held.
     void Init();

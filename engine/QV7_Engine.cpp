@@ -2,9 +2,6 @@
 // per-device singletons.
 #include "engine/QV7_Engine.h"
 
-#include "media/QV7_Input.h"
-#include "media/QV7_VideoPlayer.h"
-
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_RenderSurface.h"
@@ -12,15 +9,10 @@
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_Shaders.h"
 #include "engine/QV7_TextureList.h"
-#include "gui/QV7_MenuManager.h"
-#include "gui/QV7_Particles2D.h"
-#include "media/QV7_Input.h"
 #include "platform/win/Window.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "world/QV7_Landscape.h"
-#include "world/QV7_Water.h"
 
 QV7_Engine* g_engine = nullptr;
 void (*g_raceSessionLostReset)(int lost) = nullptr;
@@ -321,9 +313,8 @@ int QV7_Engine::Initialize(int ResetDevice)
     if (reset)
     {
         OnLostReset(0);
-        if (m_Input)
-            m_Input->SetViewport(int(m_PresentParameters.BackBufferWidth),
-                                 int(m_PresentParameters.BackBufferHeight));
+        BackBufferResized(int(m_PresentParameters.BackBufferWidth),
+                          int(m_PresentParameters.BackBufferHeight));
     }
     else
         CreateSubsystems();
@@ -345,8 +336,7 @@ void QV7_Engine::CreateSubsystems()
     if (!m_Shaders)
         m_Shaders = new QV7_Shaders();
     // 4. Menu particles.
-    if (!m_Particles2D)
-        m_Particles2D = new QV7_Particles2D();
+    CreatePartAbove(PartAbove::MenuParticles);
     // 5. Camera.
     if (!m_Camera)
         m_Camera = new QV7_Camera();
@@ -357,15 +347,9 @@ void QV7_Engine::CreateSubsystems()
     CreateMenuTextureList();
     m_MenuTextureList = g_menuTextures;
     // 8. Input devices.
-    if (!m_Input)
-    {
-        QV7_Input::s_DeviceIsLost = &DeviceIsLost;
-        m_Input = new QV7_Input();
-    }
-    m_Input->SetViewport(int(m_PresentParameters.BackBufferWidth), int(m_PresentParameters.BackBufferHeight));
+    CreatePartAbove(PartAbove::Input);
     // 9. Landscape.
-    if (!m_Landscape)
-        m_Landscape = new QV7_Landscape();
+    CreatePartAbove(PartAbove::Landscape);
     // 10. Render-surface list.
     if (!m_RenderSurfaces)
         m_RenderSurfaces = new QV7_RenderSurfaceList();
@@ -378,11 +362,9 @@ void QV7_Engine::DestroySubsystems()
     delete m_RenderSurfaces;
     m_RenderSurfaces = nullptr;
     // 2. Landscape.
-    delete m_Landscape;
-    m_Landscape = nullptr;
+    DestroyPartAbove(PartAbove::Landscape);
     // 3. Menu particles.
-    delete m_Particles2D;
-    m_Particles2D = nullptr;
+    DestroyPartAbove(PartAbove::MenuParticles);
     // 4. Menu texture list.
     DestroyMenuTextureList();
     m_MenuTextureList = nullptr;
@@ -393,8 +375,7 @@ void QV7_Engine::DestroySubsystems()
     delete m_Screen2D;
     m_Screen2D = nullptr;
     // 7. Input devices.
-    delete m_Input;
-    m_Input = nullptr;
+    DestroyPartAbove(PartAbove::Input);
     // 8. Effect registry.
     delete m_Shaders;
     m_Shaders = nullptr;
@@ -423,20 +404,16 @@ void QV7_Engine::OnLostReset(int lost)
     if (m_Camera)
         m_Camera->OnLostReset(lost);
     // 5. Landscape.
-    if (m_Landscape)
-        m_Landscape->OnLostReset(lost);
+    PartAboveLostReset(DevicePartAbove::Landscape, lost);
     // 6. Intro-movie player, when one exists.
-    if (g_videoPlayer)
-        g_videoPlayer->OnLostReset(lost);
+    PartAboveLostReset(DevicePartAbove::VideoPlayer, lost);
     // 7. Menu manager, when it exists.
-    if (g_menuManager)
-        g_menuManager->OnLostReset(lost);
+    PartAboveLostReset(DevicePartAbove::MenuManager, lost);
     // 8. Race session, when one exists.
     if (g_raceSessionLostReset)
         g_raceSessionLostReset(lost);
     // 9. Water, when it exists.
-    if (g_water)
-        g_water->OnLostReset(lost);
+    PartAboveLostReset(DevicePartAbove::Water, lost);
     // 10. Render-surface list.
     if (m_RenderSurfaces)
         m_RenderSurfaces->OnLostReset(lost);

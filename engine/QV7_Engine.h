@@ -3,6 +3,12 @@
 // the engine. It creates the device (windowed behind the splash first), resets
 // it for mode switches and after device loss, and fans loss and reset out to
 // every device-bound component in one fixed order.
+//
+// The engine makes and resets only what lies in engine/. The parts above it
+// that live with the device (the menus' particles, the input devices, the
+// landscape, and the movie, menus and water that reset with it) have their
+// places in that order here, and the game's engine (QV7_GameEngine, in
+// shell/gameengine) fills them, so that nothing here calls upward.
 #pragma once
 
 #include "engine/QV7_AdapterInfo.h"
@@ -16,9 +22,6 @@ class QV7_Shaders;
 class QV7_Camera;
 class QV7_Screen2D;
 class QV7_TextureList;
-class QV7_Input;
-class QV7_Particles2D;
-class QV7_Landscape;
 class QV7_RenderSurfaceList;
 
 class QV7_Engine
@@ -73,12 +76,35 @@ class QV7_Engine
     QV7_Camera* m_Camera = nullptr;
     QV7_Screen2D* m_Screen2D = nullptr;
     QV7_TextureList* m_MenuTextureList = nullptr;
-    QV7_Input* m_Input = nullptr;
-    QV7_Particles2D* m_Particles2D = nullptr;
-    QV7_Landscape* m_Landscape = nullptr;
     QV7_RenderSurfaceList* m_RenderSurfaces = nullptr;
 
     int m_Failed = 0;
+
+  protected:
+    // The places of the parts above the engine in its creation order.
+    enum class PartAbove
+    {
+        MenuParticles,
+        Input,
+        Landscape
+    };
+    // The places of the device-bound parts above the engine in its loss and
+    // reset order.
+    enum class DevicePartAbove
+    {
+        Landscape,
+        VideoPlayer,
+        MenuManager,
+        Water
+    };
+    // Nothing above the engine by default; the game's engine makes, destroys
+    // and resets its parts at these places. A subclass destroys its parts in
+    // its own destructor too: this one's runs after the subclass is gone.
+    virtual void CreatePartAbove(PartAbove) {}
+    virtual void DestroyPartAbove(PartAbove) {}
+    virtual void PartAboveLostReset(DevicePartAbove, int /*lost*/) {}
+    // The back buffer's size after a reset, for the parts that follow it.
+    virtual void BackBufferResized(int /*width*/, int /*height*/) {}
 
   private:
     void ReadDesktopMode();

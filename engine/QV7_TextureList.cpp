@@ -1,27 +1,19 @@
 // Texture lists: the list itself, loose image files, the container loads of
 // Textures1.qvx and Textures2.qvx, the texture swap around a race and the
-// start-up loading screen. Containers are read whole through BinaryReader and
-// record by record, so no count reserves anything ahead of the bytes: every
-// record's length is checked against the bytes left, and the first record that
-// is not there, or broken, ends the load with what was loaded so far.
+// start-up loading screen's pictures (the gui draws the screen). Containers
+// are read whole through BinaryReader and record by record, so no count
+// reserves anything ahead of the bytes: every record's length is checked
+// against the bytes left, and the first record that is not there, or broken,
+// ends the load with what was loaded so far.
 #include "engine/QV7_TextureList.h"
 
-
+#include "engine/LoadProgress.h"
 #include "engine/QV7_Engine.h"
-#include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Scene.h"
-#include "engine/QV7_Screen2D.h"
-#include "gui/MenuPage.h"
-#include "gui/QV7_FontsHandler.h"
-#include "gui/QV7_MenuManager.h"
-#include "gui/QV7_Menu_Caption.h"
-#include "gui/QV7_Menu_ProgressBar.h"
-#include "media/QV7_Input.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/io/BinaryReader.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "shell/framegate/QV7_FrameGate.h"
 
 #include <algorithm>
 #include <vector>
@@ -161,58 +153,6 @@ D3DFORMAT MapTextureFormat()
     QV7_Logger::Log(g_logger, "INFO: Can't load as Compressed Texture");
     return D3DFMT_A8R8G8B8;
 }
-
-// The progress page of the menus while a container loads: page 0 current with
-// the cursor off, the progress bar moved by step each record, "IDLOADINGTEXT"
-// showing the text.
-class ProgressPage
-{
-  public:
-    ProgressPage(bool on, float span, int records, const char* text) : m_On(on), m_Text(text)
-    {
-        if (!m_On)
-            return;
-        m_Step = records > 0 ? span / float(records) : 0.0f;
-        if (g_menuManager)
-        {
-            g_menuManager->m_CurrentPage = 0;
-            g_menuManager->m_CursorFlag = 0;
-            m_Caption = dynamic_cast<QV7_Menu_Caption*>(g_menuManager->FindControl("IDLOADINGTEXT", kMenuAnyType));
-            m_Bar = dynamic_cast<QV7_Menu_Progress*>(g_menuManager->FindControl("IDPROGRESSBAR", kMenuAnyType));
-            if (m_Bar)
-                m_Value = m_Bar->m_Value;
-        }
-    }
-
-    void Advance()
-    {
-        if (!m_On || (g_windowsData && g_windowsData->m_Quit))
-            return;
-        m_Value += m_Step;
-        if (g_input)
-            g_input->Poll();
-        if (g_menuManager && g_frameManager)
-        {
-            if (m_Bar)
-                m_Bar->m_Value = m_Value;
-            g_menuManager->UpdateCurrentPage();
-            g_frameManager->BeginFrame();
-            g_menuManager->RenderCurrentPage(0);
-            if (m_Caption && m_Caption->m_Font && m_Caption->m_Font->m_Font)
-                DrawFontText(m_Caption->m_Font->m_Font, 200.0f, float(m_Caption->m_Top + 2), m_Caption->m_Colour, m_Text,
-                             1);
-            g_frameManager->EndFrame();
-        }
-    }
-
-  private:
-    bool m_On;
-    const char* m_Text;
-    float m_Step = 0.0f;
-    float m_Value = 0.0f;
-    QV7_Menu_Caption* m_Caption = nullptr;
-    QV7_Menu_Progress* m_Bar = nullptr;
-};
 } // namespace
 
 TextureRecord::~TextureRecord() { Release(); }
@@ -349,7 +289,7 @@ TextureRecord* QV7_TextureList::FindMenuTexture(uint32_t id)
     return g_menuTextures ? g_menuTextures->FindByCompileId(id) : nullptr;
 }
 
-void QV7_TextureList::LoadMenuTextures(const std::string& path, QV7_Collection<int>& wanted)
+void QV7_TextureList::LoadMenuTextures(const std::string& path, QV7_Collection<int>& wanted, LoadProgress* progress)
 {
     BinaryReader file;
     if (!OpenContainer(file, path, "Error: Binary Texture File Load Open Error %s") || !g_menuTextures)
@@ -379,8 +319,8 @@ void QV7_TextureList::LoadMenuTextures(const std::string& path, QV7_Collection<i
         CreateFromRecord(record, D3DFMT_A8R8G8B8, *target);
         LogTextureLoaded(*target);
         ++loaded;
-        if (g_textureList)
-            DrawLoadingScreen(g_textureList, int(50.0 / double(ids.size()) * loaded) + 50, 255.0f, 0);
+        if (progress)
+            progress->Advance(loaded, int(ids.size()));
     }
 }
 
@@ -393,14 +333,15 @@ void QV7_TextureList::ReleaseUnused()
             record->Release();
 }
 
-void QV7_TextureList::ReloadMenuTextures(const std::string& path, bool showProgress, float progressSpan)
+void QV7_TextureList::ReloadMenuTextures(const std::string& path, LoadProgress* progress)
 {
     BinaryReader file;
     if (!OpenContainer(file, path, "Error: Binary Texture File Load Open Error %s") || !g_menuTextures)
         return;
     QV7_TextureList& list = *g_menuTextures;
     const int32_t count = ReadRecordCount(file, path);
-    ProgressPage progress(showProgress, progressSpan, list.Count(), "Loading menu textures...");
+    if (progress)
+        progress->Start(list.Count());
     int next = 0;
     for (int32_t i = 0; i < count && next < list.Count(); ++i)
     {
@@ -415,14 +356,16 @@ void QV7_TextureList::ReloadMenuTextures(const std::string& path, bool showProgr
             CreateFromRecord(record, D3DFMT_A8R8G8B8, target);
             LogTextureLoaded(target);
         }
-        progress.Advance();
         ++next;
+        if (progress)
+            progress->Advance(next, list.Count());
     }
 }
 
 // ---- the item database's and the race map's lists ----
 
-void QV7_TextureList::LoadBuggyTextures(const std::string& path, const int32_t* ids, int idCount)
+void QV7_TextureList::LoadBuggyTextures(const std::string& path, const int32_t* ids, int idCount,
+                                        LoadProgress* progress)
 {
     QV7_Logger::Log(g_logger, "Info: Loading Buggy Textures");
     BinaryReader file;
@@ -439,14 +382,14 @@ void QV7_TextureList::LoadBuggyTextures(const std::string& path, const int32_t* 
         CreateFromRecord(record, D3DFMT_A8R8G8B8, *target);
         LogTextureLoaded(*target);
         ++loaded;
-        if (g_textureList)
-            DrawLoadingScreen(g_textureList, int(20.0 / double(idCount) * loaded) + 10, 255.0f, 0);
+        if (progress)
+            progress->Advance(loaded, idCount);
     }
     QV7_Logger::Log(g_logger, "Info: Buggy Textures Loaded");
 }
 
 void QV7_TextureList::LoadMapTextures(const std::string& listPath, const std::string& containerPath,
-                                      QV7_MenuManager* progressOwner)
+                                      LoadProgress* progress)
 {
     QV7_Logger::Log(g_logger, "Info: Loading Map Textures");
     BinaryReader idFile;
@@ -466,7 +409,9 @@ void QV7_TextureList::LoadMapTextures(const std::string& listPath, const std::st
         QV7_Logger::Log(g_logger, "Error: Texture List File %s is broken after %d IDs", listPath.c_str(),
                         int(ids.size()));
 
-    ProgressPage progress(progressOwner != nullptr, 40.0f, int(ids.size()), "Loading Textures...");
+    if (progress)
+        progress->Start(int(ids.size()));
+    int loaded = 0;
     BinaryReader file;
     if (OpenContainer(file, containerPath, "Error: Binary Map Texture File Open Error %s"))
     {
@@ -479,7 +424,9 @@ void QV7_TextureList::LoadMapTextures(const std::string& listPath, const std::st
             target->m_CompileId = uint32_t(record.id);
             CreateFromRecord(record, MapTextureFormat(), *target);
             LogTextureLoaded(*target);
-            progress.Advance();
+            ++loaded;
+            if (progress)
+                progress->Advance(loaded, int(ids.size()));
         }
     }
     QV7_Logger::Log(g_logger, "Info: Map Textures Loaded");
@@ -535,34 +482,4 @@ void DeleteBuggyTexture(int32_t id)
             g_itemTextures->RemoveAt(i);
             return;
         }
-}
-
-// ---- the loading screen ----
-
-void DrawLoadingScreen(QV7_TextureList* list, int percent, float alpha, int mode)
-{
-    if (!list || !g_frameManager || !g_screen2D)
-        return;
-    PumpFrame();
-    g_frameManager->BeginFrame();
-    QV7_Screen2D& screen = *g_screen2D;
-    screen.Begin2D();
-    screen.DrawTexturedRect(0xFFFFFFFF, TextureOf(list->m_LoadingPicture), 0.0f, 0.0f, 1023.0f, 1023.0f);
-    const float fill = float(percent) * 0.01f;
-    screen.DrawTexturedRectUV(0xFFFFFFFF, TextureOf(list->m_ProgressBar), 204.0f, 327.0f,
-                              204.0f + fill * 384.9984f + 1.0f, 344.0f, 0.0f, 0.0f, fill * 0.75195f, 0.52f);
-    if (mode == 1)
-    {
-        IDirect3DTexture9* backdrop = nullptr;
-        if (g_menuManager)
-        {
-            if (const MenuPage* page = g_menuManager->FindPage("ID_MM_BACKGROUND"))
-                backdrop = TextureOf(page->m_Background);
-        }
-        screen.DrawTexturedFade(int(alpha), backdrop);
-    }
-    else
-        screen.DrawFade(int(alpha));
-    screen.End2D();
-    g_frameManager->EndFrame();
 }

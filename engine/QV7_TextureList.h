@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-class QV7_MenuManager;
+class LoadProgress;
 
 // One loaded texture, owned by its list. The flag means "keep during a race"
 // in the menu list and "swappable picture" (1) in the item database's list.
@@ -73,12 +73,14 @@ class QV7_TextureList
     void Remove(TextureRecord* record);
     void RemoveAt(int index);
 
-    // Fills this list from Textures2.qvx with the records whose ID is among ids.
-    void LoadBuggyTextures(const std::string& path, const int32_t* ids, int idCount);
-    // The race map list: the IDs of Map%d.tex, the images of Textures2.qvx.
-    // progressOwner non-null shows the progress page of the menus meanwhile.
+    // Fills this list from Textures2.qvx with the records whose ID is among
+    // ids; progress, when given, is told each one loaded.
+    void LoadBuggyTextures(const std::string& path, const int32_t* ids, int idCount,
+                           LoadProgress* progress = nullptr);
+    // The race map list: the IDs of Map%d.tex, the images of Textures2.qvx;
+    // progress, when given, is told each one loaded.
     void LoadMapTextures(const std::string& listPath, const std::string& containerPath,
-                         QV7_MenuManager* progressOwner);
+                         LoadProgress* progress = nullptr);
 
     // Item database list, around a race: releases every swappable picture
     // except the race map's three, which become the kept records; returns the first.
@@ -90,11 +92,12 @@ class QV7_TextureList
     // The same search on the menu list; null when there is no menu list.
     static TextureRecord* FindMenuTexture(uint32_t id);
     // Fills the menu list from Textures1.qvx with the wanted IDs (duplicates
-    // are removed from wanted first).
-    static void LoadMenuTextures(const std::string& path, QV7_Collection<int>& wanted);
+    // are removed from wanted first); progress, when given, is told each one loaded.
+    static void LoadMenuTextures(const std::string& path, QV7_Collection<int>& wanted,
+                                 LoadProgress* progress = nullptr);
     // Menu list, around a race: releases the textures not marked in use / loads them back.
     static void ReleaseUnused();
-    static void ReloadMenuTextures(const std::string& path, bool showProgress, float progressSpan);
+    static void ReloadMenuTextures(const std::string& path, LoadProgress* progress = nullptr);
 
     // Loading-screen list: the start-up logos, the loading picture and the
     // progress bar as Load returned them for ldat1.gfx to ldat4.gfx.
@@ -129,7 +132,3 @@ IDirect3DTexture9* LoadTextureFromFile(const std::string& path);
 
 // Removes the record with this compile ID from the item database's list.
 void DeleteBuggyTexture(int32_t id);
-
-// One frame of the start-up loading screen: the bar at percent, alpha 255 fully
-// visible; mode 1 fades in the main menu's backdrop as alpha falls.
-void DrawLoadingScreen(QV7_TextureList* list, int percent, float alpha, int mode);

@@ -5,7 +5,9 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_TextureList.h"
+#include "gui/LoadingScreen.h"
 #include "gui/MenuFileLayout.h"
+#include "gui/MenuProgressPage.h"
 #include "gui/QV7_Particles2D.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
@@ -88,7 +90,8 @@ void QV7_MenuManager::LoadMenuFile(const std::string& path)
     QV7_Collection<int> textureIds;
     for (int32_t id : file.textureIds)
         *textureIds.Add() = id;
-    QV7_TextureList::LoadMenuTextures(g_dataDir + "Textures1.qvx", textureIds);
+    LoadingScreenProgress progress(50, 50);
+    QV7_TextureList::LoadMenuTextures(g_dataDir + "Textures1.qvx", textureIds, &progress);
 
     QV7_Collection<int> fontIds;
     for (int32_t id : file.fontIds)
@@ -350,7 +353,8 @@ TextureRecord* QV7_MenuManager::SwapTextureSet(int mode, int showProgress, float
     }
     else if (mode == 0)
     {
-        QV7_TextureList::ReloadMenuTextures(g_dataDir + "Textures1.qvx", showProgress != 0, progressSpan);
+        MenuProgressPage progress(progressSpan, "Loading menu textures...");
+        QV7_TextureList::ReloadMenuTextures(g_dataDir + "Textures1.qvx", showProgress ? &progress : nullptr);
         if (g_itemTextures)
             g_itemTextures->ReloadBuggyTextures(g_dataDir + "Textures2.qvx", m_ItemTextureIds,
                                                 m_ItemTextureIdCount);

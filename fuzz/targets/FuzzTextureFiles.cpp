@@ -24,7 +24,7 @@ int FuzzMenuTextures(const uint8_t* data, size_t size)
     for (int i = 0; i < g_menuTextures->Count(); ++i)
         g_menuTextures->At(i)->m_Flag = uint32_t(i % 2);
     QV7_TextureList::ReleaseUnused();
-    QV7_TextureList::ReloadMenuTextures(container.Path(), false, 0.0f);
+    QV7_TextureList::ReloadMenuTextures(container.Path());
     return 0;
 }
 

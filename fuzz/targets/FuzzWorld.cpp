@@ -14,6 +14,7 @@
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +114,7 @@ void SetUp()
     g_stage->window = win::Window::Create(desc, nullptr).release();
     if (!g_stage->window)
         SetUpFailed("no window");
-    g_stage->engine = new QV7_Engine();
+    g_stage->engine = new QV7_GameEngine();
     g_stage->engine->m_Window = g_stage->window;
     g_stage->engine->m_FullScreen = 0;
     if (g_stage->engine->Initialize(0) != 1)

@@ -5,6 +5,7 @@
 #include "race/buggies/QV7_BuggyMeshSystem.h"
 
 #include "engine/QV7_TextureList.h"
+#include "gui/LoadingScreen.h"
 #include "platform/io/BinaryReader.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"

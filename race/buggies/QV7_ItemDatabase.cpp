@@ -4,6 +4,7 @@
 #include "race/buggies/QV7_ItemDatabase.h"
 
 #include "engine/QV7_Engine.h"
+#include "gui/LoadingScreen.h"
 #include "race/buggies/BuggyTextureIds.h"
 #include "race/buggies/ProfileItemCatalog.h"
 #include "shell/QV7_Globals.h"
@@ -56,7 +57,8 @@ void QV7_ItemDatabase::Load(const std::string& dataDir, IDirect3DDevice9* device
     textureIdArray.reserve(size_t(textureIds.Count()));
     for (int i = 0; i < textureIds.Count(); ++i)
         textureIdArray.push_back(*textureIds[i]);
-    textures.LoadBuggyTextures(dataDir + "Textures2.qvx", TextureIdArray(), TextureIdCount());
+    LoadingScreenProgress progress(10, 20);
+    textures.LoadBuggyTextures(dataDir + "Textures2.qvx", TextureIdArray(), TextureIdCount(), &progress);
     meshSystem.Load(dataDir + "DatA.dat", &textures, device);
     figures.Load(dataDir + "Triggers.qvx");
 }

@@ -6,6 +6,7 @@
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_ShadowMap.h"
+#include "gui/LoadingScreen.h"
 #include "gui/MenuPage.h"
 #include "gui/QV7_MenuManager.h"
 #include "gui/QV7_Menu_Caption.h"
@@ -161,7 +162,8 @@ TextureRecord* MapPicture(MapRecord& map, int slot)
     if (!found || !found->m_Texture)
     {
         const int32_t wanted = int32_t(id);
-        g_itemTextures->LoadBuggyTextures(g_dataDir + "Textures2.qvx", &wanted, 1);
+        LoadingScreenProgress progress(10, 20);
+        g_itemTextures->LoadBuggyTextures(g_dataDir + "Textures2.qvx", &wanted, 1, &progress);
         for (int i = g_itemTextures->Count() - 1; i >= 0 && (!found || !found->m_Texture); --i)
             if (g_itemTextures->At(i)->m_CompileId == id)
                 found = g_itemTextures->At(i);

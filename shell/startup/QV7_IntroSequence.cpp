@@ -6,6 +6,7 @@
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_TextureList.h"
+#include "gui/LoadingScreen.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
 #include "media/QV7_VideoPlayer.h"

@@ -20,6 +20,7 @@
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_ReportException.h"
 #include "shell/QV7_Windows.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 #include "shell/startup/QV7_IntroSequence.h"
 #include "shell/startup/QV7_QualitySettings.h"
 #include "world/QV7_MapsSort.h"
@@ -174,7 +175,7 @@ int WinMain()
         SetPercent(1);
         SetPercent(50);
 
-        std::unique_ptr<QV7_Engine> engine = std::make_unique<QV7_Engine>();
+        std::unique_ptr<QV7_Engine> engine = std::make_unique<QV7_GameEngine>();
         SetPercent(56);
         if (engine->m_Failed)
         {

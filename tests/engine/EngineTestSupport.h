@@ -8,6 +8,7 @@
 #include "platform/win/Window.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class EngineFixture : public ::testing::Test
     }
     void Start()
     {
-        engine = std::make_unique<QV7_Engine>();
+        engine = std::make_unique<QV7_GameEngine>();
         engine->m_Window = window.get();
         engine->m_FullScreen = 0;
         ASSERT_EQ(engine->Initialize(0), 1);

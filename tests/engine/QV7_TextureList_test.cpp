@@ -4,6 +4,7 @@
 // a race.
 #include "EngineTestSupport.h"
 #include "engine/QV7_TextureList.h"
+#include "gui/LoadingScreen.h"
 #include "tools/writers/ImageWriters.h"
 #include "tools/writers/TextureContainerWriter.h"
 
@@ -172,7 +173,7 @@ TEST_F(TextureListTest, BrokenContainersStopTheLoadWithoutReadingPastTheEnd)
             EXPECT_EQ(Ids(*g_menuTextures), c.expected);
             // The reload after a race walks the same records.
             QV7_TextureList::ReleaseUnused();
-            QV7_TextureList::ReloadMenuTextures(path, false, 0.0f);
+            QV7_TextureList::ReloadMenuTextures(path);
             for (int i = 0; i < g_menuTextures->Count(); ++i)
                 EXPECT_NE(g_menuTextures->At(i)->m_Texture, nullptr);
         }
@@ -323,7 +324,7 @@ TEST_F(TextureListTest, MenuSwapReleasesUnmarkedTexturesAndReloadsExactlyThose)
     EXPECT_EQ(menu.Count(), 3) << "records keep their places";
 
     enginetest::Log().clear();
-    QV7_TextureList::ReloadMenuTextures(path, false, 0.0f);
+    QV7_TextureList::ReloadMenuTextures(path);
     EXPECT_NE(menu.At(0)->m_Texture, nullptr);
     EXPECT_EQ(menu.At(1)->m_Texture, kept);
     EXPECT_NE(menu.At(2)->m_Texture, nullptr);

@@ -5,6 +5,7 @@
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_TextureList.h"
+#include "gui/LoadingScreen.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "tools/writers/ImageWriters.h"
 

@@ -2,6 +2,7 @@
 // loading page, every picture and font a control names exists, the exit
 // question is a pop-up over the main menu, and the main menu's buttons click.
 #include "engine/QV7_TextureList.h"
+#include "gui/MenuProgressPage.h"
 #include "gui/QV7_MenuManager.h"
 #include "gui/QV7_Menu_Button.h"
 #include "gui/QV7_Menu_Caption.h"
@@ -112,11 +113,12 @@ TEST(DemoMenus, MapTextureLoadsShowTheirProgressOnTheLoadingPage)
     const float before = bar->m_Value;
 
     QV7_TextureList mapList(TextureListRole::Plain);
-    mapList.LoadMapTextures(h.DataDir() + "Map1.tex", h.DataDir() + "Textures2.qvx", &menus);
+    MenuProgressPage progress(40.0f, "Loading Textures...");
+    mapList.LoadMapTextures(h.DataDir() + "Map1.tex", h.DataDir() + "Textures2.qvx", &progress);
     EXPECT_GT(mapList.Count(), 0);
     EXPECT_EQ(menus.m_CurrentPage, 0);
     EXPECT_EQ(menus.m_CursorFlag, 0);
-    EXPECT_NEAR(bar->m_Value, before + 40.0f, 0.01f); // the map textures take 40 percent of the bar
+    EXPECT_NEAR(bar->m_Value, before + 40.0f, 0.01f); // the whole load moves the bar by the page's span
 }
 
 // Every control the career screens look up is on its page with the kind they use.

@@ -12,6 +12,7 @@
 #include "platform/win/Window.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 #include "tests/gui/FontTestSupport.h"
 #include "tools/writers/ImageWriters.h"
 #include "tools/writers/MenuFileWriter.h"
@@ -61,7 +62,7 @@ ScreenLoopHarness::ScreenLoopHarness() : m_Clock(std::make_unique<win::ManualClo
         ADD_FAILURE() << "no game window";
     // The menus run at 800 x 600.
     m_Windows->m_Window->Move(0, 0, 800, 600);
-    m_Engine = std::make_unique<QV7_Engine>();
+    m_Engine = std::make_unique<QV7_GameEngine>();
     m_Engine->m_Window = m_Windows->m_Window.get();
     m_Engine->m_FullScreen = 0;
     if (m_Engine->Initialize(0) != 1)

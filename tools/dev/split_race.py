@@ -45,6 +45,7 @@ AGGREGATE = "qv7_race"
 # that owns those headers.
 EXTERNAL_LIBRARIES = [
     ("shell/framegate/", "qv7_framegate"),
+    ("shell/gameengine/", "qv7_game_engine"),
     ("shell/startup/", "qv7_startup"),
     ("shell/", "qv7_shell"),
     ("platform/io/", "qv7_platform_io"),

@@ -6,6 +6,7 @@
 #include "engine/QV7_TextureList.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/win/Backend.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/JsonWriter.h"
 #include "world/LandscapeMapFile.h"
@@ -24,7 +25,7 @@ struct NullEngine
     {
         win::SetBackend(win::Backend::Null);
         gfx::null::ResetSettings();
-        engine = std::make_unique<QV7_Engine>();
+        engine = std::make_unique<QV7_GameEngine>();
         engine->m_FullScreen = 0;
         ready = !engine->m_Failed && engine->Initialize(0) == 1 && g_landscape;
     }

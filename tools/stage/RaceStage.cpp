@@ -8,6 +8,7 @@
 #include "race/session/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 #include "tools/demo/DemoData.h"
 #include "world/MapRecord.h"
 
@@ -104,7 +105,7 @@ void RaceStage::OpenWindowAndEngine(const RaceStageOptions& options)
     }
     if (!windows->CreateGameWindow())
         throw std::runtime_error("no window");
-    engine = std::make_unique<QV7_Engine>();
+    engine = std::make_unique<QV7_GameEngine>();
     engine->m_Window = windows->m_Window.get();
     engine->m_FullScreen = 0;
     if (!engine->Initialize(0))

@@ -8,6 +8,7 @@
 #include "platform/win/Clock.h"
 #include "shell/QV7_Windows.h"
 #include "shell/framegate/QV7_FrameGate.h"
+#include "shell/gameengine/QV7_GameEngine.h"
 #include "tests/shell/TestLog.h"
 
 #include "platform/io/BinaryReader.h"
@@ -34,7 +35,7 @@ class FrameGateTest : public ::testing::Test
         windows = std::make_unique<QV7_Windows>();
         windows->m_Settings.Debug = 1;
         ASSERT_TRUE(windows->CreateGameWindow());
-        engine = std::make_unique<QV7_Engine>();
+        engine = std::make_unique<QV7_GameEngine>();
         engine->m_Window = windows->m_Window.get();
         engine->m_FullScreen = 0;
         ASSERT_EQ(engine->Initialize(0), 1);

@@ -1,0 +1,61 @@
+// The game's engine on the null back-end: the parts above engine/ are made
+// with the engine's device and gone with it, the debug console reads the
+// input devices' keyboard through them, and the plain engine makes none.
+#include "shell/gameengine/QV7_GameEngine.h"
+
+#include "engine/QV7_FrameManager.h"
+#include "gui/QV7_Particles2D.h"
+#include "media/QV7_Input.h"
+#include "platform/input/KeyCodes.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "world/QV7_Landscape.h"
+
+namespace
+{
+using GameEngineTest = enginetest::EngineFixture;
+
+TEST_F(GameEngineTest, ThePartsAboveTheEngineLiveAsLongAsItsDevice)
+{
+    Start();
+    auto& game = static_cast<QV7_GameEngine&>(*engine);
+    ASSERT_NE(game.m_Input, nullptr);
+    EXPECT_EQ(g_input, game.m_Input);
+    EXPECT_EQ(g_particles2D, game.m_Particles2D);
+    EXPECT_EQ(g_landscape, game.m_Landscape);
+    EXPECT_NE(g_landscape, nullptr);
+    // A reset keeps them.
+    QV7_Input* input = game.m_Input;
+    ASSERT_EQ(engine->Initialize(1), 1);
+    EXPECT_EQ(game.m_Input, input);
+    engine.reset();
+    EXPECT_EQ(g_input, nullptr);
+    EXPECT_EQ(g_particles2D, nullptr);
+    EXPECT_EQ(g_landscape, nullptr);
+}
+
+TEST_F(GameEngineTest, TheDebugConsoleOpensFromTheInputDevicesKeyboard)
+{
+    Start();
+    ASSERT_NE(g_input, nullptr);
+    QV7_DebugConsole& console = g_frameManager->m_Console;
+    ASSERT_EQ(console.m_Keyboard, g_input->m_KeyState);
+    g_input->m_KeyState[input::DIK_LCONTROL] = 0x80;
+    g_input->m_KeyState[input::DIK_MULTIPLY] = 0x80;
+    g_frameManager->BeginFrame();
+    g_frameManager->EndFrame();
+    EXPECT_EQ(console.m_Open, 1);
+}
+
+// The engine alone calls nothing above engine/.
+TEST_F(GameEngineTest, ThePlainEngineMakesNoPartAboveIt)
+{
+    engine = std::make_unique<QV7_Engine>();
+    engine->m_Window = window.get();
+    engine->m_FullScreen = 0;
+    ASSERT_EQ(engine->Initialize(0), 1);
+    EXPECT_EQ(g_input, nullptr);
+    EXPECT_EQ(g_particles2D, nullptr);
+    EXPECT_EQ(g_landscape, nullptr);
+    EXPECT_EQ(g_frameManager->m_Console.m_Keyboard, nullptr);
+}
+} // namespace
