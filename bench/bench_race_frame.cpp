@@ -9,12 +9,20 @@
 // frames, each pass waiting for its pixels, so the breakdown does not slow
 // the figures above).
 //
-//   bench_race_frame                 every preset on both back-ends
-//   bench_race_frame gl 4 [frames]   one run; prints its figures
+//   bench_race_frame                 every preset on both back-ends, gl
+//                                    also kept to four cores
+//   bench_race_frame gl 4 [frames] [cores]
+//                                    one run; prints its figures; cores N
+//                                    keeps it to N processors and llvmpipe
+//                                    to N threads
 //   QV7_BENCH_PICTURE=file.png       one run also saves its 200th driven frame
 //   QV7_BENCH_PICTURE_FRAME=N        ... or its Nth
 //   QV7_BENCH_TRACE=1                every frame's passes, and each effect
 //                                    shown for the first time, on stderr
+//   QV7_BENCH_PERF_CONTROL=fifo      writes "enable" to the fifo at the first
+//                                    driven frame and "disable" after the
+//                                    last: perf record --control fifo:fifo -D -1
+//                                    then samples the driven frames only
 //
 // A plain program: every run is a child process of its own, as the game
 // makes its device once per process.
@@ -39,7 +47,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +93,7 @@ struct Run
     int firstWeaponFrame = -1; // index into driving of the first frame with a weapon effect
     int passFrames = 0;
     RacePassClock::Totals passes{};
+    RacePassClock::Totals passesCpu{};
     bool finished = false;
     std::string picture;
     int pictureFrame = 200;
@@ -92,9 +103,12 @@ struct Run
     std::vector<const EffectTemplate*> tracedEffects;
     bool gl = false;
     int detail = 0;
+    int threads = 0; // the rasteriser's threads
     double loadMs = 0.0;
     double loadedWall = 0.0;
     std::string folder; // the scratch folder, removed at the end
+    std::string perfControl;
+    bool profiling = false;
 };
 Run* s_run = nullptr;
 
@@ -147,6 +161,19 @@ void TraceFrame(Run& run, double wall)
     std::fprintf(stderr, "\n");
 }
 
+// Tells a profiler listening on the fifo to start or stop sampling.
+void ControlProfiler(Run& run, bool on)
+{
+    if (run.perfControl.empty() || run.profiling == on)
+        return;
+    run.profiling = on;
+    if (FILE* fifo = std::fopen(run.perfControl.c_str(), "w"))
+    {
+        std::fputs(on ? "enable\n" : "disable\n", fifo);
+        std::fclose(fifo);
+    }
+}
+
 // A live instance of the weapon table's effects: shots, hits, crashes.
 bool WeaponEffectLive(const QV7_MapSystem& race)
 {
@@ -179,6 +206,8 @@ void TimeFrame(QV7_MapSystem& race)
             run.driving.push_back(frame);
             if (run.firstWeaponFrame < 0 && WeaponEffectLive(race))
                 run.firstWeaponFrame = int(run.driving.size());
+            if (int(run.driving.size()) == run.drivingFrames)
+                ControlProfiler(run, false);
         }
         else if (run.passFrames < kPassFrames)
         {
@@ -186,9 +215,13 @@ void TimeFrame(QV7_MapSystem& race)
                 RacePassClock::Enable(true, &WaitForDrawing);
             else
             {
-                const RacePassClock::Totals totals = RacePassClock::TakeTotals();
+                RacePassClock::Totals cpu{};
+                const RacePassClock::Totals totals = RacePassClock::TakeTotals(&cpu);
                 for (size_t i = 0; i < totals.size(); ++i)
+                {
                     run.passes[i] += totals[i];
+                    run.passesCpu[i] += cpu[i];
+                }
                 ++run.passFrames;
             }
         }
@@ -202,6 +235,10 @@ void TimeFrame(QV7_MapSystem& race)
     }
     if (!run.picture.empty() && int(run.driving.size()) == run.pictureFrame && run.passFrames == 0)
         SavePicture();
+    // The next frame is a driven one.
+    if (run.started && !run.countdown.empty() && race.releaseFlags[0] == 0 &&
+        int(run.driving.size()) < run.drivingFrames)
+        ControlProfiler(run, true);
     run.lastWall = WallMs();
     run.lastCpu = CpuMs();
 }
@@ -242,17 +279,33 @@ std::vector<Frame> FirstWeaponFrames(const Run& run)
                      : std::vector<Frame>();
 }
 
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (double value : values)
+        sum += value;
+    return values.empty() ? 0.0 : sum / double(values.size());
+}
+
+void PrintPasses(const char* name, const Run& run, const RacePassClock::Totals& totals)
+{
+    std::printf("%s %s %d %d", name, run.gl ? "gl" : "null", run.detail, run.threads);
+    for (double total : totals)
+        std::printf(" %.2f", run.passFrames ? total / run.passFrames : 0.0);
+    std::printf("\n");
+}
+
 // The run's figures: a "result" line the parent reads, then the pass breakdown.
 void Report(const Run& run)
 {
     std::printf(
-        "result %s %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f cpu_median %.2f "
-        "cpu_worst %.1f weapons_from %d weapons_worst %.1f weapons_cpu_worst %.1f\n",
-        run.gl ? "gl" : "null", run.detail, run.loadMs, run.firstFrameWall - run.loadedWall,
+        "result %s %d threads %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f "
+        "cpu_median %.2f cpu_mean %.2f cpu_worst %.1f weapons_from %d weapons_worst %.1f weapons_cpu_worst %.1f\n",
+        run.gl ? "gl" : "null", run.detail, run.threads, run.loadMs, run.firstFrameWall - run.loadedWall,
         Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
         Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
-        Worst(run.driving, &Frame::cpu), run.firstWeaponFrame, Worst(FirstWeaponFrames(run), &Frame::wall),
-        Worst(FirstWeaponFrames(run), &Frame::cpu));
+        Mean(Field(run.driving, &Frame::cpu)), Worst(run.driving, &Frame::cpu), run.firstWeaponFrame,
+        Worst(FirstWeaponFrames(run), &Frame::wall), Worst(FirstWeaponFrames(run), &Frame::cpu));
     // Where the racers are at the end, to the bit: two builds that should
     // race alike print the same line.
     std::printf("positions");
@@ -261,10 +314,8 @@ void Report(const Run& run)
             std::printf(" %a %a %a", double(racer->position.x), double(racer->position.y),
                         double(racer->position.z));
     std::printf("\n");
-    std::printf("passes %s %d", run.gl ? "gl" : "null", run.detail);
-    for (size_t i = 0; i < run.passes.size(); ++i)
-        std::printf(" %.2f", run.passFrames ? run.passes[i] / run.passFrames : 0.0);
-    std::printf("\n");
+    PrintPasses("passes", run, run.passes);
+    PrintPasses("passes_cpu", run, run.passesCpu);
     std::fflush(stdout);
 }
 
@@ -291,9 +342,42 @@ bool DriveFrame(input::script::ScriptFrame& frame)
     return true;
 }
 
-// One run, to the frame hook's report.
-int RunOne(bool gl, int detail, int frames)
+// llvmpipe's rasteriser threads: LP_NUM_THREADS, else one a processor (at most 16).
+int RasteriserThreads()
 {
+    if (const char* threads = std::getenv("LP_NUM_THREADS"))
+        return std::atoi(threads);
+    return int(std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+// A machine of a few cores: the process keeps to the first `cores`
+// processors it may use, and llvmpipe (which reads its thread count when the
+// first OpenGL context is made) gets as many rasteriser threads. What else
+// the machine runs still shares those processors.
+void KeepToCores(int cores)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    int count = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && count < cores; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            CPU_SET(cpu, &kept);
+            ++count;
+        }
+    sched_setaffinity(0, sizeof kept, &kept);
+    setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 1);
+}
+
+// One run, to the frame hook's report; cores 0 runs on the whole machine.
+int RunOne(bool gl, int detail, int frames, int cores)
+{
+    if (cores > 0)
+        KeepToCores(cores);
     Run run;
     run.drivingFrames = frames;
     if (const char* picture = std::getenv("QV7_BENCH_PICTURE"))
@@ -301,8 +385,11 @@ int RunOne(bool gl, int detail, int frames)
     if (const char* frame = std::getenv("QV7_BENCH_PICTURE_FRAME"))
         run.pictureFrame = std::atoi(frame);
     run.trace = std::getenv("QV7_BENCH_TRACE") != nullptr;
+    if (const char* control = std::getenv("QV7_BENCH_PERF_CONTROL"))
+        run.perfControl = control;
     run.gl = gl;
     run.detail = detail;
+    run.threads = gl ? RasteriserThreads() : 0;
     s_run = &run;
     RaceStageOptions options;
     options.gl = gl;
@@ -331,59 +418,76 @@ int RunOne(bool gl, int detail, int frames)
     return 1;
 }
 
-// Runs every preset on both back-ends, each in a child of its own.
-int RunAll(const char* self, int frames)
+// One child run: its row printed, its pass lines kept.
+void RunChild(const char* self, const char* backend, int detail, int frames, int cores,
+              std::vector<std::string>& passLines, std::vector<std::string>& cpuPassLines)
 {
-    std::printf(
-        "Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
-        "(ms; load: the race load; first: from the load to the first frame; countdown: its worst frame;\n"
-        "weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
-        frames);
-    std::printf("%-5s %6s %6s %6s %9s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "load", "first",
-                "countdown", "median", "worst", "cpu med", "cpu wrst", "weapons", "wpn cpu");
-    std::vector<std::string> passLines;
-    for (const char* backend : {"null", "gl"})
-        for (int detail = 0; detail <= 5; ++detail)
+    const std::string command = std::string(self) + " " + backend + " " + std::to_string(detail) + " " +
+                                std::to_string(frames) + " " + std::to_string(cores) + " 2>/dev/null";
+    FILE* child = popen(command.c_str(), "r");
+    char line[1024];
+    bool reported = false;
+    while (child && std::fgets(line, sizeof line, child))
+    {
+        char name[16] = {};
+        int d = 0, threads = 0;
+        int weaponsFrom = -1;
+        double load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, weapons, weaponsCpu;
+        if (std::sscanf(line,
+                        "result %15s %d threads %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
+                        "cpu_median %lf cpu_mean %lf cpu_worst %lf weapons_from %d weapons_worst %lf "
+                        "weapons_cpu_worst %lf",
+                        name, &d, &threads, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuMean,
+                        &cpuWorst, &weaponsFrom, &weapons, &weaponsCpu) == 14)
         {
-            const std::string command = std::string(self) + " " + backend + " " + std::to_string(detail) +
-                                        " " + std::to_string(frames) + " 2>/dev/null";
-            FILE* child = popen(command.c_str(), "r");
-            char line[1024];
-            bool reported = false;
-            while (child && std::fgets(line, sizeof line, child))
-            {
-                char name[16] = {};
-                int d = 0;
-                int weaponsFrom = -1;
-                double load, first, countdown, median, worst, cpuMedian, cpuWorst, weapons, weaponsCpu;
-                if (std::sscanf(line,
-                                "result %15s %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
-                                "cpu_median %lf cpu_worst %lf weapons_from %d weapons_worst %lf "
-                                "weapons_cpu_worst %lf",
-                                name, &d, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuWorst,
-                                &weaponsFrom, &weapons, &weaponsCpu) == 12)
-                {
-                    std::printf("%-5s %6d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f\n", name, d,
-                                load, first, countdown, median, worst, cpuMedian, cpuWorst, weapons,
-                                weaponsCpu);
-                    reported = true;
-                }
-                else if (std::string(line).rfind("passes ", 0) == 0)
-                    passLines.push_back(line + 7);
-            }
-            if (child)
-                pclose(child);
-            if (!reported)
-                std::printf("%-5s %6d  (the run failed)\n", backend, detail);
-            std::fflush(stdout);
+            std::printf("%-5s %6d %7d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f\n", name, d,
+                        threads, load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, weapons,
+                        weaponsCpu);
+            reported = true;
         }
-    std::printf("\nA race frame by pass (ms, each pass waiting for its pixels, %d frames):\nback  detail",
+        else if (std::string(line).rfind("passes ", 0) == 0)
+            passLines.push_back(line + 7);
+        else if (std::string(line).rfind("passes_cpu ", 0) == 0)
+            cpuPassLines.push_back(line + 11);
+    }
+    if (child)
+        pclose(child);
+    if (!reported)
+        std::printf("%-5s %6d %7s  (the run failed)\n", backend, detail, cores ? std::to_string(cores).c_str() : "-");
+    std::fflush(stdout);
+}
+
+void PrintPassTable(const char* title, const std::vector<std::string>& lines)
+{
+    std::printf("\n%s (ms, each pass waiting for its pixels, %d frames):\nback  detail threads", title,
                 kPassFrames);
     for (size_t i = 0; i < size_t(RacePass::Count); ++i)
         std::printf(" | %s", RacePassClock::Name(RacePass(i)));
     std::printf("\n");
-    for (const std::string& line : passLines)
+    for (const std::string& line : lines)
         std::printf("%s", line.c_str());
+}
+
+// Runs every preset on both back-ends, each in a child of its own; gl runs
+// twice, on the whole machine and kept to four cores.
+int RunAll(const char* self, int frames)
+{
+    std::printf(
+        "Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
+        "(ms; threads: llvmpipe's rasteriser threads, 4 kept to four cores; load: the race load; first: from\n"
+        "the load to the first frame; countdown: its worst frame; cpu: the process CPU time of a frame, every\n"
+        "thread's; weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
+        frames);
+    std::printf("%-5s %6s %7s %6s %6s %9s %8s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "threads", "load",
+                "first", "countdown", "median", "worst", "cpu med", "cpu mean", "cpu wrst", "weapons", "wpn cpu");
+    std::vector<std::string> passLines, cpuPassLines;
+    for (int detail = 0; detail <= 5; ++detail)
+        RunChild(self, "null", detail, frames, 0, passLines, cpuPassLines);
+    for (int detail = 0; detail <= 5; ++detail)
+        for (int cores : {0, 4})
+            RunChild(self, "gl", detail, frames, cores, passLines, cpuPassLines);
+    PrintPassTable("A race frame by pass, wall time", passLines);
+    PrintPassTable("A race frame by pass, process CPU time", cpuPassLines);
     return 0;
 }
 } // namespace
@@ -393,8 +497,8 @@ int main(int argc, char** argv)
     try
     {
         if (argc >= 3)
-            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]),
-                          argc >= 4 ? std::atoi(argv[3]) : 300);
+            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 300,
+                          argc >= 5 ? std::atoi(argv[4]) : 0);
         return RunAll(argv[0], argc == 2 ? std::atoi(argv[1]) : 300);
     }
     catch (const std::exception& error)

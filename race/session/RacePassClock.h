@@ -1,9 +1,11 @@
 // A clock for the race frame's passes, for the race-frame benchmark: the
 // race loop marks the end of each pass (Charge), and the clock adds the wall
-// time since the previous mark to that pass. Off (the game's default) a mark
-// is one test of a flag. A benchmark on a back-end that draws on other
-// threads (llvmpipe) gives a wait that finishes the drawing before each
-// reading, so a pass is charged for its own pixels.
+// time and the process CPU time (every thread) since the previous mark to
+// that pass. Off (the game's default) a mark is one test of a flag. A
+// benchmark on a back-end that draws on other threads (llvmpipe) gives a
+// wait that finishes the drawing before each reading, so a pass is charged
+// for its own pixels; their CPU time, unlike the wall time, hardly moves
+// with what else the machine runs.
 #pragma once
 
 #include <array>
@@ -50,8 +52,9 @@ class RacePassClock
         if (s_On)
             Add(pass);
     }
-    // Milliseconds charged to each pass since the last TakeTotals.
-    static Totals TakeTotals();
+    // Milliseconds charged to each pass since the last TakeTotals: wall
+    // time, and (cpu) the process CPU time.
+    static Totals TakeTotals(Totals* cpu = nullptr);
     static const char* Name(RacePass pass);
 
   private:

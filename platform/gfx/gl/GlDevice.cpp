@@ -142,6 +142,7 @@ void GlDevice::DeleteFramebuffers()
 {
     // Pairings with the back buffer or its depth refer to the renderbuffers going away.
     DropFramebuffers();
+    m_KnownStencil.erase(StencilKey(Attachment{GL_RENDERBUFFER, m_BackDepth, 0, 0}));
     const unsigned fbos[] = {m_BackFbo, m_ResolveFbo, m_FrontFbo};
     const unsigned rbos[] = {m_BackColor, m_BackDepth, m_ResolveColor, m_FrontColor};
     for (unsigned fbo : fbos)
@@ -163,8 +164,7 @@ HRESULT GlDevice::ClearBackBuffer(DWORD count, const D3DRECT* rects, DWORD flags
     const unsigned fbo = CurrentFramebuffer();
     if (!fbo)
         return D3D_OK;
-    const bool hasDepth = fbo == m_BackFbo ? m_BackDepth != 0 && m_DepthStencil != nullptr : m_DepthStencil != nullptr;
-    return ClearFramebuffer(fbo, hasDepth, count, rects, flags, color, z, stencil);
+    return ClearFramebuffer(fbo, count, rects, flags, color, z, stencil);
 }
 
 unsigned GlDevice::ResolvedFramebuffer()

@@ -176,8 +176,16 @@ class GlDevice : public DeviceBase
     unsigned SurfaceRenderbuffer(MemorySurface* surface, bool depth);
     void DropFramebuffersUsing(unsigned kind, unsigned name);
     void DropFramebuffers();
-    HRESULT ClearFramebuffer(unsigned fbo, bool hasDepth, DWORD count, const D3DRECT* rects, DWORD flags,
-                             D3DCOLOR color, float z, DWORD stencil);
+    HRESULT ClearFramebuffer(unsigned fbo, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                             DWORD stencil);
+    // The depth-stencil image of the current depth-stencil surface; false for none.
+    bool CurrentDepth(Attachment& depth);
+    // What a clear of a packed depth-stencil image does to its stencil (see
+    // GlTargets.cpp): may add the stencil to the mask; the stencil value to clear with.
+    DWORD KeepStencil(const Attachment& depth, DWORD count, const D3DRECT* rects, unsigned& mask, DWORD stencil);
+    // A draw that may write the stencil makes its values unknown.
+    void NoteStencilDraw();
+    static uint64_t StencilKey(const Attachment& depth);
 
     GlDevice(IDirect3D9* direct3D, const D3DDEVICE_CREATION_PARAMETERS& creation, const D3DCAPS9& caps);
     ~GlDevice() override;
@@ -216,6 +224,11 @@ class GlDevice : public DeviceBase
     std::unordered_map<const void*, BufferCopy> m_BufferCopies;
     std::unordered_map<const void*, SurfaceCopy> m_SurfaceCopies;
     std::vector<TargetFramebuffer> m_TargetFramebuffers;
+    // The one value each packed depth-stencil image's stencil holds all over,
+    // by StencilKey; kStencilWritten when drawn into since; no entry while
+    // undefined (never cleared or written since it was made).
+    static constexpr int kStencilUndefined = -1, kStencilWritten = -2;
+    std::unordered_map<uint64_t, int> m_KnownStencil;
     HeldVertices m_Held;
 };
 } // namespace gfx::gl

@@ -269,6 +269,7 @@ void GlDevice::DeletePipeline()
     for (auto& [resource, copy] : m_SurfaceCopies)
         glDeleteRenderbuffers(1, &copy.renderbuffer);
     DropFramebuffers();
+    m_KnownStencil.clear();
     m_TextureCopies.clear();
     m_BufferCopies.clear();
     m_SurfaceCopies.clear();
@@ -863,6 +864,7 @@ HRESULT GlDevice::Draw(const DrawCall& call)
     if (!framebuffer)
         return D3D_OK;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    NoteStencilDraw();
     UINT stride = 0;
     if (!BindVertices(call, stride))
         return D3DERR_INVALIDCALL;

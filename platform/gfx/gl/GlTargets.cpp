@@ -173,6 +173,7 @@ unsigned GlDevice::CurrentFramebuffer()
 
 void GlDevice::DropFramebuffersUsing(unsigned kind, unsigned name)
 {
+    m_KnownStencil.erase(StencilKey(Attachment{kind, name, 0, 0}));
     std::erase_if(m_TargetFramebuffers,
                   [&](const TargetFramebuffer& f)
                   {
@@ -191,9 +192,46 @@ void GlDevice::DropFramebuffers()
     m_TargetFramebuffers.clear();
 }
 
-HRESULT GlDevice::ClearFramebuffer(unsigned fbo, bool hasDepth, DWORD count, const D3DRECT* rects,
-                                   DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+uint64_t GlDevice::StencilKey(const Attachment& depth)
 {
+    return (uint64_t(depth.kind) << 32) | depth.name;
+}
+
+bool GlDevice::CurrentDepth(Attachment& depth)
+{
+    return m_DepthStencil && DepthAttachment(m_DepthStencil, depth) && depth.name != 0;
+}
+
+void GlDevice::NoteStencilDraw()
+{
+    const auto& rs = m_RenderStates;
+    if (!rs[D3DRS_STENCILENABLE] || (rs[D3DRS_STENCILWRITEMASK] & 0xFF) == 0)
+        return;
+    const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+    bool writes = false;
+    for (D3DRENDERSTATETYPE op : {D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS})
+        writes = writes || rs[op] > D3DSTENCILOP_KEEP;
+    for (D3DRENDERSTATETYPE op : {D3DRS_CCW_STENCILFAIL, D3DRS_CCW_STENCILZFAIL, D3DRS_CCW_STENCILPASS})
+        writes = writes || (twoSided && rs[op] > D3DSTENCILOP_KEEP);
+    Attachment depth;
+    if (writes && CurrentDepth(depth))
+        m_KnownStencil[StencilKey(depth)] = kStencilWritten;
+}
+
+HRESULT GlDevice::ClearFramebuffer(unsigned fbo, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                                   float z, DWORD stencil)
+{
+    Attachment depth;
+    const bool hasDepth = CurrentDepth(depth);
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & D3DCLEAR_ZBUFFER) && hasDepth)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & D3DCLEAR_STENCIL) && hasDepth)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    if (hasDepth && depth.point == GL_DEPTH_STENCIL_ATTACHMENT)
+        stencil = KeepStencil(depth, count, rects, mask, stencil);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -202,13 +240,6 @@ HRESULT GlDevice::ClearFramebuffer(unsigned fbo, bool hasDepth, DWORD count, con
                  float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
     glClearDepth(double(z));
     glClearStencil(GLint(stencil & 0xFF));
-    GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if ((flags & D3DCLEAR_ZBUFFER) && hasDepth)
-        mask |= GL_DEPTH_BUFFER_BIT;
-    if ((flags & D3DCLEAR_STENCIL) && hasDepth)
-        mask |= GL_STENCIL_BUFFER_BIT;
     glEnable(GL_SCISSOR_TEST);
     for (DWORD i = 0; i < count; ++i)
     {
@@ -220,6 +251,38 @@ HRESULT GlDevice::ClearFramebuffer(unsigned fbo, bool hasDepth, DWORD count, con
     return D3D_OK;
 }
 
+DWORD GlDevice::KeepStencil(const Attachment& depth, DWORD count, const D3DRECT* rects, unsigned& mask,
+                            DWORD stencil)
+{
+    // Clearing depth alone leaves the stencil of a packed depth-stencil image
+    // as it was, which a software rasteriser does value by value, masking
+    // each (on the race's 2048 x 2048 shadow map that was a tenth of the
+    // frame's CPU time), where clearing both is a plain fill. So depth is
+    // cleared with the stencil where the stencil holds one value all over:
+    // after a clear of all of it, or never written since the image was made
+    // (its contents are undefined then, as on Direct3D, and become 0).
+    const uint64_t key = StencilKey(depth);
+    auto found = m_KnownStencil.find(key);
+    const int known = found == m_KnownStencil.end() ? kStencilUndefined : found->second;
+    D3DSURFACE_DESC description{};
+    m_DepthStencil->GetDesc(&description);
+    bool whole = false;
+    for (DWORD i = 0; i < count; ++i)
+        whole = whole || (rects[i].x1 <= 0 && rects[i].y1 <= 0 && rects[i].x2 >= LONG(description.Width) &&
+                          rects[i].y2 >= LONG(description.Height));
+    if (mask & GL_STENCIL_BUFFER_BIT)
+    {
+        const int value = int(stencil & 0xFF);
+        m_KnownStencil[key] = whole || known == value ? value : kStencilWritten;
+        return stencil;
+    }
+    if (!(mask & GL_DEPTH_BUFFER_BIT) || known == kStencilWritten || (known == kStencilUndefined && !whole))
+        return stencil;
+    mask |= GL_STENCIL_BUFFER_BIT;
+    const int value = known == kStencilUndefined ? 0 : known;
+    m_KnownStencil[key] = value;
+    return DWORD(value);
+}
 HRESULT GlDevice::ClearOffscreen(DWORD count, const D3DRECT* areas, DWORD flags, D3DCOLOR color, float z,
                                  DWORD stencil)
 {
@@ -229,6 +292,6 @@ HRESULT GlDevice::ClearOffscreen(DWORD count, const D3DRECT* areas, DWORD flags,
     const unsigned fbo = CurrentFramebuffer();
     if (!fbo)
         return D3D_OK;
-    return ClearFramebuffer(fbo, m_DepthStencil != nullptr, count, areas, flags, color, z, stencil);
+    return ClearFramebuffer(fbo, count, areas, flags, color, z, stencil);
 }
 } // namespace gfx::gl

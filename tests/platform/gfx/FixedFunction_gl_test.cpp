@@ -341,6 +341,49 @@ TEST_F(FixedFunctionTest, DepthTestAndBlending)
     EXPECT_RGB_NEAR(At(Finish(), 8, 8), 255, 0, 255, 0);
 }
 
+
+// Clearing depth alone must leave the stencil as it was, whether the back-end
+// clears the stencil with it (the stencil holds one known value all over) or
+// keeps it value by value (it was drawn into).
+TEST_F(FixedFunctionTest, DepthOnlyClearsKeepTheStencil)
+{
+    Apply(0, {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT});
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    auto stencilEqual = [&](DWORD reference) {
+        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILREF, reference);
+    };
+
+    // Stencil 3 all over, then depth cleared twice on its own.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 3);
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    const D3DRECT corner{0, 0, 4, 4};
+    device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    stencilEqual(3);
+    DrawQuad(0, 0, kSize, kSize, 0xFF00FF00);
+    gfx::PresentedFrame frame = Finish();
+    EXPECT_RGB_NEAR(At(frame, 1, 1), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(At(frame, 12, 12), 0, 255, 0, 0);
+
+    // 7 written into the left half by a draw, then depth cleared on its own.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device->SetRenderState(D3DRS_STENCILREF, 7);
+    DrawQuad(0, 0, kSize / 2, kSize, 0xFFFF0000);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    stencilEqual(7);
+    DrawQuad(0, 0, kSize, kSize, 0xFF0000FF);
+    frame = Finish();
+    EXPECT_RGB_NEAR(At(frame, 3, 8), 0, 0, 255, 0);
+    EXPECT_RGB_NEAR(At(frame, 12, 8), 0, 0, 0, 0);
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+}
 TEST_F(FixedFunctionTest, DirectionalAndPointLightsWithMaterial)
 {
     struct Vertex
