@@ -154,9 +154,9 @@ class GlDevice : public DeviceBase
     static FixedUniforms* LocateUniforms(unsigned program);
     static void ForgetUniforms(FixedUniforms* uniforms);
     void ApplyOutputState();
-    // The alpha test and fog states an effect applies itself (qv7_AlphaTest, qv7_Fog).
-    void ApplyEffectPipelineStates(int alphaTest, int fog, int fogColour);
-    void ApplyEffectUniforms(Program* program);
+    // Uses the effect's program built for the alpha test and fog states
+    // (GlEffectPrograms.cpp) with its values; false when it cannot be built.
+    bool ApplyEffectUniforms(Program* program);
     bool BindVertices(const DrawCall& call, UINT& stride);
     void BindLayout(DWORD fvf, UINT stride, size_t offset, unsigned buffer);
     void BindDeclaration(const MemoryVertexDeclaration& declaration, UINT stride, size_t offset);

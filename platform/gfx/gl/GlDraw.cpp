@@ -3,6 +3,7 @@
 // blending, culling, masks) of each draw.
 #include "platform/gfx/gl/GlDevice.h"
 
+#include "platform/gfx/gl/GlLink.h"
 #include "platform/gfx/gl/GlShaderSource.h"
 #include "platform/gfx/gl/GlTextureFootprint.h"
 
@@ -35,76 +36,6 @@ bool SoftwareRasteriser()
         if (std::strstr(renderer, name))
             return true;
     return false;
-}
-
-// An effect's program: its GL object and the locations of its uniforms.
-class GlProgram : public Program
-{
-  public:
-    unsigned id = 0;
-    int viewport = -1;
-    int alphaTest = -1, fog = -1, fogColour = -1;
-    std::map<std::string, int> locations;
-    int Location(const std::string& name)
-    {
-        auto it = locations.find(name);
-        if (it == locations.end())
-            it = locations.emplace(name, glGetUniformLocation(id, name.c_str())).first;
-        return it->second;
-    }
-};
-
-unsigned Compile(GLenum kind, const std::string& source, std::string* log)
-{
-    const GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        char message[2048] = {};
-        glGetShaderInfoLog(shader, sizeof message, nullptr, message);
-        if (log)
-            *log = std::string(kind == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + message;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-unsigned Link(const std::string& vertexSource, const std::string& fragmentSource, std::string* log)
-{
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, log);
-    if (!vertex)
-        return 0;
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
-    if (!fragment)
-    {
-        glDeleteShader(vertex);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    for (int i = 0; i < kAttributeCount; ++i)
-        glBindAttribLocation(program, GLuint(i), kAttributeNames[i]);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        char message[2048] = {};
-        glGetProgramInfoLog(program, sizeof message, nullptr, message);
-        if (log)
-            *log = std::string("link: ") + message;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
 }
 
 GLenum Primitive(D3DPRIMITIVETYPE type)
@@ -217,8 +148,8 @@ GlDevice::FixedProgram* GlDevice::FixedProgramFor(const FixedFunctionBlock& bloc
         return found->second.id ? &found->second : nullptr;
     FixedProgram& program = m_FixedPrograms[key];
     std::string log;
-    program.id = Link(FixedShaderHeader(key, false) + kFixedVertexShader,
-                      FixedShaderHeader(key, true) + kFixedFragmentShader, &log);
+    program.id = LinkProgram(FixedShaderHeader(key, false) + kFixedVertexShader,
+                             FixedShaderHeader(key, true) + kFixedFragmentShader, &log);
     if (!program.id)
     {
         std::fprintf(stderr, "Fixed-function shaders did not build: %s\n", log.c_str());
@@ -290,37 +221,6 @@ void GlDevice::DeletePipeline()
         glDeleteSamplers(4, m_Samplers);
     m_VertexArray = m_StreamVertices = m_StreamIndices = 0;
     std::memset(m_Samplers, 0, sizeof m_Samplers);
-}
-
-Program* GlDevice::CreateProgramObject(const std::string& vertexSource, const std::string& fragmentSource,
-                                       std::string* log)
-{
-    DrawHeld();
-    if (!MakeCurrent())
-    {
-        if (log)
-            *log = "no context";
-        return nullptr;
-    }
-    const unsigned id = Link(kEffectVertexPrologue + vertexSource + kEffectVertexEpilogue,
-                             kEffectFragmentPrologue + fragmentSource, log);
-    if (!id)
-        return nullptr;
-    auto* program = new GlProgram();
-    program->id = id;
-    program->viewport = glGetUniformLocation(id, "qv7_Viewport");
-    program->alphaTest = glGetUniformLocation(id, "qv7_AlphaTest");
-    program->fog = glGetUniformLocation(id, "qv7_Fog");
-    program->fogColour = glGetUniformLocation(id, "qv7_FogColour");
-    return program;
-}
-
-void GlDevice::DestroyProgramObject(Program* program)
-{
-    DrawHeld();
-    if (auto* gl = dynamic_cast<GlProgram*>(program); gl && MakeCurrent())
-        glDeleteProgram(gl->id);
-    DeviceBase::DestroyProgramObject(program);
 }
 
 void GlDevice::ForgetResource(const void* resource)
@@ -668,90 +568,6 @@ void GlDevice::ApplyOutputState()
         glDisable(GL_MULTISAMPLE);
 }
 
-void GlDevice::ApplyEffectUniforms(Program* program)
-{
-    auto* gl = static_cast<GlProgram*>(program);
-    glUseProgram(gl->id);
-    const float viewport[4] = {float(m_Viewport.X), float(m_Viewport.Y), float(m_Viewport.Width),
-                               float(m_Viewport.Height)};
-    glUniform4fv(gl->viewport, 1, viewport);
-    ApplyEffectPipelineStates(gl->alphaTest, gl->fog, gl->fogColour);
-    if (!gl->m_Dirty)
-        return;
-    GLint count = 0;
-    glGetProgramiv(gl->id, GL_ACTIVE_UNIFORMS, &count);
-    for (const auto& [name, values] : gl->m_Floats)
-    {
-        const int location = gl->Location(name);
-        if (location < 0)
-            continue;
-        GLint size = 0;
-        GLenum type = 0;
-        // The declared type says how the floats are grouped.
-        GLuint index = GL_INVALID_INDEX;
-        const char* names[] = {name.c_str()};
-        glGetUniformIndices(gl->id, 1, names, &index);
-        if (index == GL_INVALID_INDEX)
-        {
-            const std::string element = name + "[0]";
-            const char* elements[] = {element.c_str()};
-            glGetUniformIndices(gl->id, 1, elements, &index);
-        }
-        if (index == GL_INVALID_INDEX)
-            continue;
-        char buffer[256];
-        glGetActiveUniform(gl->id, index, sizeof buffer, nullptr, &size, &type, buffer);
-        const GLsizei n = GLsizei(values.size());
-        switch (type)
-        {
-        case GL_FLOAT_MAT4:
-            glUniformMatrix4fv(location, std::min<GLsizei>(size, n / 16), GL_FALSE, values.data());
-            break;
-        case GL_FLOAT_VEC4:
-            glUniform4fv(location, std::min<GLsizei>(size, n / 4), values.data());
-            break;
-        case GL_FLOAT_VEC3:
-            glUniform3fv(location, std::min<GLsizei>(size, n / 4 > 0 ? n / 4 : 1), values.data());
-            break;
-        case GL_FLOAT_VEC2:
-            glUniform2fv(location, 1, values.data());
-            break;
-        default:
-            glUniform1fv(location, std::min<GLsizei>(size, n), values.data());
-            break;
-        }
-    }
-    for (const auto& [name, value] : gl->m_Ints)
-        if (const int location = gl->Location(name); location >= 0)
-            glUniform1i(location, value);
-    gl->m_Dirty = false;
-}
-
-void GlDevice::ApplyEffectPipelineStates(int alphaTest, int fog, int fogColour)
-{
-    const auto& rs = m_RenderStates;
-    if (alphaTest >= 0)
-    {
-        const DWORD function = rs[D3DRS_ALPHAFUNC];
-        const bool on = rs[D3DRS_ALPHATESTENABLE] && function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS;
-        glUniform4f(alphaTest, on ? float(function) : 0.0f, float(rs[D3DRS_ALPHAREF] & 0xFF), 0.0f, 0.0f);
-    }
-    if (fog >= 0)
-    {
-        const DWORD table = rs[D3DRS_FOGENABLE] ? rs[D3DRS_FOGTABLEMODE] : D3DFOG_NONE;
-        const DWORD vertex = rs[D3DRS_FOGENABLE] ? rs[D3DRS_FOGVERTEXMODE] : D3DFOG_NONE;
-        const DWORD formula = table != D3DFOG_NONE ? table : vertex;
-        glUniform4f(fog, formula <= D3DFOG_LINEAR ? float(formula) : 0.0f, Float(rs[D3DRS_FOGSTART]),
-                    Float(rs[D3DRS_FOGEND]), Float(rs[D3DRS_FOGDENSITY]));
-    }
-    if (fogColour >= 0)
-    {
-        float colour[4];
-        ColourFloats(rs[D3DRS_FOGCOLOR], colour);
-        glUniform4fv(fogColour, 1, colour);
-    }
-}
-
 bool GlDevice::Holdable(const DrawCall& call, bool effect)
 {
     // An effect's uniforms change without a device call, so its draws are not held.
@@ -871,7 +687,10 @@ HRESULT GlDevice::Draw(const DrawCall& call)
 
     const DWORD position = m_Fvf & D3DFVF_POSITION_MASK;
     if (m_Program)
-        ApplyEffectUniforms(m_Program);
+    {
+        if (!ApplyEffectUniforms(m_Program))
+            return D3DERR_DRIVERINTERNALERROR;
+    }
     else
     {
         FixedFunctionBlock block;

@@ -540,37 +540,56 @@ void main()
 }
 )GLSL";
 
-// Effects that take over the fixed pipeline's alpha test and fog call these
-// with the device's states, which every effect draw uploads.
-const char* const kEffectFragmentPrologue = R"GLSL(#version 330 core
-uniform vec4 qv7_AlphaTest;
-uniform vec4 qv7_Fog;
+// Effects that take over the fixed pipeline's alpha test and fog call these.
+// Each program is built for the alpha function and fog formula of the states
+// it draws with (constants, so that only their own arithmetic is left: a
+// software rasteriser pays per pixel for every path it cannot remove); the
+// reference and the fog's values are uniforms every effect draw uploads.
+std::string EffectFragmentPrologue(int alphaFunction, int fogFormula)
+{
+    return "#version 330 core\n#define QV7_ALPHA_FUNCTION " + std::to_string(alphaFunction) +
+           "\n#define QV7_FOG_FORMULA " + std::to_string(fogFormula) + "\n" + R"GLSL(
+uniform vec4 qv7_AlphaTest; // y: the reference, out of 255
+uniform vec4 qv7_Fog;       // y start, z end, w density
 uniform vec4 qv7_FogColour;
 bool qv7_AlphaTestPasses(float alpha)
 {
-    int function = int(qv7_AlphaTest.x + 0.5);
+#if QV7_ALPHA_FUNCTION == 0 || QV7_ALPHA_FUNCTION == 8
+    return true;
+#elif QV7_ALPHA_FUNCTION == 1
+    return false;
+#else
     float a = floor(alpha * 255.0 + 0.5);
     float reference = qv7_AlphaTest.y;
-    if (function == 0 || function == 8) return true;
-    if (function == 1) return false;
-    if (function == 2) return a < reference;
-    if (function == 3) return a == reference;
-    if (function == 4) return a <= reference;
-    if (function == 5) return a > reference;
-    if (function == 6) return a != reference;
+#if QV7_ALPHA_FUNCTION == 2
+    return a < reference;
+#elif QV7_ALPHA_FUNCTION == 3
+    return a == reference;
+#elif QV7_ALPHA_FUNCTION == 4
+    return a <= reference;
+#elif QV7_ALPHA_FUNCTION == 5
+    return a > reference;
+#elif QV7_ALPHA_FUNCTION == 6
+    return a != reference;
+#else
     return a >= reference;
+#endif
+#endif
 }
 vec4 qv7_Fogged(vec4 colour, float depth)
 {
-    int formula = int(qv7_Fog.x + 0.5);
-    float f = 1.0;
-    if (formula == 3)
-        f = qv7_Fog.z != qv7_Fog.y ? (qv7_Fog.z - depth) / (qv7_Fog.z - qv7_Fog.y) : 1.0;
-    else if (formula == 1)
-        f = exp(-qv7_Fog.w * depth);
-    else if (formula == 2)
-        f = exp(-(qv7_Fog.w * depth) * (qv7_Fog.w * depth));
+#if QV7_FOG_FORMULA == 0
+    return colour;
+#else
+#if QV7_FOG_FORMULA == 3
+    float f = qv7_Fog.z != qv7_Fog.y ? (qv7_Fog.z - depth) / (qv7_Fog.z - qv7_Fog.y) : 1.0;
+#elif QV7_FOG_FORMULA == 1
+    float f = exp(-qv7_Fog.w * depth);
+#else
+    float f = exp(-(qv7_Fog.w * depth) * (qv7_Fog.w * depth));
+#endif
     return vec4(mix(qv7_FogColour.rgb, colour.rgb, clamp(f, 0.0, 1.0)), colour.a);
+#endif
 }
 // Effects that take part in the fog and alpha test with a fog factor of their
 // own (1 unfogged) call this with their colour.
@@ -578,9 +597,11 @@ vec4 qv7_AfterShader(vec4 colour, float fog)
 {
     if (!qv7_AlphaTestPasses(colour.a))
         discard;
-    if (int(qv7_Fog.x + 0.5) != 0)
-        colour.rgb = mix(qv7_FogColour.rgb, colour.rgb, clamp(fog, 0.0, 1.0));
+#if QV7_FOG_FORMULA != 0
+    colour.rgb = mix(qv7_FogColour.rgb, colour.rgb, clamp(fog, 0.0, 1.0));
+#endif
     return colour;
 }
 )GLSL";
+}
 } // namespace gfx::gl

@@ -22,13 +22,16 @@ struct FixedFunctionKey;
 // The bodies; each needs the header of its key before it.
 extern const char* const kFixedVertexShader;
 extern const char* const kFixedFragmentShader;
-// Put before an effect's vertex source: renames its main.
 // "#version" and the key's integers as constants, for the vertex or the fragment body.
 std::string FixedShaderHeader(const FixedFunctionKey& key, bool fragment);
+// Put before an effect's vertex source: renames its main.
 extern const char* const kEffectVertexPrologue;
 // Put after it: the real main, converting gl_Position.
 extern const char* const kEffectVertexEpilogue;
-extern const char* const kEffectFragmentPrologue;
+// Put before an effect's fragment source: the alpha test and fog functions
+// for an alpha function (0 or D3DCMP_ALWAYS: none) and fog formula
+// (D3DFOGMODE: 0 none, 1 exp, 2 exp2, 3 linear).
+std::string EffectFragmentPrologue(int alphaFunction, int fogFormula);
 
 // Vertex attributes, by location.
 enum Attribute
