@@ -66,17 +66,21 @@ double WallMs()
         .count();
 }
 
-double CpuMs()
+double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
+
+// The game's own thread: its share of a frame is what no rasteriser thread can take off it.
+double GameThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 struct Frame
 {
     double wall = 0.0;
     double cpu = 0.0;
+    double gameThreadCpu = 0.0;
 };
 
 // What the frame hook sees and keeps: one race, frame by frame.
@@ -86,6 +90,7 @@ struct Run
     StandInDriver driver;
     double lastWall = 0.0;
     double lastCpu = 0.0;
+    double lastGameThreadCpu = 0.0;
     bool started = false;
     double firstFrameWall = 0.0; // wall clock of the first race frame
     std::vector<Frame> countdown;
@@ -194,11 +199,12 @@ void TimeFrame(QV7_MapSystem& race)
     Run& run = *s_run;
     const double wall = WallMs();
     const double cpu = CpuMs();
+    const double gameThreadCpu = GameThreadCpuMs();
     if (run.trace)
         TraceFrame(run, wall);
     if (run.started)
     {
-        const Frame frame{wall - run.lastWall, cpu - run.lastCpu};
+        const Frame frame{wall - run.lastWall, cpu - run.lastCpu, gameThreadCpu - run.lastGameThreadCpu};
         if (race.releaseFlags[0] != 0 || run.countdown.empty())
             run.countdown.push_back(frame);
         else if (int(run.driving.size()) < run.drivingFrames)
@@ -241,6 +247,7 @@ void TimeFrame(QV7_MapSystem& race)
         ControlProfiler(run, true);
     run.lastWall = WallMs();
     run.lastCpu = CpuMs();
+    run.lastGameThreadCpu = GameThreadCpuMs();
 }
 
 double Median(std::vector<double> values)
@@ -300,11 +307,13 @@ void Report(const Run& run)
 {
     std::printf(
         "result %s %d threads %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f "
-        "cpu_median %.2f cpu_mean %.2f cpu_worst %.1f weapons_from %d weapons_worst %.1f weapons_cpu_worst %.1f\n",
+        "cpu_median %.2f cpu_mean %.2f cpu_worst %.1f game_thread_cpu_median %.2f weapons_from %d weapons_worst %.1f "
+        "weapons_cpu_worst %.1f\n",
         run.gl ? "gl" : "null", run.detail, run.threads, run.loadMs, run.firstFrameWall - run.loadedWall,
         Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
         Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
-        Mean(Field(run.driving, &Frame::cpu)), Worst(run.driving, &Frame::cpu), run.firstWeaponFrame,
+        Mean(Field(run.driving, &Frame::cpu)), Worst(run.driving, &Frame::cpu),
+        Median(Field(run.driving, &Frame::gameThreadCpu)), run.firstWeaponFrame,
         Worst(FirstWeaponFrames(run), &Frame::wall), Worst(FirstWeaponFrames(run), &Frame::cpu));
     // Where the racers are at the end, to the bit: two builds that should
     // race alike print the same line.
@@ -432,17 +441,17 @@ void RunChild(const char* self, const char* backend, int detail, int frames, int
         char name[16] = {};
         int d = 0, threads = 0;
         int weaponsFrom = -1;
-        double load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, weapons, weaponsCpu;
+        double load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, gameCpu, weapons, weaponsCpu;
         if (std::sscanf(line,
                         "result %15s %d threads %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
-                        "cpu_median %lf cpu_mean %lf cpu_worst %lf weapons_from %d weapons_worst %lf "
-                        "weapons_cpu_worst %lf",
+                        "cpu_median %lf cpu_mean %lf cpu_worst %lf game_thread_cpu_median %lf weapons_from %d "
+                        "weapons_worst %lf weapons_cpu_worst %lf",
                         name, &d, &threads, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuMean,
-                        &cpuWorst, &weaponsFrom, &weapons, &weaponsCpu) == 14)
+                        &cpuWorst, &gameCpu, &weaponsFrom, &weapons, &weaponsCpu) == 15)
         {
-            std::printf("%-5s %6d %7d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.2f %8.1f %8.1f %8.1f\n", name, d,
-                        threads, load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, weapons,
-                        weaponsCpu);
+            std::printf("%-5s %6d %7d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.2f %8.1f %8.2f %8.1f %8.1f\n", name,
+                        d, threads, load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, gameCpu,
+                        weapons, weaponsCpu);
             reported = true;
         }
         else if (std::string(line).rfind("passes ", 0) == 0)
@@ -476,10 +485,12 @@ int RunAll(const char* self, int frames)
         "Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
         "(ms; threads: llvmpipe's rasteriser threads, 4 kept to four cores; load: the race load; first: from\n"
         "the load to the first frame; countdown: its worst frame; cpu: the process CPU time of a frame, every\n"
-        "thread's; weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
+        "thread's; game cpu: the median frame's on the game's own thread; weapons: the worst frame of the two\n"
+        "seconds from the first weapon effect on)\n\n",
         frames);
-    std::printf("%-5s %6s %7s %6s %6s %9s %8s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "threads", "load",
-                "first", "countdown", "median", "worst", "cpu med", "cpu mean", "cpu wrst", "weapons", "wpn cpu");
+    std::printf("%-5s %6s %7s %6s %6s %9s %8s %8s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "threads", "load",
+                "first", "countdown", "median", "worst", "cpu med", "cpu mean", "cpu wrst", "game cpu", "weapons",
+                "wpn cpu");
     std::vector<std::string> passLines, cpuPassLines;
     for (int detail = 0; detail <= 5; ++detail)
         RunChild(self, "null", detail, frames, 0, passLines, cpuPassLines);
