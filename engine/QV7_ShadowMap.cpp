@@ -136,6 +136,9 @@ bool QV7_ShadowMap::CreateTextures(const char* textureLog, const char* depthLog)
         ReleaseAndClear(m_Texture);
         return false;
     }
+    // New textures hold nothing known: the first pass clears them whole.
+    m_MapKnown = m_CastersKnown = false;
+    m_Drawn.clear();
     return true;
 }
 
@@ -247,12 +250,39 @@ int QV7_ShadowMap::BeginUnguarded(const D3DXVECTOR3& sun)
     g_camera->m_Projection = m_LightProjection;
 
     g_device->BeginScene();
-    // Colour 255 is blue only: the single red channel of the target gets 0,
-    // which the effect reads as "no caster".
-    g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 255, 1.0f, 0);
+    ClearMap();
     g_device->SetTransform(D3DTS_PROJECTION, &m_LightProjection);
     g_device->SetTransform(D3DTS_VIEW, &m_LightView);
     return 1;
+}
+
+void QV7_ShadowMap::ClearMap()
+{
+    // Colour 255 is blue only: the single red channel of the target gets 0,
+    // which the effect reads as "no caster". Outside what the last pass drew
+    // the map still holds that and depth 1: only that is cleared again (on a
+    // software rasteriser a clear of the whole 2048 x 2048 map, colour and
+    // depth, was some 5 % of a race frame's CPU time).
+    const DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+    if (!m_MapKnown)
+        g_device->Clear(0, nullptr, flags, 255, 1.0f, 0);
+    else if (!m_Drawn.empty())
+        g_device->Clear(DWORD(m_Drawn.size()), m_Drawn.data(), flags, 255, 1.0f, 0);
+    m_Casters.Begin(m_LightView, m_LightProjection, int(kSize));
+    m_CastersKnown = false;
+    m_DrawsBefore = gfx::DrawCount(g_device);
+    m_NotedCasters = 0;
+}
+
+void QV7_ShadowMap::NoteCaster(const D3DXMATRIX& world, const D3DXVECTOR3& centre, float radius)
+{
+    m_Casters.Add(world, centre, radius);
+    ++m_NotedCasters;
+}
+
+bool QV7_ShadowMap::MayShadow(const D3DXMATRIX& world, const D3DXVECTOR3& centre, float radius) const
+{
+    return !m_CastersKnown || m_Casters.MayShadow(m_Casters.AreaOf(world, centre, radius));
 }
 
 void QV7_ShadowMap::EndShadowPass()
@@ -266,6 +296,10 @@ void QV7_ShadowMap::EndUnguarded()
     if (!g_device)
         return;
     g_device->EndScene();
+    if (gfx::DrawCount(g_device) - m_DrawsBefore != m_NotedCasters)
+        m_Casters.CoverAll();
+    m_Drawn = m_Casters.Rects();
+    m_MapKnown = m_CastersKnown = true;
     if (g_camera)
     {
         g_camera->m_Projection = m_SavedProjection;

@@ -7,6 +7,7 @@
 // after any fault.
 #pragma once
 
+#include "engine/ShadowCasters.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "platform/d3dx/Effect.h"
 
@@ -33,6 +34,12 @@ class QV7_ShadowMap
     // light travels along sunDirection (the race gives the island's sun).
     int BeginShadowPass(const D3DXVECTOR3& sunDirection);
     void EndShadowPass();
+    // A caster drawn in the shadow pass (one for each draw): the
+    // object-space sphere holding what the draw draws, with its world matrix.
+    void NoteCaster(const D3DXMATRIX& world, const D3DXVECTOR3& centre, float radius);
+    // Whether anything the sphere holds can lie in a caster's shadow: a
+    // receiver that cannot draws nothing but ones in its shadow pass.
+    bool MayShadow(const D3DXMATRIX& world, const D3DXVECTOR3& centre, float radius) const;
 
     int m_Enabled = 0;
     D3DXMATRIX m_SavedView;
@@ -47,8 +54,20 @@ class QV7_ShadowMap
     ShaderEntry* m_Shader = nullptr;
     D3DXHANDLE m_RenderShadow = nullptr;
     D3DXHANDLE m_RenderScene = nullptr;
+    // The casters of the shadow pass (so far, while it runs); what the last
+    // whole pass drew, outside which the map holds its cleared values while
+    // m_MapKnown; and whether m_Casters describes the map's contents.
+    ShadowCasters m_Casters;
+    std::vector<D3DRECT> m_Drawn;
+    // The device's draws when the pass began, and the casters noted since:
+    // a draw not noted leaves the casters anywhere.
+    uint64_t m_DrawsBefore = 0;
+    uint64_t m_NotedCasters = 0;
+    bool m_MapKnown = false;
+    bool m_CastersKnown = false;
 
   private:
+    void ClearMap();
     void CreateUnguarded();
     bool CreateTextures(const char* textureLog, const char* depthLog);
     void ReleaseTextures();

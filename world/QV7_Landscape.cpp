@@ -304,7 +304,7 @@ void QV7_Landscape::Render(int pass, QV7_ShadowMap* shadow)
             shadowPass.emplace(*shadow->m_Shader->m_Effect);
         g_device->SetMaterial(&m_Material);
         g_device->SetIndices(m_IndexBuffer);
-        DrawVisibleTiles();
+        DrawVisibleTiles(subPass == 1 ? shadow : nullptr);
     }
     g_scene->EndWorkSpace(0);
 }
@@ -386,8 +386,7 @@ bool QV7_Landscape::BeginShadowSubPass(QV7_ShadowMap* shadow)
         g_scene->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
         g_scene->SetTexture(nullptr, stage);
     }
-    D3DXMATRIX lifted = m_World, worldView, inverseView, viewToLight, lightViewProjection;
-    lifted._42 += 1.0f;
+    D3DXMATRIX lifted = ShadowSubPassWorld(), worldView, inverseView, viewToLight, lightViewProjection;
     D3DXMatrixMultiply(&worldView, &lifted, &g_camera->m_View);
     D3DXMatrixInverse(&inverseView, nullptr, &g_camera->m_View);
     D3DXMatrixMultiply(&lightViewProjection, &shadow->m_LightView, &shadow->m_LightProjection);
@@ -403,12 +402,23 @@ bool QV7_Landscape::BeginShadowSubPass(QV7_ShadowMap* shadow)
     return true;
 }
 
-void QV7_Landscape::DrawVisibleTiles()
+D3DXMATRIX QV7_Landscape::ShadowSubPassWorld() const
 {
+    D3DXMATRIX lifted = m_World;
+    lifted._42 += 1.0f;
+    return lifted;
+}
+
+void QV7_Landscape::DrawVisibleTiles(const QV7_ShadowMap* receiving)
+{
+    // In the shadow sub-pass a tile out of every caster's shadow would only
+    // multiply its pixels by one: it is left out.
+    const D3DXMATRIX lifted = ShadowSubPassWorld();
     ForEachTile(
-        [](TerrainTile& tile)
+        [&](TerrainTile& tile)
         {
-            if (!tile.m_Visible || !tile.m_VertexBuffer)
+            if (!tile.m_Visible || !tile.m_VertexBuffer ||
+                (receiving && !receiving->MayShadow(lifted, tile.m_Centre, tile.m_Radius)))
                 return;
             g_device->SetStreamSource(0, tile.m_VertexBuffer, 0, kVertexStride);
             g_device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, kTileVertices, 0, kStripTriangles);

@@ -183,7 +183,10 @@ class QV7_Landscape
     void SetWorldTransform(int pass);
     void SetTextureStages();
     bool BeginShadowSubPass(QV7_ShadowMap* shadow);
-    void DrawVisibleTiles();
+    // Every visible tile; receiving a shadow, only those a caster may shadow.
+    void DrawVisibleTiles(const QV7_ShadowMap* receiving = nullptr);
+    // The shadow sub-pass's world: the land raised by one unit.
+    D3DXMATRIX ShadowSubPassWorld() const;
 };
 
 extern QV7_Landscape* g_landscape;

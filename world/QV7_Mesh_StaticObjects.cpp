@@ -364,14 +364,17 @@ void QV7_Mesh_StaticObjects::DrawShadowReceivers(QV7_ShadowMap& shadow)
         for (const StaticDrawItem& item : m_DrawList)
         {
             const MeshObject& mesh = *item.mesh;
+            D3DXMATRIX lifted = item.instance->world, worldView;
+            lifted._42 += 1.0f;
+            // Out of every caster's shadow the pass would multiply by one.
+            if (!shadow.MayShadow(lifted, mesh.m_SphereCentre, mesh.m_SphereRadius))
+                continue;
             g_device->SetStreamSource(0, mesh.m_VertexBuffer, 0, MESH_VERTEX_SIZE);
             g_device->SetIndices(mesh.m_IndexBuffer);
             g_scene->SetRenderState(mesh.Word(MESH_WORD_CULLMODE, item.subset), D3DRS_CULLMODE);
             if (mesh.BlendMode(item.subset) == MeshBlendMode::Blended)
                 continue;
             g_device->SetTransform(D3DTS_WORLD, &item.instance->world);
-            D3DXMATRIX lifted = item.instance->world, worldView;
-            lifted._42 += 1.0f;
             D3DXMatrixMultiply(&worldView, &lifted, &g_camera->m_View);
             effect->SetMatrix("g_mWorldView", &worldView);
             effect->CommitChanges();

@@ -218,6 +218,9 @@ struct PresentedFrame
 // False when nothing was presented yet or the device is not ours.
 bool ReadPresentedFrame(IDirect3DDevice9* device, PresentedFrame& frame);
 
+// The draw calls the device accepted since it was made (0 for a device not ours).
+uint64_t DrawCount(IDirect3DDevice9* device);
+
 // Forces the loss state a device reports: Lost (TestCooperativeLevel and
 // Present report D3DERR_DEVICELOST), NotReset (D3DERR_DEVICENOTRESET until a
 // Reset succeeds) or None.

@@ -971,6 +971,7 @@ HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     call.type = type;
     call.primitiveCount = primitiveCount;
     call.startVertex = startVertex;
+    ++m_DrawCount;
     return Draw(call);
 }
 
@@ -989,6 +990,7 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
     call.minIndex = minIndex;
     call.vertexCount = vertexCount;
     call.startIndex = startIndex;
+    ++m_DrawCount;
     return Draw(call);
 }
 
@@ -1009,6 +1011,7 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     call.primitiveCount = primitiveCount;
     call.userVertices = vertices;
     call.userStride = stride;
+    ++m_DrawCount;
     return Draw(call);
 }
 
@@ -1033,6 +1036,7 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
     call.userStride = stride;
     call.userIndices = indices;
     call.userIndexFormat = indexFormat;
+    ++m_DrawCount;
     return Draw(call);
 }
 
@@ -1070,6 +1074,12 @@ bool ReadPresentedFrame(IDirect3DDevice9* device, PresentedFrame& frame)
 {
     auto* base = dynamic_cast<DeviceBase*>(device);
     return base && base->ReadPresentedFrame(frame);
+}
+
+uint64_t DrawCount(IDirect3DDevice9* device)
+{
+    auto* base = dynamic_cast<DeviceBase*>(device);
+    return base ? base->DrawCount() : 0;
 }
 
 void ForceDeviceLoss(IDirect3DDevice9* device, DeviceLoss loss)

@@ -144,6 +144,8 @@ class DeviceBase : public RefCounted<IDirect3DDevice9>
     // draws on other threads); for measuring, never needed for a picture.
     virtual void FinishDrawing() {}
     void ForceLoss(DeviceLoss loss);
+    // The draws asked for (and accepted) since the device was made.
+    uint64_t DrawCount() const { return m_DrawCount; }
 
     // Shader programs of the effects (Programs.h); the null back-end keeps
     // plain records.
@@ -216,6 +218,7 @@ class DeviceBase : public RefCounted<IDirect3DDevice9>
     MemorySurface* m_AutoDepth = nullptr;
     std::array<MemorySurface*, 4> m_RenderTargets{};
     MemorySurface* m_DepthStencil = nullptr;
+    uint64_t m_DrawCount = 0;
 
     std::array<DWORD, D3DRS_TABLE_SIZE> m_RenderStates{};
     std::array<std::array<DWORD, D3DTSS_TABLE_SIZE>, D3D_STAGE_COUNT> m_StageStates{};

@@ -4,6 +4,7 @@
 void BuggyMesh::Release()
 {
     m_SubsetSphereCentres.clear();
+    m_SubsetSphereRadii.clear();
     LodMeshObject::Release();
 }
 
@@ -17,16 +18,16 @@ void BuggyMesh::UpdateMatrix()
 void BuggyMesh::ComputeSubsetCentres()
 {
     m_SubsetSphereCentres.assign(m_SubsetCount, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    m_SubsetSphereRadii.assign(m_SubsetCount, 0.0f);
     for (uint32_t subset = 0; subset < m_SubsetCount; ++subset)
     {
         const D3DXATTRIBUTERANGE* range = SubsetRange(subset);
         if (!range || range->VertexCount == 0 ||
             size_t(range->VertexStart) + range->VertexCount > m_Vertices.size())
             continue;
-        float radius = 0.0f;
         D3DXComputeBoundingSphere(
             reinterpret_cast<const D3DXVECTOR3*>(m_Vertices[range->VertexStart].position), range->VertexCount,
-            MESH_VERTEX_SIZE, &m_SubsetSphereCentres[subset], &radius);
+            MESH_VERTEX_SIZE, &m_SubsetSphereCentres[subset], &m_SubsetSphereRadii[subset]);
     }
 }
 
@@ -34,4 +35,9 @@ D3DXVECTOR3 BuggyMesh::SubsetCentre(uint32_t subset) const
 {
     return subset < m_SubsetSphereCentres.size() ? m_SubsetSphereCentres[subset]
                                                  : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
+float BuggyMesh::SubsetRadius(uint32_t subset) const
+{
+    return subset < m_SubsetSphereRadii.size() ? m_SubsetSphereRadii[subset] : 0.0f;
 }

@@ -201,7 +201,9 @@ void DrawRange(const BuggyMesh& mesh, const RacerDrawState* racer, uint32_t i, i
     UINT passes = 0;
     effect->Begin(&passes, 0);
     effect->BeginPass(0);
-    mesh.DrawSubsetRange(g_device, i);
+    // What the receivers test against, and what the next pass clears.
+    if (mesh.DrawSubsetRange(g_device, i))
+        shadow->NoteCaster(world, mesh.SubsetCentre(i), mesh.SubsetRadius(i));
 }
 
 // The world of subset i: subset 0 rolled about its z axis when it spins.

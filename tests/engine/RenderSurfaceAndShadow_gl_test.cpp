@@ -127,41 +127,44 @@ TEST_F(GlPictureTest, RenderSurfaceKeepsTheColoursDrawnIntoIt)
         EXPECT_EQ(At(frame, p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
-TEST_F(GlPictureTest, BoxShadowDarkensThePlaneBehindItOnly)
+// The shadow tests' scene: a grey box of 100 x 100 x 100 held 50 to 150
+// above a white plane, lit by a sun that travels along +x as it comes down,
+// so that a point h above the plane throws its shadow h further along x.
+class GlShadowTest : public GlPictureTest
 {
-    QV7_ShadowMap shadow;
-    shadow.Create();
-    ASSERT_EQ(shadow.m_Enabled, 1);
-    ID3DXEffect* effect = shadow.m_Shader->m_Effect;
-    // The sun travels along +x as it comes down: a point h above the plane
-    // throws its shadow h further along x.
-    const D3DXVECTOR3 sun(1.0f, -1.0f, 0.0f);
-    g_camera->SetEye(0.0f, 800.0f, -500.0f);
-    g_camera->SetTarget(0.0f, 0.0f, 0.0f);
-
-    // A box of 100 x 100 x 100 from 50 to 150 above the plane: its shadow
-    // covers x 0..200, z -50..50 on the plane.
-    std::vector<WorldVertex> box;
-    const float lo[3] = {-50.0f, 50.0f, -50.0f}, hi[3] = {50.0f, 150.0f, 50.0f};
-    auto corner = [&](int i) {
-        return WorldVertex{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2], 0xFF808080};
+  protected:
+    struct Probe
+    {
+        const char* where;
+        float x, z;
+        bool shadowed;
     };
-    const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    for (const auto& f : faces)
-        for (int k : {0, 1, 2, 0, 2, 3})
-            box.push_back(corner(f[k]));
-    const WorldVertex plane[4] = {{-600.0f, 0.0f, -600.0f, 0xFFFFFFFF},
-                                  {600.0f, 0.0f, -600.0f, 0xFFFFFFFF},
-                                  {-600.0f, 0.0f, 600.0f, 0xFFFFFFFF},
-                                  {600.0f, 0.0f, 600.0f, 0xFFFFFFFF}};
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    g_device->SetTransform(D3DTS_WORLD, &identity);
-    g_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
 
-    auto drawWithEffect =
-        [&](D3DXHANDLE technique, const WorldVertex* vertices, D3DPRIMITIVETYPE type, UINT count)
+    void SetUp() override
+    {
+        GlPictureTest::SetUp();
+        shadow.Create();
+        ASSERT_EQ(shadow.m_Enabled, 1);
+        effect = shadow.m_Shader->m_Effect;
+        g_camera->SetEye(0.0f, 800.0f, -500.0f);
+        g_camera->SetTarget(0.0f, 0.0f, 0.0f);
+        const float lo[3] = {-50.0f, 50.0f, -50.0f}, hi[3] = {50.0f, 150.0f, 50.0f};
+        auto corner = [&](int i) {
+            return WorldVertex{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2], 0xFF808080};
+        };
+        const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        for (const auto& f : faces)
+            for (int k : {0, 1, 2, 0, 2, 3})
+                box.push_back(corner(f[k]));
+    }
+    void TearDown() override
+    {
+        shadow.Destroy();
+        GlPictureTest::TearDown();
+    }
+
+    void DrawWithEffect(D3DXHANDLE technique, const WorldVertex* vertices, D3DPRIMITIVETYPE type, UINT count)
     {
         effect->SetTechnique(technique);
         UINT passes = 0;
@@ -173,72 +176,123 @@ TEST_F(GlPictureTest, BoxShadowDarkensThePlaneBehindItOnly)
         g_device->DrawPrimitiveUP(type, count, vertices, sizeof(WorldVertex));
         effect->EndPass();
         effect->End();
-    };
+    }
 
-    // The shadow pass: the box seen from the light.
-    ASSERT_EQ(shadow.BeginShadowPass(sun), 1);
-    effect->SetMatrix("g_mWorldView", &g_camera->m_View);
-    effect->SetMatrix("g_mProj", &g_camera->m_Projection);
-    drawWithEffect(shadow.m_RenderShadow, box.data(), D3DPT_TRIANGLELIST, UINT(box.size() / 3));
-    shadow.EndShadowPass();
+    // A shadow pass drawing the box moved along x (and z) by each offset;
+    // noted tells the shadow map of each draw, as the game's casters do.
+    void ShadowPass(std::initializer_list<D3DXVECTOR3> offsets, bool noted = true)
+    {
+        ASSERT_EQ(shadow.BeginShadowPass(kSun), 1);
+        g_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        for (const D3DXVECTOR3& offset : offsets)
+        {
+            D3DXMATRIX world, worldView;
+            D3DXMatrixTranslation(&world, offset.x, offset.y, offset.z);
+            D3DXMatrixMultiply(&worldView, &world, &g_camera->m_View);
+            effect->SetMatrix("g_mWorldView", &worldView);
+            effect->SetMatrix("g_mProj", &g_camera->m_Projection);
+            DrawWithEffect(shadow.m_RenderShadow, box.data(), D3DPT_TRIANGLELIST, UINT(box.size() / 3));
+            if (noted)
+                shadow.NoteCaster(world, D3DXVECTOR3(0.0f, 100.0f, 0.0f), 87.0f);
+        }
+        shadow.EndShadowPass();
+    }
 
     // The frame: the lit plane, then the receiving pass over it.
-    g_device->BeginScene();
-    g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    PlainStates();
-    g_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    g_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    g_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    g_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plane, sizeof plane[0]);
+    gfx::PresentedFrame ReceivingFrame()
+    {
+        const WorldVertex plane[4] = {{-600.0f, 0.0f, -600.0f, 0xFFFFFFFF},
+                                      {600.0f, 0.0f, -600.0f, 0xFFFFFFFF},
+                                      {-600.0f, 0.0f, 600.0f, 0xFFFFFFFF},
+                                      {600.0f, 0.0f, 600.0f, 0xFFFFFFFF}};
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        g_device->SetTransform(D3DTS_WORLD, &identity);
+        g_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        g_device->BeginScene();
+        g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        PlainStates();
+        g_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        g_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        g_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        g_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plane, sizeof plane[0]);
 
-    D3DXMATRIX inverseView, viewToLight;
-    D3DXMatrixInverse(&inverseView, nullptr, &g_camera->m_View);
-    D3DXMatrixMultiply(&viewToLight, &inverseView, &shadow.m_LightView);
-    D3DXMatrixMultiply(&viewToLight, &viewToLight, &shadow.m_LightProjection);
-    effect->SetMatrix("g_mWorldView", &g_camera->m_View);
-    effect->SetMatrix("g_mProj", &g_camera->m_Projection);
-    effect->SetMatrix("g_mViewToLightProj", &viewToLight);
-    effect->SetTexture("g_txShadow", shadow.m_Texture);
-    drawWithEffect(shadow.m_RenderScene, plane, D3DPT_TRIANGLESTRIP, 2);
-    g_device->SetTexture(0, nullptr);
-    g_device->EndScene();
-    const gfx::PresentedFrame frame = Present();
+        D3DXMATRIX inverseView, viewToLight;
+        D3DXMatrixInverse(&inverseView, nullptr, &g_camera->m_View);
+        D3DXMatrixMultiply(&viewToLight, &inverseView, &shadow.m_LightView);
+        D3DXMatrixMultiply(&viewToLight, &viewToLight, &shadow.m_LightProjection);
+        effect->SetMatrix("g_mWorldView", &g_camera->m_View);
+        effect->SetMatrix("g_mProj", &g_camera->m_Projection);
+        effect->SetMatrix("g_mViewToLightProj", &viewToLight);
+        effect->SetTexture("g_txShadow", shadow.m_Texture);
+        DrawWithEffect(shadow.m_RenderScene, plane, D3DPT_TRIANGLESTRIP, 2);
+        g_device->SetTexture(0, nullptr);
+        g_device->EndScene();
+        return Present();
+    }
 
-    D3DXMATRIX viewProjection;
-    D3DXMatrixMultiply(&viewProjection, &g_camera->m_View, &g_camera->m_Projection);
-    auto screen = [&](float x, float z)
+    void ExpectProbes(const gfx::PresentedFrame& frame, std::initializer_list<Probe> probes, const char* when)
     {
-        const D3DXVECTOR3 world(x, 0.0f, z);
-        D3DXVECTOR3 ndc;
-        D3DXVec3TransformCoord(&ndc, &world, &viewProjection);
-        const int sx = int((ndc.x + 1.0f) * 0.5f * float(frame.width));
-        const int sy = int((1.0f - ndc.y) * 0.5f * float(frame.height));
-        return At(frame, sx, sy);
-    };
-    struct Probe
-    {
-        const char* where;
-        float x, z;
-        bool shadowed;
-    };
-    const Probe probes[] = {{"under the box's top", 150.0f, 0.0f, true},
-                            {"under the box's bottom", 40.0f, 10.0f, true},
-                            {"up-sun of the box", -200.0f, 0.0f, false},
-                            {"beside, towards the camera", 150.0f, -200.0f, false},
-                            {"beside, away from the camera", 150.0f, 250.0f, false},
-                            {"beyond the shadow", 350.0f, 0.0f, false}};
-    for (const Probe& p : probes)
-    {
-        const uint32_t pixel = screen(p.x, p.z);
-        for (int shift : {0, 8, 16})
+        D3DXMATRIX viewProjection;
+        D3DXMatrixMultiply(&viewProjection, &g_camera->m_View, &g_camera->m_Projection);
+        for (const Probe& p : probes)
         {
-            const int channel = int((pixel >> shift) & 0xFF);
-            if (p.shadowed)
-                EXPECT_NEAR(channel, 128, 4) << p.where;
-            else
-                EXPECT_EQ(channel, 255) << p.where;
+            const D3DXVECTOR3 world(p.x, 0.0f, p.z);
+            D3DXVECTOR3 ndc;
+            D3DXVec3TransformCoord(&ndc, &world, &viewProjection);
+            const int sx = int((ndc.x + 1.0f) * 0.5f * float(frame.width));
+            const int sy = int((1.0f - ndc.y) * 0.5f * float(frame.height));
+            const uint32_t pixel = At(frame, sx, sy);
+            for (int shift : {0, 8, 16})
+            {
+                const int channel = int((pixel >> shift) & 0xFF);
+                if (p.shadowed)
+                    EXPECT_NEAR(channel, 128, 4) << when << ": " << p.where;
+                else
+                    EXPECT_EQ(channel, 255) << when << ": " << p.where;
+            }
         }
     }
-    shadow.Destroy();
+
+    static inline const D3DXVECTOR3 kSun{1.0f, -1.0f, 0.0f};
+    QV7_ShadowMap shadow;
+    ID3DXEffect* effect = nullptr;
+    std::vector<WorldVertex> box;
+};
+
+TEST_F(GlShadowTest, BoxShadowDarkensThePlaneBehindItOnly)
+{
+    // The box's shadow covers x 0..200, z -50..50 on the plane.
+    ShadowPass({D3DXVECTOR3(0.0f, 0.0f, 0.0f)});
+    ExpectProbes(ReceivingFrame(),
+                 {{"under the box's top", 150.0f, 0.0f, true},
+                  {"under the box's bottom", 40.0f, 10.0f, true},
+                  {"up-sun of the box", -200.0f, 0.0f, false},
+                  {"beside, towards the camera", 150.0f, -200.0f, false},
+                  {"beside, away from the camera", 150.0f, 250.0f, false},
+                  {"beyond the shadow", 350.0f, 0.0f, false}},
+                 "one pass");
+}
+
+// Each pass clears only what the pass before drew, unless a draw went
+// unnoted: then the next clears the whole map. Either way no shadow stays
+// behind where its caster left.
+TEST_F(GlShadowTest, AShadowLeavesNothingBehindWhenItsCasterMoves)
+{
+    const D3DXVECTOR3 there(-300.0f, 0.0f, 250.0f), elsewhere(-300.0f, 0.0f, -250.0f);
+    ShadowPass({D3DXVECTOR3(0.0f, 0.0f, 0.0f), elsewhere});
+    ShadowPass({there});
+    ExpectProbes(ReceivingFrame(),
+                 {{"where the box was", 150.0f, 0.0f, false},
+                  {"where the other box was", -150.0f, -250.0f, false},
+                  {"under the moved box", -150.0f, 250.0f, true}},
+                 "moved");
+    ShadowPass({D3DXVECTOR3(0.0f, 0.0f, 0.0f)}, false);
+    ShadowPass({elsewhere});
+    ExpectProbes(ReceivingFrame(),
+                 {{"where the unnoted box was", 150.0f, 0.0f, false},
+                  {"where the box was before that", -150.0f, 250.0f, false},
+                  {"under the last box", -150.0f, -250.0f, true}},
+                 "after an unnoted draw");
 }
 } // namespace
