@@ -259,7 +259,7 @@ unsigned GlDevice::BufferFor(const void* resource, BufferMemory& memory, unsigne
 {
     BufferCopy& copy = m_BufferCopies[resource];
     size_t begin, end;
-    bool discarded;
+    bool discarded; // needs nothing of its own (below)
     memory.TakeDirty(begin, end, discarded);
     const GLenum usage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     if (copy.id == 0 || copy.size != memory.m_Bytes.size())
@@ -272,14 +272,12 @@ unsigned GlDevice::BufferFor(const void* resource, BufferMemory& memory, unsigne
         return copy.id;
     }
     glBindBuffer(target, copy.id);
-    // A discarding lock gives the buffer new storage with its contents in one
-    // call, so draws still using the old storage are not waited for. (Orphaning
-    // by a glBufferData call with no data, then writing the range, is not enough:
-    // Mesa keeps a same-sized store it cannot invalidate, and the write then
-    // waits for every pending draw.)
-    if (discarded)
-        glBufferData(target, GLsizeiptr(copy.size), memory.m_Bytes.data(), usage);
-    else if (end > begin)
+    // Only the bytes written since the last draw go to the driver, discarding
+    // lock or not: what the rest holds is undefined to the game after a
+    // discard, and is what the driver already has otherwise. (Sending the
+    // whole buffer at each discard copied the effects' 360 kB billboard
+    // buffer for every emitter drawn, some 40 times a race frame.)
+    if (end > begin)
         glBufferSubData(target, GLintptr(begin), GLsizeiptr(end - begin), memory.m_Bytes.data() + begin);
     return copy.id;
 }
