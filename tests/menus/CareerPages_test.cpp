@@ -4,10 +4,12 @@
 #include "engine/QV7_TextureList.h"
 #include "gui/QV7_MenuManager.h"
 #include "gui/QV7_Menu_Button.h"
+#include "gui/QV7_Menu_Caption.h"
 #include "gui/QV7_Menu_ListBox.h"
 #include "gui/QV7_Menu_Picture.h"
 #include "menus/QV7_GarageHub.h"
 #include "menus/QV7_MainMenu.h"
+#include "menus/QV7_NewBuggyPage.h"
 #include "menus/QV7_ProfilePages.h"
 #include "menus/QV7_RaceChoicePages.h"
 #include "menus/QV7_ShopPage.h"
@@ -314,6 +316,45 @@ TEST_F(CareerPages, TheShopGreysWhatItCannotDoInEachMode)
     EXPECT_EQ(greyed["IDBUY"], 1);
     EXPECT_EQ(greyed["IDUPGRADE"], 1);
     EXPECT_EQ(greyed["IDSELL"], 0);
+}
+
+// With one model in the database the page shows it on the left and nothing
+// on the right: no name, no price and no statistics of an empty place.
+TEST_F(CareerPages, WithOneModelTheNewBuggyPagesRightSideStaysEmpty)
+{
+    BuggyDatabaseDescription oneModel;
+    BuggyObjectDescription model = buggytest::Object(0, "Only");
+    model.value1 = 5000;
+    oneModel.Add(model);
+    database.Clear();
+    BinaryReader file(BuildBuggyDatabase(oneModel).Bytes());
+    database.Read(file, nullptr, nullptr);
+    catalog = ProfileItemCatalog::From(database);
+    ProfileRecord& profile = *(profiles->currentProfile = profiles->AddProfile());
+    profile.currentBuggy->model = 0;
+    std::map<std::string, std::string> texts;
+    h.SetFrameObserver(
+        [&]
+        {
+            Observe();
+            if (pages.back() != "ID_NEW_BUGGY")
+                return;
+            for (const char* id : {"IDHWND32527", "IDPRICEL", "IDSTRENGTHL", "IDHWND32528", "IDPRICER",
+                                   "IDSTRENGTHR", "IDENERGYR", "IDACCELERATIONR", "IDREPAIRR",
+                                   "IDALTERNATORR", "IDMAXR"})
+                texts[id] = static_cast<QV7_Menu_Caption*>(menus->FindControl(id, kMenuCaption))->m_Text;
+        });
+    Idle(40);
+    Click("ID_NEW_BUGGY", "IDBACK");
+    Idle(40);
+    h.CloseAfterScript();
+    RunNewBuggyPage();
+    EXPECT_EQ(texts["IDHWND32527"], "Only");
+    EXPECT_EQ(texts["IDPRICEL"], "5000 ZR");
+    EXPECT_EQ(texts["IDSTRENGTHL"], "100");
+    for (const char* id : {"IDHWND32528", "IDPRICER", "IDSTRENGTHR", "IDENERGYR", "IDACCELERATIONR", "IDREPAIRR",
+                           "IDALTERNATORR", "IDMAXR"})
+        EXPECT_EQ(texts[id], "") << id;
 }
 
 // The race pages on a small maps database: three championship islands and

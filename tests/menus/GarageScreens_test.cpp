@@ -15,13 +15,16 @@
 #include "race/profiles/QV7_Profiles.h"
 #include "shell/QV7_Windows.h"
 #include "tests/menus/DemoMenuScreens.h"
+#include "gui/QV7_Menu_Caption.h"
 #include "tools/demo/DemoBuggies.h"
+#include "tools/demo/DemoFonts.h"
 #include "tools/writers/BuggyDatabaseWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,6 +36,9 @@ class GarageScreens : public DemoMenuScreens
     void SetUp() override
     {
         DemoMenuScreens::SetUp();
+        // The demo's own fonts, so that descriptions wrap as the player sees them.
+        ASSERT_TRUE(WriteDemoFonts(h.DataDir()));
+        menus = std::make_unique<QV7_MenuManager>();
         BinaryReader file(BuildBuggyDatabase(MakeDemoBuggyDatabase()).Bytes());
         database.Read(file, &textures, g_device); // the harness's null device
         catalog = ProfileItemCatalog::From(database);
@@ -72,6 +78,34 @@ class GarageScreens : public DemoMenuScreens
         Idle(190);
         h.Queue(screentest::ClickAt(400, 300));
         Idle(180);
+    }
+    std::string CaptionText(const char* id)
+    {
+        auto* caption = dynamic_cast<QV7_Menu_Caption*>(menus->FindControl(id, kMenuAnyType));
+        return caption ? caption->m_Text : "";
+    }
+    std::vector<std::string> ListRows(const char* id)
+    {
+        std::vector<std::string> rows;
+        if (auto* list = dynamic_cast<QV7_Menu_List*>(menus->FindControl(id, kMenuList)))
+            for (int i = 0; i < list->m_Rows.Count(); ++i)
+                rows.push_back(list->m_Rows[i]->m_Text);
+        return rows;
+    }
+    // Rows that give the whole text back and end between words (every row
+    // but the last ends on its space).
+    static void ExpectWrappedBetweenWords(const std::vector<std::string>& rows, const std::string& text)
+    {
+        std::string joined;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            joined += rows[i];
+            if (i + 1 < rows.size())
+            {
+                EXPECT_EQ(rows[i].back(), ' ') << "row " << i << " ends inside a word: " << rows[i];
+            }
+        }
+        EXPECT_EQ(joined, text);
     }
     QV7_DataBase_MeshObject* BaseOfType(int32_t type)
     {
@@ -190,12 +224,7 @@ TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
     EXPECT_EQ(profile->ammunition[1], shells + kAmmunitionPack[1]);
     EXPECT_EQ(profile->money, 1000 - int(database.extras[1]->value1));
 
-    std::string joined;
-    for (const std::string& row : description)
-        joined += row;
-    EXPECT_EQ(joined, ice->names[0]->description);
-    for (size_t i = 0; i + 1 < description.size(); ++i)
-        EXPECT_EQ(description[i].back(), ' ') << "row " << i << " ends inside a word";
+    ExpectWrappedBetweenWords(description, ice->names[0]->description);
 
     // The shield, fourth in the list, fires nothing: its button does nothing.
     NextRun();
@@ -273,6 +302,38 @@ TEST_F(GarageScreens, BuyingABuggyMeetsEachRefusalInOrder)
         EXPECT_EQ(profile->ownedBuggies.Count(), c.bought ? 2 : 1);
         EXPECT_EQ(profile->currentBuggy->ModelIndex(), c.bought ? 3 : 2);
         EXPECT_EQ(profile->money, c.bought ? c.money - int(database.models[3]->value1) : c.money);
+    }
+}
+
+// Stepping through every pair of models: each description fills its list
+// in rows that end between words, as the garage's other descriptions do.
+TEST_F(GarageScreens, NewBuggyDescriptionsWrapBetweenWords)
+{
+    std::map<std::string, std::vector<std::string>> rowsByModel;
+    h.SetFrameObserver(
+        [&]
+        {
+            Observe();
+            if (pages.back() != "ID_NEW_BUGGY")
+                return;
+            rowsByModel[CaptionText("IDHWND32527")] = ListRows("IDBUGGYDESCRPL");
+            rowsByModel[CaptionText("IDHWND32528")] = ListRows("IDBUGGYDESCRPR");
+        });
+    Idle(40);
+    ClickTimes("ID_NEW_BUGGY", "IDBLEFT", 2); // models 0 and 1
+    ClickTimes("ID_NEW_BUGGY", "IDBRIGHT", 3);
+    Click("ID_NEW_BUGGY", "IDBACK");
+    Idle(40);
+    h.CloseAfterScript();
+    RunNewBuggyPage();
+    ASSERT_EQ(database.models.size(), 5u);
+    for (const QV7_DataBase_MeshObject* model : database.models)
+    {
+        const std::string name = model->names[0]->name;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(rowsByModel.count(name), 1u);
+        EXPECT_GT(rowsByModel[name].size(), 1u);
+        ExpectWrappedBetweenWords(rowsByModel[name], model->names[0]->description);
     }
 }
 } // namespace
