@@ -4,8 +4,11 @@
 // sells, and what a bought buggy or weapon changes.
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_TextureList.h"
+#include "gui/QV7_Menu_Button.h"
+#include "gui/QV7_Menu_Caption.h"
 #include "gui/QV7_Menu_ListBox.h"
 #include "menus/GaragePreviews.h"
+#include "menus/QV7_GarageHub.h"
 #include "menus/QV7_NewBuggyPage.h"
 #include "menus/QV7_WeaponsPages.h"
 #include "platform/input/null/NullInput.h"
@@ -15,7 +18,6 @@
 #include "race/profiles/QV7_Profiles.h"
 #include "shell/QV7_Windows.h"
 #include "tests/menus/DemoMenuScreens.h"
-#include "gui/QV7_Menu_Caption.h"
 #include "tools/demo/DemoBuggies.h"
 #include "tools/demo/DemoFonts.h"
 #include "tools/writers/BuggyDatabaseWriter.h"
@@ -94,6 +96,17 @@ class GarageScreens : public DemoMenuScreens
     }
     // Rows that give the whole text back and end between words (every row
     // but the last ends on its space).
+    // A press on a row of one of the page's lists.
+    void ClickRow(const char* pageId, const char* listId, int row)
+    {
+        const int page = menus->m_CurrentPage;
+        menus->m_CurrentPage = menus->FindPageIndex(pageId);
+        auto* list = dynamic_cast<QV7_Menu_List*>(menus->FindControl(listId, kMenuList));
+        menus->m_CurrentPage = page;
+        ASSERT_NE(list, nullptr);
+        const int height = list->RowHeight();
+        h.Queue(screentest::ClickAt(float(list->m_Left + 20), float(list->m_Top + row * height + 2 + height / 2)));
+    }
     static void ExpectWrappedBetweenWords(const std::vector<std::string>& rows, const std::string& text)
     {
         std::string joined;
@@ -334,6 +347,133 @@ TEST_F(GarageScreens, NewBuggyDescriptionsWrapBetweenWords)
         ASSERT_EQ(rowsByModel.count(name), 1u);
         EXPECT_GT(rowsByModel[name].size(), 1u);
         ExpectWrappedBetweenWords(rowsByModel[name], model->names[0]->description);
+    }
+}
+
+// The mounted engine upgraded as a player does it: from the garage the shop,
+// the engine's row in the inventory, Upgrade, then Upgrade on the upgrade
+// page. Upgrade stays greyed while the next level does not fit the buggy;
+// without the money the upgrade page refuses. What was bought is in the
+// pilots' file the garage writes on the way back to the main menu.
+TEST_F(GarageScreens, UpgradingAMountedPartFromTheGarageReachesThePilotsFile)
+{
+    struct Case
+    {
+        const char* what;
+        int moneyShort; // below the next level's price
+        bool unfit;     // the next level does not fit the buggy's model
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"the next level does not fit", 0, true, false},
+        {"one ZR short", 1, false, false},
+        {"exactly the price", 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NextRun();
+        profiles.reset();
+        profiles = std::make_unique<QV7_Profiles>();
+        profile = profiles->currentProfile = profiles->AddProfile();
+        profile->difficultyChosen = 1;
+        BuggyConfiguration& buggy = *profile->currentBuggy;
+        int row = -1;
+        for (int i = 0; i < buggy.parts.Count(); ++i)
+            if (database.Item(buggy.parts[i]->item)->type == ITEM_ENGINE)
+                row = i;
+        ASSERT_GE(row, 0);
+        QV7_DataBase_MeshObject* engine = database.Item(buggy.parts[row]->item);
+        QV7_DataBase_MeshObject* next = engine->parent;
+        ASSERT_NE(next, nullptr);
+        const int model = buggy.ModelIndex();
+        next->attachWords[size_t(model)] = c.unfit ? 0 : 1;
+        const int money = int(next->value1) - c.moneyShort;
+        profile->money = money;
+
+        bool upgradeOffered = false;
+        std::vector<std::string> description, inventory;
+        D3DCOLOR firstRowColour = 0;
+        h.SetFrameObserver(
+            [&]
+            {
+                Observe();
+                if (pages.back() == "ID_IETEMS")
+                {
+                    // The buttons as the inventory (its "Sells for" label
+                    // shown in place of "Price") last set them.
+                    const bool inventoryMode = menus->FindControl("IDSP", kMenuAnyType)->m_Visible &&
+                                               !menus->FindControl("IDP", kMenuAnyType)->m_Visible;
+                    const auto* upgrade = static_cast<QV7_Menu_Button*>(menus->FindControl("IDUPGRADE", kMenuButton));
+                    upgradeOffered = upgradeOffered || (inventoryMode && !upgrade->m_Highlight);
+                    inventory = ListRows("IDINVENTORY");
+                }
+                if (pages.back() == "ID_IETEM_UPGRADE")
+                {
+                    description = ListRows("IDDESCRIPTION");
+                    auto* list = static_cast<QV7_Menu_List*>(menus->FindControl("IDDESCRIPTION", kMenuList));
+                    firstRowColour = list->m_Rows.Count() ? list->m_Rows[0]->m_Colour : 0;
+                }
+            });
+        Idle(5);
+        Click("ID_INGAME", "IDGARAGE");
+        Idle(40);
+        ClickRow("ID_IETEMS", "IDINVENTORY", row);
+        Idle(3);
+        Click("ID_IETEMS", "IDUPGRADE");
+        Idle(3);
+        if (!c.unfit)
+        {
+            Click("ID_IETEM_UPGRADE", "IDUPGRADE");
+            Idle(3);
+            if (!c.upgraded)
+            {
+                Click("ID_CANT_UPGR_ITEM", "IDOK");
+                Idle(3);
+                Click("ID_IETEM_UPGRADE", "IDCANCEL");
+                Idle(3);
+            }
+        }
+        Click("ID_IETEMS", "IDBACK");
+        Idle(40);
+        Click("ID_INGAME", "IDCLOSE");
+        Idle(3);
+        Click("ID_INGAME_EXIT", "IDYES");
+        Idle(40);
+        h.CloseAfterScript();
+        EnterGarageHubPage();
+        RunGarageHub();
+        next->attachWords[size_t(model)] = 1;
+
+        EXPECT_EQ(upgradeOffered, !c.unfit);
+        EXPECT_EQ(Shown("ID_IETEM_UPGRADE"), !c.unfit);
+        EXPECT_EQ(Shown("ID_CANT_UPGR_ITEM"), !c.unfit && !c.upgraded);
+        EXPECT_TRUE(Shown("ID_MAIN_MENU")) << "the garage was left through its question";
+        const QV7_DataBase_MeshObject* mounted = c.upgraded ? next : engine;
+        ASSERT_GT(int(inventory.size()), row);
+        EXPECT_EQ(inventory[size_t(row)], mounted->names[0]->name);
+        if (!c.unfit)
+        {
+            // The next level, its description, then the mounted level and its own.
+            ASSERT_GE(description.size(), 7u);
+            EXPECT_EQ(description[0], next->names[0]->name);
+            EXPECT_EQ(firstRowColour, 0xFF995555u);
+            EXPECT_EQ(description[1], "");
+            EXPECT_EQ(description[2], next->names[0]->description);
+            EXPECT_EQ(description[description.size() - 3], engine->names[0]->name);
+            EXPECT_EQ(description.back(), engine->names[0]->description);
+        }
+
+        // The next start reads the file alone.
+        profiles.reset();
+        QV7_Profiles reread;
+        reread.Load();
+        ASSERT_EQ(reread.profiles.Count(), 1);
+        const ProfileRecord& pilot = *reread.profiles[0];
+        EXPECT_EQ(pilot.money, c.upgraded ? 0 : money);
+        ASSERT_GT(pilot.currentBuggy->parts.Count(), row);
+        EXPECT_EQ(pilot.currentBuggy->parts[row]->item, database.ItemIndex(mounted));
+        profiles = std::make_unique<QV7_Profiles>(); // for the next case's reset
     }
 }
 } // namespace
