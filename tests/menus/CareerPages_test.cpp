@@ -32,13 +32,15 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace screentest;
 
 namespace
 {
-constexpr int kKeyA = 30, kLeftShift = 42;
+constexpr int kKeyA = 30, kKeyB = 48, kLeftShift = 42, kEscape = 1, kEnter = 28;
 
 // Three buggy models with resale values 2100, 1000 and 700, and a part worth 300.
 BuggyDatabaseDescription HubDatabase()
@@ -87,6 +89,41 @@ class CareerPages : public DemoMenuScreens
             profile.ownedBuggies.Add()->model = model;
         profile.currentBuggy = profile.ownedBuggies[0];
         return profile;
+    }
+
+    // The centre of a control of the demo's page.
+    static std::pair<float, float> Centre(const std::string& pageId, const std::string& controlId)
+    {
+        for (const MenuPageRecord& page : DemoMenuFile().pages)
+            for (const MenuControlRecord& control : page.controls)
+                if (page.id == pageId && control.id == controlId && control.type != kMenuPicture &&
+                    control.type != kMenuCaption)
+                    return {float(control.left + control.right) / 2, float(control.top + control.bottom) / 2};
+        ADD_FAILURE() << "no control " << controlId << " on " << pageId;
+        return {0.0f, 0.0f};
+    }
+    // The button pressed on one control and held for frames, the last few
+    // of them over another, then let go there.
+    void PressAndDragOnto(std::pair<float, float> from, std::pair<float, float> onto, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            ScriptedFrame held;
+            std::tie(held.x, held.y) = i < frames - 5 ? from : onto;
+            held.left = true;
+            h.Queue(held);
+        }
+        ScriptedFrame released;
+        std::tie(released.x, released.y) = onto;
+        h.Queue(released);
+    }
+    // How many times the page came up (runs of frames on it).
+    int Showings(const std::string& page) const
+    {
+        int count = 0;
+        for (size_t i = 0; i < pages.size(); ++i)
+            count += pages[i] == page && (i == 0 || pages[i - 1] != page);
+        return count;
     }
 
     QV7_BuggyMeshSystem database;
@@ -162,6 +199,67 @@ TEST_F(CareerPages, DeletingTheSelectedRowDeletesTheNewestProfile)
 
     ASSERT_EQ(profiles->profiles.Count(), 1);
     EXPECT_STREQ(profiles->profiles[0]->name, "First");
+}
+
+// A press is only taken on the page it began on. Single player pressed in
+// the main menu and held through the fades onto Delete, then let go: no
+// deletion question. Later No in the question, held and let go over Delete:
+// the question does not come back. Fresh clicks act as ever.
+TEST_F(CareerPages, APressHeldFromThePageBeforeNeverActsOnThePilotsPage)
+{
+    profiles->CreateProfile("Ada", 1);
+    Idle(30);
+    PressAndDragOnto(Centre("ID_MAIN_MENU", "IDSINGLEPLAYER"), Centre("ID_PROFILE", "IDDELETE"), 45);
+    Idle(3);
+    Click("ID_PROFILE", "IDDELETE");
+    Idle(3);
+    PressAndDragOnto(Centre("ID_PROFILE_DELETE", "IDNO"), Centre("ID_PROFILE", "IDDELETE"), 10);
+    Idle(3);
+    Click("ID_PROFILE", "IDBACK");
+    Idle(40);
+    h.CloseAfterScript();
+    RunMainMenu();
+
+    EXPECT_EQ(Showings("ID_PROFILE"), 2) << "once from the main menu, once back from the question";
+    EXPECT_EQ(Showings("ID_PROFILE_DELETE"), 1);
+    EXPECT_EQ(pages.back(), "ID_MAIN_MENU") << "Back acted";
+    EXPECT_EQ(profiles->profiles.Count(), 1);
+}
+
+// Escape leaves the new-pilot page and Enter confirms it. Deleting the only
+// pilot empties the list; the file, written when the next pilot is created,
+// holds that one alone.
+TEST_F(CareerPages, DeletingTheOnlyPilotThenCreatingOneWithEnterLeavesItAloneInTheFile)
+{
+    profiles->CreateProfile("Old", 1);
+    Idle(40);
+    Click("ID_PROFILE", "IDDELETE");
+    Idle(2);
+    Click("ID_PROFILE_DELETE", "IDYES");
+    Idle(3);
+    Click("ID_PROFILE", "IDGO");
+    Idle(2);
+    Click("ID_PROFILE_CANT_GO", "IDOK");
+    Idle(2);
+    Click("ID_PROFILE", "IDNEW");
+    Idle(2, {kLeftShift, kKeyA});
+    Idle(2, {kEscape});
+    Idle(3);
+    Click("ID_PROFILE", "IDNEW");
+    Idle(2, {kLeftShift, kKeyB});
+    Idle(2, {kEnter});
+    Idle(3);
+    h.CloseAfterScript();
+    RunProfilePage(255.0f);
+
+    EXPECT_TRUE(Shown("ID_PROFILE_CANT_GO")) << "the list was empty";
+    ASSERT_EQ(profiles->profiles.Count(), 1);
+    EXPECT_STREQ(profiles->profiles[0]->name, "B");
+    profiles.reset();
+    QV7_Profiles reread;
+    reread.Load();
+    ASSERT_EQ(reread.profiles.Count(), 1);
+    EXPECT_STREQ(reread.profiles[0]->name, "B");
 }
 
 TEST_F(CareerPages, TheDifficultyIsAskedOncePerPilot)
