@@ -548,20 +548,26 @@ TEST_F(RacePages, TheRaceTypePageOffersTheTutorialsOnceWhateverTheAnswer)
 
 // IDRACE on a locked row: the second race asks to win the first, every later
 // row (the placeholders up to the last, row 20) shows the advert, and none
-// starts a race.
+// starts a race. The first placeholder, unlocked by winning the last race,
+// does nothing at all.
 TEST_F(RacePages, RaceOnALockedChampionshipRowShowsThePopUpOrTheAdvert)
 {
     struct Case
     {
         int row;
-        const char* shows;
+        const char* shows; // null: nothing
+        bool unlocked;
     };
-    const Case cases[] = {
-        {1, "ID_POP_UNLOCK_RACE"}, {2, "ID_DEMO_MENUSP"}, {3, "ID_DEMO_MENUSP"}, {20, "ID_DEMO_MENUSP"}};
+    const Case cases[] = {{1, "ID_POP_UNLOCK_RACE", false},
+                          {2, "ID_DEMO_MENUSP", false},
+                          {3, "ID_DEMO_MENUSP", false},
+                          {20, "ID_DEMO_MENUSP", false},
+                          {3, nullptr, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.row);
         NextRun();
+        profile->raceUnlocked[3] = c.unlocked ? 1 : 0;
         Idle(40);
         SelectOnPage("ID_INGAME_RACE_CHAMPIONSHIP", "IDLISTCHAMPIONSHIP", c.row);
         Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDRACE");
@@ -571,13 +577,16 @@ TEST_F(RacePages, RaceOnALockedChampionshipRowShowsThePopUpOrTheAdvert)
             Click("ID_POP_UNLOCK_RACE", "IDOK");
             Idle(3);
         }
-        else
+        else if (c.shows)
             PastTheAdvert();
+        else
+            Idle(3);
         Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDBACK");
         Idle(40);
         h.CloseAfterScript();
         EXPECT_EQ(RunChampionshipPage(), 0);
-        EXPECT_TRUE(Shown(c.shows));
+        for (const char* page : {"ID_POP_UNLOCK_RACE", "ID_DEMO_MENUSP", "ID_LOADING_GAME"})
+            EXPECT_EQ(Shown(page), c.shows && std::string(c.shows) == page) << page;
         EXPECT_EQ(profile->raceWon[0], 0);
     }
 }

@@ -196,7 +196,8 @@ TEST_F(GarageScreens, BuyingAWeaponMeetsTheAdvertThenTheMoneyThenTheFitInThatOrd
 }
 
 // An owned ice cannon at its second level sells ice shells, whatever its
-// place in the list; its description wraps between words.
+// place in the list; its page shows what it sells for, and its description
+// wraps between words.
 TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
 {
     QV7_DataBase_MeshObject* ice = BaseOfType(ITEM_ICE_CANNON);
@@ -205,6 +206,7 @@ TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
     profile->money = 1000;
     const int shells = profile->ammunition[1];
     int shownKind = -1;
+    std::string price;
     std::vector<std::string> description;
     h.SetFrameObserver(
         [&]
@@ -215,6 +217,7 @@ TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
             // The last frame of the owned page shows the ice cannon.
             if (pages.back() != "ID_WEAPONS")
                 return;
+            price = CaptionText("IDPRICE");
             description.clear();
             if (auto* list = static_cast<QV7_Menu_List*>(menus->FindControl("IDDESCRIPTION", kMenuList)))
                 for (int i = 0; i < list->m_Rows.Count(); ++i)
@@ -238,6 +241,7 @@ TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
     EXPECT_EQ(profile->money, 1000 - int(database.extras[1]->value1));
 
     ExpectWrappedBetweenWords(description, ice->names[0]->description);
+    EXPECT_EQ(price, std::to_string(ice->parent->value2)) << "an owned weapon shows what it sells for";
 
     // The shield, fourth in the list, fires nothing: its button does nothing.
     NextRun();
