@@ -437,9 +437,9 @@ TEST_F(CareerPages, WithOneModelTheNewBuggyPagesRightSideStaysEmpty)
             Observe();
             if (pages.back() != "ID_NEW_BUGGY")
                 return;
-            for (const char* id : {"IDHWND32527", "IDPRICEL", "IDSTRENGTHL", "IDHWND32528", "IDPRICER",
-                                   "IDSTRENGTHR", "IDENERGYR", "IDACCELERATIONR", "IDREPAIRR",
-                                   "IDALTERNATORR", "IDMAXR"})
+            for (const char* id :
+                 {"IDHWND32527", "IDPRICEL", "IDSTRENGTHL", "IDHWND32528", "IDPRICER", "IDSTRENGTHR",
+                  "IDENERGYR", "IDACCELERATIONR", "IDREPAIRR", "IDALTERNATORR", "IDMAXR"})
                 texts[id] = static_cast<QV7_Menu_Caption*>(menus->FindControl(id, kMenuCaption))->m_Text;
         });
     Idle(40);
@@ -450,8 +450,8 @@ TEST_F(CareerPages, WithOneModelTheNewBuggyPagesRightSideStaysEmpty)
     EXPECT_EQ(texts["IDHWND32527"], "Only");
     EXPECT_EQ(texts["IDPRICEL"], "5000 ZR");
     EXPECT_EQ(texts["IDSTRENGTHL"], "100");
-    for (const char* id : {"IDHWND32528", "IDPRICER", "IDSTRENGTHR", "IDENERGYR", "IDACCELERATIONR", "IDREPAIRR",
-                           "IDALTERNATORR", "IDMAXR"})
+    for (const char* id : {"IDHWND32528", "IDPRICER", "IDSTRENGTHR", "IDENERGYR", "IDACCELERATIONR",
+                           "IDREPAIRR", "IDALTERNATORR", "IDMAXR"})
         EXPECT_EQ(texts[id], "") << id;
 }
 

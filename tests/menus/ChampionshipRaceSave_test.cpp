@@ -222,7 +222,8 @@ TEST_F(ChampionshipRaceSave, WinningTheLastRaceShowsTheFinaleThenTheDemoEndThenT
     RunMainMenu();
 
     ASSERT_TRUE(ShownAfter("ID_WON_SCREEN", "ID_INGAME_RACE_CHAMPIONSHIP")) << "no finale";
-    ASSERT_TRUE(ShownAfter("ID_DEMO_END", "ID_WON_SCREEN")) << "the demo's end page did not follow the finale";
+    ASSERT_TRUE(ShownAfter("ID_DEMO_END", "ID_WON_SCREEN"))
+        << "the demo's end page did not follow the finale";
     ASSERT_TRUE(ShownAfter("ID_MAIN_MENU", "ID_DEMO_END")) << "the demo's end did not lead to the main menu";
     EXPECT_FALSE(ShownAfter("ID_INGAME", "ID_DEMO_END")) << "the garage came back after the demo's end";
     EXPECT_FALSE(g_demoFinished) << "the main menu takes the end of the demo back";

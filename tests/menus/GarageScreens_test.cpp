@@ -105,7 +105,8 @@ class GarageScreens : public DemoMenuScreens
         menus->m_CurrentPage = page;
         ASSERT_NE(list, nullptr);
         const int height = list->RowHeight();
-        h.Queue(screentest::ClickAt(float(list->m_Left + 20), float(list->m_Top + row * height + 2 + height / 2)));
+        h.Queue(screentest::ClickAt(float(list->m_Left + 20),
+                                    float(list->m_Top + row * height + 2 + height / 2)));
     }
     static void ExpectWrappedBetweenWords(const std::vector<std::string>& rows, const std::string& text)
     {
@@ -408,7 +409,8 @@ TEST_F(GarageScreens, UpgradingAMountedPartFromTheGarageReachesThePilotsFile)
                     // shown in place of "Price") last set them.
                     const bool inventoryMode = menus->FindControl("IDSP", kMenuAnyType)->m_Visible &&
                                                !menus->FindControl("IDP", kMenuAnyType)->m_Visible;
-                    const auto* upgrade = static_cast<QV7_Menu_Button*>(menus->FindControl("IDUPGRADE", kMenuButton));
+                    const auto* upgrade =
+                        static_cast<QV7_Menu_Button*>(menus->FindControl("IDUPGRADE", kMenuButton));
                     upgradeOffered = upgradeOffered || (inventoryMode && !upgrade->m_Highlight);
                     inventory = ListRows("IDINVENTORY");
                 }
