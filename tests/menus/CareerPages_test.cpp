@@ -40,7 +40,7 @@ using namespace screentest;
 
 namespace
 {
-constexpr int kKeyA = 30, kKeyB = 48, kLeftShift = 42, kEscape = 1, kEnter = 28;
+constexpr int kEscape = 1, kEnter = 28;
 
 // Three buggy models with resale values 2100, 1000 and 700, and a part worth 300.
 BuggyDatabaseDescription HubDatabase()
@@ -137,7 +137,7 @@ TEST_F(CareerPages, ANewPilotIsCreatedSavedAndShownNewestFirstWithItsFigure)
     std::snprintf(profiles->profiles[0]->name, PROFILE_NAME_SIZE, "Old");
     Idle(40); // the main menu fades out, the page in
     Click("ID_PROFILE", "IDNEW");
-    Idle(2, {kLeftShift, kKeyA}); // typing "A"
+    Type("A");
     Idle(2);
     Click("ID_PROFILE_CREATE", "IDHWND504"); // female
     Click("ID_PROFILE_CREATE", "IDOK");
@@ -242,11 +242,11 @@ TEST_F(CareerPages, DeletingTheOnlyPilotThenCreatingOneWithEnterLeavesItAloneInT
     Click("ID_PROFILE_CANT_GO", "IDOK");
     Idle(2);
     Click("ID_PROFILE", "IDNEW");
-    Idle(2, {kLeftShift, kKeyA});
+    Type("A");
     Idle(2, {kEscape});
     Idle(3);
     Click("ID_PROFILE", "IDNEW");
-    Idle(2, {kLeftShift, kKeyB});
+    Type("B");
     Idle(2, {kEnter});
     Idle(3);
     h.CloseAfterScript();
