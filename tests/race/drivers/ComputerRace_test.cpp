@@ -30,6 +30,8 @@ struct Tally
 {
     int shots = 0;
     int hits = 0;
+    // Each racer's time since it was last hit, as its driver last saw it.
+    float sinceHit[8] = {};
 };
 Tally g_tally;
 
@@ -64,6 +66,10 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
             // A shot the last step fired has not flown yet.
             for (const ProjectileRecord* shot : QV7_BuggyWeapons::Of(racer)->projectiles)
                 g_tally.shots += shot->age == 0.0f ? 1 : 0;
+            // A hit restarts the struck racer's time since its last hit.
+            float& since = g_tally.sinceHit[(racer.serial - 1) % 8];
+            g_tally.hits += racer.Weapons().timeSinceHit < since ? 1 : 0;
+            since = racer.Weapons().timeSinceHit;
             Aim(racer);
             ComputerControllerOf(racer)->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
@@ -214,9 +220,6 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
             ASSERT_GT(racer.position.y, land->GetHeight(racer.position.x, racer.position.z) - 150.0f) << i;
         }
     }
-    // The hits the race showed ride on the racers they struck.
-    for (const EffectInstance* effect : live.list.m_Instances)
-        g_tally.hits += effect->m_FollowOwner && effect->m_AutoDelete == 1 ? 1 : 0;
     std::printf("island %d: %d shots, %d hits\n", GetParam(), g_tally.shots, g_tally.hits);
     for (size_t i = 0; i < s_Progress.size(); ++i)
     {
