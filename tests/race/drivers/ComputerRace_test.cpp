@@ -35,6 +35,10 @@ struct Tally
     int hits = 0;
     // Each racer's time since it was last hit, as its driver last saw it.
     float sinceHit[8] = {};
+    // Each racer's wrecks (each ends in a respawn), and whether it was
+    // wrecked when its driver last looked.
+    int wrecks[8] = {};
+    bool wrecked[8] = {};
 };
 Tally g_tally;
 
@@ -72,6 +76,9 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
             float& since = g_tally.sinceHit[(racer.serial - 1) % 8];
             g_tally.hits += racer.Weapons().timeSinceHit < since ? 1 : 0;
             since = racer.Weapons().timeSinceHit;
+            bool& wrecked = g_tally.wrecked[(racer.serial - 1) % 8];
+            g_tally.wrecks[(racer.serial - 1) % 8] += racer.wrecked && !wrecked ? 1 : 0;
+            wrecked = racer.wrecked != 0;
             Aim(racer);
             ComputerControllerOf(racer)->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
@@ -205,8 +212,10 @@ const ComputerDrivingRace* ComputerRaceTest::s_Race = nullptr;
 
 // What the racers do on each island, with a margin over the figures of
 // today's drivers (slowest lap 134, 98 and 157 s; at most 4, 3 and 7
-// respawns for one racer, 17, 12 and 31 in all): a driver that loses its
-// way, or respawns that stall, show here long before a lap fails.
+// respawns for one racer, 17, 12 and 31 in all, when most shots still flew
+// through the racers they passed): a driver that loses its way, or respawns
+// that stall, show here long before a lap fails. The respawns after a wreck
+// are the fight's, not the driving's, and are not counted.
 struct IslandBars
 {
     float slowestLapS;
@@ -263,9 +272,12 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     for (size_t i = 0; i < s_Progress.size(); ++i)
     {
         const Progress& p = s_Progress[i];
-        const int respawns = ComputerControllerOf(*group.racers.items[i])->respawnCount;
+        // A wreck's respawn is the fight's doing, not the driving's.
+        const int wrecks = g_tally.wrecks[i % 8];
+        const int respawns = ComputerControllerOf(*group.racers.items[i])->respawnCount - wrecks;
         allRespawns += respawns;
-        std::printf("  racer %zu: lap %.1f s, %d respawns\n", i + 1, double(p.lapMs) * 0.001, respawns);
+        std::printf("  racer %zu: lap %.1f s, %d respawns and %d after a wreck\n", i + 1,
+                    double(p.lapMs) * 0.001, respawns, wrecks);
         EXPECT_GT(p.lapMs, 0.0f) << "racer " << i + 1 << " reached " << p.reached << " of " << waypoints;
         EXPECT_LE(respawns, bars.mostRespawns) << "racer " << i + 1;
     }
