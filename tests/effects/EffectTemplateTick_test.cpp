@@ -119,6 +119,31 @@ TEST_F(EffectTickTest, DurationsOfZeroOrLessNeverHang)
     }
 }
 
+// A loop shorter than a tick drains its own length every tick: 41 ms
+// pending run a tick for every cycle until no more than 20 ms are left. One
+// particle a tick, kept over the loops, counts the ticks.
+TEST_F(EffectTickTest, LoopsShorterThanATickRunAsTimed)
+{
+    struct Case
+    {
+        int32_t duration;
+        int ticks;
+        float left;
+    };
+    for (const Case& c : {Case{10, 3, 11.0f}, Case{1, 21, 20.0f}, Case{19, 2, 3.0f}})
+    {
+        SCOPED_TRACE(c.duration);
+        EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, c.duration, 1);
+        d.templates[0].emitters[0].keepOnLoop = 1;
+        EffectTemplate& t = Play(d);
+        ASSERT_EQ(t.duration, c.duration);
+        t.Advance(41.0f);
+        EXPECT_EQ(t.emitters[0]->particles.Count(), c.ticks);
+        EXPECT_FLOAT_EQ(t.accumulator, c.left);
+        EXPECT_EQ(t.age, 0.0f);
+    }
+}
+
 TEST_F(EffectTickTest, KeepOnLoopKeepsParticlesOverALoopAndTheOthersStartEmpty)
 {
     EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, 100, 1);

@@ -253,6 +253,20 @@ TEST_F(EffectsListMapTest, ALoopCarriesItsAccumulator)
     EXPECT_EQ(loop->m_Active, 1);
 }
 
+// As the template does, an instance looping in less than a tick drains its
+// own length every tick (one kept particle a tick counts them).
+TEST_F(EffectsListMapTest, AnInstanceLoopingInLessThanATickRunsATickPerCycle)
+{
+    EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, 10, 1);
+    d.templates[0].emitters[0].keepOnLoop = 1;
+    EffectInstance* loop = manager.CreateInstance(Load(d).m_Templates[0], 0);
+    ASSERT_NE(loop, nullptr);
+    loop->Advance(41.0f);
+    EXPECT_EQ(loop->m_EmitterStates[0]->m_Particles.Count(), 3);
+    EXPECT_FLOAT_EQ(loop->m_TimeAccumulator, 11.0f);
+    EXPECT_EQ(loop->m_Active, 1);
+}
+
 TEST_F(EffectsListMapTest, InstanceAlphaCapsParticleAlphaKeys)
 {
     for (float asked : {255.0f, 50.0f})
