@@ -380,5 +380,23 @@ TEST_F(EffectsListMapTest, OwnersAreFollowedWithTheirOffsets)
     manager.Update(1.0f);
     EXPECT_EQ(follow->m_Position, D3DXVECTOR3(100.0f, 3.0f, 50.0f));
     EXPECT_EQ(follow->m_Matrix._42, 3.0f);
+    EXPECT_EQ(attached->m_Position, D3DXVECTOR3(100.0f, 2.0f, 53.0f)) << "no turn given: the offset as it is";
+
+    // The list's owner turn turns an attached offset: a quarter turn about y
+    // takes (0, 0, 3) to (3, 0, 0). An owner it cannot turn keeps the offset.
+    attached->m_Owner = Racer(1);
+    manager.ownerRotation = [](const QV7_Buggy* owner, D3DXMATRIX* turn)
+    {
+        if (owner != Racer(1))
+            return false;
+        D3DXMatrixRotationY(turn, D3DX_PI / 2);
+        return true;
+    };
+    manager.Update(1.0f);
+    EXPECT_NEAR(attached->m_Position.x, 103.0f, 1e-4f);
+    EXPECT_NEAR(attached->m_Position.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(attached->m_Position.z, 50.0f, 1e-4f);
+    attached->m_Owner = Racer(2);
+    manager.Update(1.0f);
     EXPECT_EQ(attached->m_Position, D3DXVECTOR3(100.0f, 2.0f, 53.0f));
 }
