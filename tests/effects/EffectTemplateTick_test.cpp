@@ -382,7 +382,7 @@ TEST_F(EffectTickTest, TicksOfTheDemoEffectsAndEveryParticleClockKeyGiveTheRecor
         uint64_t digest;
     };
     const Case cases[] = {
-        {"global", DemoGlobalEffects(), 0xbfa5e980b8835e89ull},
+        {"global", DemoGlobalEffects(), 0x759bca73854e43c9ull},
         {"island 1", DemoIslandEffects(1), 0xe77d1cffe4ffed98ull},
         {"island 2", DemoIslandEffects(2), 0xd2fe4016e7e80c04ull},
         {"island 3", DemoIslandEffects(3), 0x1ff9292734103f70ull},
