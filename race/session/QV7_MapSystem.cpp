@@ -26,7 +26,7 @@
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
-#include "race/physics/QV7_Rotation.h"
+#include "race/physics/RacerEffects.h"
 #include "race/profiles/BuggyConfiguration.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/PathCarryRacer.h"
@@ -353,6 +353,9 @@ void QV7_MapSystem::LoadFiles()
     if (g_landscape)
     {
         LoadLandscapeMap(*g_landscape, g_dataDir, mapNumber, &mapTextures);
+        // The sky's atlas and the water's textures and level, as the map names them.
+        skyDome->TakeLandscapeMap(*g_landscape, &mapTextures);
+        water->TakeLandscapeMap(*g_landscape, &mapTextures);
         SetLight();
     }
     Step(59, "Loading Effects...");
@@ -416,15 +419,6 @@ int QV7_MapSystem::RacerCount(RaceMode mode, int raceIndex)
 
 void QV7_MapSystem::LoadEffects()
 {
-    // Effects attached to a racer's body turn with its chassis.
-    g_effectOwnerRotation = [](const QV7_Buggy* owner, D3DXMATRIX* rotation)
-    {
-        const dBodyID chassis = owner ? owner->ChassisBody() : nullptr;
-        if (!chassis)
-            return false;
-        OdeRotationToMatrix(rotation, dBodyGetRotation(chassis));
-        return true;
-    };
     globalEffects = std::make_unique<QV7_EffectsList>();
     globalEffects->m_Textures = g_itemTextures;
     globalEffects->Load(g_dataDir + "Map-1.efx");
@@ -432,6 +426,8 @@ void QV7_MapSystem::LoadEffects()
     mapEffects->m_Textures = &mapTextures;
     mapEffects->Load(MapFile("Map%d.efx", mapNumber), true);
     liveEffects = std::make_unique<QV7_EffectsListMap>();
+    // Effects attached to a racer's body turn with its chassis.
+    liveEffects->ownerRotation = &RacerEffects::ChassisTurn;
     liveEffects->m_GlobalLibrary = globalEffects.get();
     liveEffects->m_MapLibrary = mapEffects.get();
     liveEffects->Load(MapFile("Map%d.efm", mapNumber));
@@ -640,7 +636,6 @@ QV7_MapSystem::~QV7_MapSystem()
     staticObjects.reset();
     physicsGroup.reset();
     liveEffects.reset();
-    g_effectOwnerRotation = nullptr;
     mapEffects.reset();
     globalEffects.reset();
     if (shadowMap)

@@ -119,6 +119,31 @@ TEST_F(EffectTickTest, DurationsOfZeroOrLessNeverHang)
     }
 }
 
+// A loop shorter than a tick drains its own length every tick: 41 ms
+// pending run a tick for every cycle until no more than 20 ms are left. One
+// particle a tick, kept over the loops, counts the ticks.
+TEST_F(EffectTickTest, LoopsShorterThanATickRunAsTimed)
+{
+    struct Case
+    {
+        int32_t duration;
+        int ticks;
+        float left;
+    };
+    for (const Case& c : {Case{10, 3, 11.0f}, Case{1, 21, 20.0f}, Case{19, 2, 3.0f}})
+    {
+        SCOPED_TRACE(c.duration);
+        EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, c.duration, 1);
+        d.templates[0].emitters[0].keepOnLoop = 1;
+        EffectTemplate& t = Play(d);
+        ASSERT_EQ(t.duration, c.duration);
+        t.Advance(41.0f);
+        EXPECT_EQ(t.emitters[0]->particles.Count(), c.ticks);
+        EXPECT_FLOAT_EQ(t.accumulator, c.left);
+        EXPECT_EQ(t.age, 0.0f);
+    }
+}
+
 TEST_F(EffectTickTest, KeepOnLoopKeepsParticlesOverALoopAndTheOthersStartEmpty)
 {
     EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, 100, 1);
@@ -357,7 +382,7 @@ TEST_F(EffectTickTest, TicksOfTheDemoEffectsAndEveryParticleClockKeyGiveTheRecor
         uint64_t digest;
     };
     const Case cases[] = {
-        {"global", DemoGlobalEffects(), 0xbfa5e980b8835e89ull},
+        {"global", DemoGlobalEffects(), 0x759bca73854e43c9ull},
         {"island 1", DemoIslandEffects(1), 0xe77d1cffe4ffed98ull},
         {"island 2", DemoIslandEffects(2), 0xd2fe4016e7e80c04ull},
         {"island 3", DemoIslandEffects(3), 0x1ff9292734103f70ull},

@@ -104,23 +104,6 @@ TEST_F(LandscapeMapFileTest, UnknownTextureIdsLeaveTheStagesEmpty)
     EXPECT_EQ(g_landscape->m_DetailTexture, nullptr);
 }
 
-TEST_F(LandscapeMapFileTest, MapLoadedHookSeesTheWholeMap)
-{
-    static const QV7_Landscape* seen = nullptr;
-    static float level = 0.0f;
-    g_onLandscapeMapLoaded = [](const QV7_Landscape& land, const QV7_TextureList*)
-    {
-        seen = &land;
-        level = land.m_WaterLevel;
-    };
-    LandscapeMapDescription map = MakeFlatLandscapeMap();
-    map.waterLevel = -3.0f;
-    WriteAndLoad(map);
-    g_onLandscapeMapLoaded = nullptr;
-    EXPECT_EQ(seen, g_landscape);
-    EXPECT_EQ(level, -3.0f);
-}
-
 TEST_F(LandscapeMapFileTest, ShadingPictureIsLoadedReplacedAndKeptThroughUnload)
 {
     Write(MakeFlatLandscapeMap());
