@@ -28,9 +28,6 @@ import sys
 import shutil
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from graph_cycles import strongly_connected_groups  # noqa: E402
-
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SOURCE_EXTENSIONS = (".h", ".hpp", ".inl", ".cpp", ".cc", ".c")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
@@ -119,8 +116,40 @@ def headers_beside(folder):
 
 
 def cycles(nodes, links):
-    """Strongly connected groups among nodes (Tarjan)."""
-    return strongly_connected_groups(sorted(nodes), links)
+    """The strongly connected groups of more than one node among nodes, each
+    sorted, in the order Tarjan's walk closes them; links maps a node to the
+    nodes it points at (those outside nodes are ignored)."""
+    members = set(nodes)
+    index, low, on_stack, stack, groups = {}, {}, set(), [], []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for succ in sorted(links.get(node, ())):
+            if succ not in members:
+                continue
+            if succ not in index:
+                visit(succ)
+                low[node] = min(low[node], low[succ])
+            elif succ in on_stack:
+                low[node] = min(low[node], index[succ])
+        if low[node] == index[node]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    sys.setrecursionlimit(max(sys.getrecursionlimit(), 10000))
+    for node in sorted(members):
+        if node not in index:
+            visit(node)
+    return groups
 
 
 def configure_scratch(scratch):
