@@ -141,11 +141,13 @@ TEST_F(Screen2DGlTest, TexturedQuadAndFadesGiveTheExpectedColours)
 
     // The console's backdrop darkens what is under it to 0x50 of 255; a line
     // keeps its own colour, and nothing beside it changes.
-    shot = frame([&] {
-        g_screen2D->DrawTexturedRect(0xFFFFFFFF, green, 0, 0, 800, 600);
-        g_screen2D->DrawConsoleBackground(0, 0, 400, 300);
-        g_screen2D->DrawLine2D(0xFFFF0000, 500.0f, 400.5f, 700.0f, 400.5f);
-    });
+    shot = frame(
+        [&]
+        {
+            g_screen2D->DrawTexturedRect(0xFFFFFFFF, green, 0, 0, 800, 600);
+            g_screen2D->DrawConsoleBackground(0, 0, 400, 300);
+            g_screen2D->DrawLine2D(0xFFFF0000, 500.0f, 400.5f, 700.0f, 400.5f);
+        });
     const uint32_t dimmed = At(shot, 200, 150);
     EXPECT_NEAR(int((dimmed >> 16) & 0xFF), 0x30 * 0x50 / 255, 2);
     EXPECT_NEAR(int((dimmed >> 8) & 0xFF), 0xC0 * 0x50 / 255, 2);

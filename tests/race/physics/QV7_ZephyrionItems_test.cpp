@@ -214,9 +214,9 @@ TEST_F(ItemsTest, EachTypeIsTakenFromItsOwnReach)
         int type;
         float distance;
         bool taken;
-    } cases[] = {{0, 99.99f, true},   {0, 100.0f, false}, {1, 119.99f, true},  {1, 120.0f, false},
-                 {2, 169.99f, true},  {2, 170.0f, false}, {3, 169.99f, true},  {3, 170.0f, false},
-                 {8, 119.99f, true},  {8, 120.0f, false}, {10, 119.99f, true}, {10, 120.0f, false}};
+    } cases[] = {{0, 99.99f, true},  {0, 100.0f, false}, {1, 119.99f, true},  {1, 120.0f, false},
+                 {2, 169.99f, true}, {2, 170.0f, false}, {3, 169.99f, true},  {3, 170.0f, false},
+                 {8, 119.99f, true}, {8, 120.0f, false}, {10, 119.99f, true}, {10, 120.0f, false}};
     int32_t counters[6] = {};
     for (const auto& c : cases)
     {

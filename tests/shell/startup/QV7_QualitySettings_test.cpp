@@ -35,7 +35,8 @@ TEST_F(QualitySettingsTest, TheWishIsFourTwoOrNoneAndAResetAppliesIt)
         QV7_QualitySettings quality;
         EXPECT_EQ(g_qualitySettings, &quality);
         EXPECT_EQ(engine->m_MultisampleWish, c.wish);
-        EXPECT_EQ(std::count(enginetest::Log().begin(), enginetest::Log().end(), "INFO: Engine Initialize/Reset: DONE"),
+        EXPECT_EQ(std::count(enginetest::Log().begin(), enginetest::Log().end(),
+                             "INFO: Engine Initialize/Reset: DONE"),
                   1);
         // The null adapter takes every even count up to 8 in a window.
         EXPECT_EQ(engine->m_PresentParameters.MultiSampleType, D3DMULTISAMPLE_TYPE(c.wish));
