@@ -593,17 +593,17 @@ void QV7_MapSystem::UpdateMusic()
 
 void QV7_MapSystem::OnLostReset(int lost)
 {
-    // Fading vegetation, trees, track items and the two effect libraries come
-    // before the shadow map, and the shorelines after it, once they exist.
+    // The scenery, the track items and the effect libraries come before the
+    // shadow map, and the shorelines after it, once they exist.
+    if (vegetation)
+        vegetation->OnLostReset(lost);
+    if (trees)
+        trees->OnLostReset(lost);
+    if (items)
+        items->OnLostReset(lost);
     for (QV7_EffectsList* library : {globalEffects.get(), mapEffects.get()})
         if (library)
             library->OnLostReset(lost);
-    if (vegetation)
-        vegetation->OnLostReset(lost);
-    if (items)
-        items->OnLostReset(lost);
-    if (trees)
-        trees->OnLostReset(lost);
     if (shadowMap)
         shadowMap->OnLostReset(lost);
     if (shoreLines)
@@ -618,6 +618,33 @@ void QV7_MapSystem::OnLostReset(int lost)
 
 QV7_MapSystem::QV7_MapSystem() = default;
 
+void QV7_MapSystem::DestroyMembers()
+{
+    tutorial.reset();
+    shoreLines.reset();
+    if (shadowMap)
+        shadowMap->Destroy();
+    shadowMap.reset();
+    // The racers go before the live effects, not after the scenery: their
+    // drivers end the effects they keep (a wreck's explosion) as they go, and
+    // the track items show their pick-ups through the racers' effects.
+    if (items)
+        items->m_Effects = nullptr;
+    physicsGroup.reset();
+    liveEffects.reset();
+    mapEffects.reset();
+    globalEffects.reset();
+    items.reset();
+    waypoints.reset();
+    pathFollowing.reset();
+    trees.reset();
+    checkpoints.reset();
+    vegetation.reset();
+    staticObjects.reset();
+    water.reset();
+    skyDome.reset();
+}
+
 QV7_MapSystem::~QV7_MapSystem()
 {
     if (g_mapSystem == this)
@@ -625,23 +652,6 @@ QV7_MapSystem::~QV7_MapSystem()
         g_mapSystem = nullptr;
         g_raceSessionLostReset = nullptr;
     }
-    tutorial.reset();
-    waypoints.reset();
-    checkpoints.reset();
-    items.reset();
-    shoreLines.reset();
-    vegetation.reset();
-    pathFollowing.reset();
-    trees.reset();
-    staticObjects.reset();
-    physicsGroup.reset();
-    liveEffects.reset();
-    mapEffects.reset();
-    globalEffects.reset();
-    if (shadowMap)
-        shadowMap->Destroy();
-    shadowMap.reset();
-    water.reset();
-    skyDome.reset();
+    DestroyMembers();
     mapTextures.Destroy();
 }
