@@ -46,8 +46,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <sched.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -74,7 +74,10 @@ double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 }
 
 // The game's own thread: its share of a frame is what no rasteriser thread can take off it.
-double GameThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+double GameThreadCpuMs()
+{
+    return CpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
 
 struct Frame
 {
@@ -305,16 +308,16 @@ void PrintPasses(const char* name, const Run& run, const RacePassClock::Totals& 
 // The run's figures: a "result" line the parent reads, then the pass breakdown.
 void Report(const Run& run)
 {
-    std::printf(
-        "result %s %d threads %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f "
-        "cpu_median %.2f cpu_mean %.2f cpu_worst %.1f game_thread_cpu_median %.2f weapons_from %d weapons_worst %.1f "
-        "weapons_cpu_worst %.1f\n",
-        run.gl ? "gl" : "null", run.detail, run.threads, run.loadMs, run.firstFrameWall - run.loadedWall,
-        Worst(run.countdown, &Frame::wall), Median(Field(run.driving, &Frame::wall)),
-        Worst(run.driving, &Frame::wall), Median(Field(run.driving, &Frame::cpu)),
-        Mean(Field(run.driving, &Frame::cpu)), Worst(run.driving, &Frame::cpu),
-        Median(Field(run.driving, &Frame::gameThreadCpu)), run.firstWeaponFrame,
-        Worst(FirstWeaponFrames(run), &Frame::wall), Worst(FirstWeaponFrames(run), &Frame::cpu));
+    std::printf("result %s %d threads %d load %.0f first %.0f countdown_worst %.1f median %.2f worst %.1f "
+                "cpu_median %.2f cpu_mean %.2f cpu_worst %.1f game_thread_cpu_median %.2f weapons_from %d "
+                "weapons_worst %.1f weapons_cpu_worst %.1f\n",
+                run.gl ? "gl" : "null", run.detail, run.threads, run.loadMs,
+                run.firstFrameWall - run.loadedWall, Worst(run.countdown, &Frame::wall),
+                Median(Field(run.driving, &Frame::wall)), Worst(run.driving, &Frame::wall),
+                Median(Field(run.driving, &Frame::cpu)), Mean(Field(run.driving, &Frame::cpu)),
+                Worst(run.driving, &Frame::cpu), Median(Field(run.driving, &Frame::gameThreadCpu)),
+                run.firstWeaponFrame, Worst(FirstWeaponFrames(run), &Frame::wall),
+                Worst(FirstWeaponFrames(run), &Frame::cpu));
     // Where the racers are at the end, to the bit: two builds that should
     // race alike print the same line.
     std::printf("positions");
@@ -441,17 +444,19 @@ void RunChild(const char* self, const char* backend, int detail, int frames, int
         char name[16] = {};
         int d = 0, threads = 0;
         int weaponsFrom = -1;
-        double load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, gameCpu, weapons, weaponsCpu;
-        if (std::sscanf(line,
-                        "result %15s %d threads %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
-                        "cpu_median %lf cpu_mean %lf cpu_worst %lf game_thread_cpu_median %lf weapons_from %d "
-                        "weapons_worst %lf weapons_cpu_worst %lf",
-                        name, &d, &threads, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuMean,
-                        &cpuWorst, &gameCpu, &weaponsFrom, &weapons, &weaponsCpu) == 15)
+        double load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, gameCpu, weapons,
+            weaponsCpu;
+        if (std::sscanf(
+                line,
+                "result %15s %d threads %d load %lf first %lf countdown_worst %lf median %lf worst %lf "
+                "cpu_median %lf cpu_mean %lf cpu_worst %lf game_thread_cpu_median %lf weapons_from %d "
+                "weapons_worst %lf weapons_cpu_worst %lf",
+                name, &d, &threads, &load, &first, &countdown, &median, &worst, &cpuMedian, &cpuMean,
+                &cpuWorst, &gameCpu, &weaponsFrom, &weapons, &weaponsCpu) == 15)
         {
-            std::printf("%-5s %6d %7d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.2f %8.1f %8.2f %8.1f %8.1f\n", name,
-                        d, threads, load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst, gameCpu,
-                        weapons, weaponsCpu);
+            std::printf("%-5s %6d %7d %6.0f %6.0f %9.1f %8.2f %8.1f %8.2f %8.2f %8.1f %8.2f %8.1f %8.1f\n",
+                        name, d, threads, load, first, countdown, median, worst, cpuMedian, cpuMean, cpuWorst,
+                        gameCpu, weapons, weaponsCpu);
             reported = true;
         }
         else if (std::string(line).rfind("passes ", 0) == 0)
@@ -462,7 +467,8 @@ void RunChild(const char* self, const char* backend, int detail, int frames, int
     if (child)
         pclose(child);
     if (!reported)
-        std::printf("%-5s %6d %7s  (the run failed)\n", backend, detail, cores ? std::to_string(cores).c_str() : "-");
+        std::printf("%-5s %6d %7s  (the run failed)\n", backend, detail,
+                    cores ? std::to_string(cores).c_str() : "-");
     std::fflush(stdout);
 }
 
@@ -481,16 +487,15 @@ void PrintPassTable(const char* title, const std::vector<std::string>& lines)
 // twice, on the whole machine and kept to four cores.
 int RunAll(const char* self, int frames)
 {
-    std::printf(
-        "Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
-        "(ms; threads: llvmpipe's rasteriser threads, 4 kept to four cores; load: the race load; first: from\n"
-        "the load to the first frame; countdown: its worst frame; cpu: the process CPU time of a frame, every\n"
-        "thread's; game cpu: the median frame's on the game's own thread; weapons: the worst frame of the two\n"
-        "seconds from the first weapon effect on)\n\n",
-        frames);
-    std::printf("%-5s %6s %7s %6s %6s %9s %8s %8s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "threads", "load",
-                "first", "countdown", "median", "worst", "cpu med", "cpu mean", "cpu wrst", "game cpu", "weapons",
-                "wpn cpu");
+    std::printf("Race frame, championship race 1 on island 1 of the demo data, 800 x 600, %d driven frames\n"
+                "(ms; threads: llvmpipe's rasteriser threads, 4 kept to four cores; load: the race load;\n"
+                "first: from the load to the first frame; countdown: its worst frame; cpu: the process CPU\n"
+                "time of a frame, every thread's; game cpu: the median frame's on the game's own thread;\n"
+                "weapons: the worst frame of the two seconds from the first weapon effect on)\n\n",
+                frames);
+    std::printf("%-5s %6s %7s %6s %6s %9s %8s %8s %8s %8s %8s %8s %8s %8s\n", "back", "detail", "threads",
+                "load", "first", "countdown", "median", "worst", "cpu med", "cpu mean", "cpu wrst",
+                "game cpu", "weapons", "wpn cpu");
     std::vector<std::string> passLines, cpuPassLines;
     for (int detail = 0; detail <= 5; ++detail)
         RunChild(self, "null", detail, frames, 0, passLines, cpuPassLines);
@@ -508,8 +513,8 @@ int main(int argc, char** argv)
     try
     {
         if (argc >= 3)
-            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 300,
-                          argc >= 5 ? std::atoi(argv[4]) : 0);
+            return RunOne(std::string(argv[1]) == "gl", std::atoi(argv[2]),
+                          argc >= 4 ? std::atoi(argv[3]) : 300, argc >= 5 ? std::atoi(argv[4]) : 0);
         return RunAll(argv[0], argc == 2 ? std::atoi(argv[1]) : 300);
     }
     catch (const std::exception& error)

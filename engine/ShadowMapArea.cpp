@@ -11,7 +11,8 @@ float LargestScale(const D3DXMATRIX& m)
 {
     float largest = 0.0f;
     for (int row = 0; row < 3; ++row)
-        largest = std::max(largest, m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+        largest = std::max(largest,
+                           m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
     return std::sqrt(largest);
 }
 
@@ -33,7 +34,8 @@ ShadowMapArea ShadowMapArea::Whole(int size)
 }
 
 ShadowMapArea ShadowMapArea::OfSphere(const D3DXMATRIX& world, const D3DXVECTOR3& centre, float radius,
-                                      const D3DXMATRIX& lightView, const D3DXMATRIX& lightProjection, int size)
+                                      const D3DXMATRIX& lightView, const D3DXMATRIX& lightProjection,
+                                      int size)
 {
     D3DXVECTOR3 inWorld, seen;
     D3DXVec3TransformCoord(&inWorld, &centre, &world);
@@ -55,7 +57,8 @@ ShadowMapArea ShadowMapArea::OfSphere(const D3DXMATRIX& world, const D3DXVECTOR3
     }
     // Over the sphere x / z lies between these (z from nearest to farthest, all positive).
     auto highest = [&](float top) { return top > 0.0f ? top / area.m_Nearest : top / area.m_Farthest; };
-    auto lowest = [&](float bottom) { return bottom < 0.0f ? bottom / area.m_Nearest : bottom / area.m_Farthest; };
+    auto lowest = [&](float bottom)
+    { return bottom < 0.0f ? bottom / area.m_Nearest : bottom / area.m_Farthest; };
     const float left = Texel(lowest(seen.x - r) * lightProjection._11, false, size);
     const float right = Texel(highest(seen.x + r) * lightProjection._11, false, size);
     // Rows grow downwards: the highest y is the top row.

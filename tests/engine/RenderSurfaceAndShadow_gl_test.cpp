@@ -150,7 +150,8 @@ class GlShadowTest : public GlPictureTest
         g_camera->SetTarget(0.0f, 0.0f, 0.0f);
         const float lo[3] = {-50.0f, 50.0f, -50.0f}, hi[3] = {50.0f, 150.0f, 50.0f};
         auto corner = [&](int i) {
-            return WorldVertex{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2], 0xFF808080};
+            return WorldVertex{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2],
+                               0xFF808080};
         };
         const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                  {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};

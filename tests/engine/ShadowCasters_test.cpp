@@ -108,7 +108,8 @@ TEST_F(ShadowCastersTest, ReceiversBehindACasterMayBeShadowedOthersNot)
         {"a large one reaching under it", caster + sun * 300.0f + across * 400.0f, 500.0f, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(casters.MayShadow(casters.AreaOf(At(c.centre), D3DXVECTOR3(0.0f, 0.0f, 0.0f), c.radius)), c.may)
+        EXPECT_EQ(casters.MayShadow(casters.AreaOf(At(c.centre), D3DXVECTOR3(0.0f, 0.0f, 0.0f), c.radius)),
+                  c.may)
             << c.what;
     ShadowCasters none;
     none.Begin(lightView, lightProjection, kSize);
@@ -126,6 +127,7 @@ TEST_F(ShadowCastersTest, CastersAnywhereBoundNothing)
     EXPECT_EQ(whole.x2, kSize);
     EXPECT_EQ(whole.y2, kSize);
     // Anything the light sees, here far from the one caster added.
-    EXPECT_TRUE(casters.MayShadow(casters.AreaOf(At(D3DXVECTOR3(-3000.0f, 0.0f, 3000.0f)), D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f)));
+    EXPECT_TRUE(casters.MayShadow(
+        casters.AreaOf(At(D3DXVECTOR3(-3000.0f, 0.0f, 3000.0f)), D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f)));
 }
 } // namespace

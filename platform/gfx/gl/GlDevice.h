@@ -176,13 +176,14 @@ class GlDevice : public DeviceBase
     unsigned SurfaceRenderbuffer(MemorySurface* surface, bool depth);
     void DropFramebuffersUsing(unsigned kind, unsigned name);
     void DropFramebuffers();
-    HRESULT ClearFramebuffer(unsigned fbo, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                             DWORD stencil);
+    HRESULT ClearFramebuffer(unsigned fbo, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                             float z, DWORD stencil);
     // The depth-stencil image of the current depth-stencil surface; false for none.
     bool CurrentDepth(Attachment& depth);
     // What a clear of a packed depth-stencil image does to its stencil (see
     // GlTargets.cpp): may add the stencil to the mask; the stencil value to clear with.
-    DWORD KeepStencil(const Attachment& depth, DWORD count, const D3DRECT* rects, unsigned& mask, DWORD stencil);
+    DWORD KeepStencil(const Attachment& depth, DWORD count, const D3DRECT* rects, unsigned& mask,
+                      DWORD stencil);
     // A draw that may write the stencil makes its values unknown.
     void NoteStencilDraw();
     static uint64_t StencilKey(const Attachment& depth);

@@ -119,7 +119,8 @@ class GlProgram : public Program
         if (found != builds.end())
             return found->second.id ? &found->second : nullptr;
         Build& build = builds[key];
-        build.id = LinkProgram(vertexSource, EffectFragmentPrologue(alphaFunction, fogFormula) + fragmentSource, log);
+        build.id = LinkProgram(vertexSource,
+                               EffectFragmentPrologue(alphaFunction, fogFormula) + fragmentSource, log);
         if (!build.id)
             return nullptr;
         build.viewport = glGetUniformLocation(build.id, "qv7_Viewport");
@@ -211,7 +212,8 @@ bool GlDevice::ApplyEffectUniforms(Program* program)
     const DWORD vertex = rs[D3DRS_FOGENABLE] ? rs[D3DRS_FOGVERTEXMODE] : D3DFOG_NONE;
     const DWORD formula = table != D3DFOG_NONE ? table : vertex;
     std::string log;
-    Build* build = gl->BuildFor(alphaTest ? int(function) : 0, formula <= D3DFOG_LINEAR ? int(formula) : 0, &log);
+    Build* build =
+        gl->BuildFor(alphaTest ? int(function) : 0, formula <= D3DFOG_LINEAR ? int(formula) : 0, &log);
     if (!build)
     {
         std::fprintf(stderr, "An effect's program did not build for its states: %s\n", log.c_str());
@@ -222,8 +224,8 @@ bool GlDevice::ApplyEffectUniforms(Program* program)
                                float(m_Viewport.Height)};
     glUniform4fv(build->viewport, 1, viewport);
     if (build->alphaTest >= 0)
-        glUniform4f(build->alphaTest, alphaTest ? float(function) : 0.0f, float(rs[D3DRS_ALPHAREF] & 0xFF), 0.0f,
-                    0.0f);
+        glUniform4f(build->alphaTest, alphaTest ? float(function) : 0.0f, float(rs[D3DRS_ALPHAREF] & 0xFF),
+                    0.0f, 0.0f);
     if (build->fog >= 0)
         glUniform4f(build->fog, formula <= D3DFOG_LINEAR ? float(formula) : 0.0f, Float(rs[D3DRS_FOGSTART]),
                     Float(rs[D3DRS_FOGEND]), Float(rs[D3DRS_FOGDENSITY]));

@@ -218,8 +218,8 @@ void GlDevice::NoteStencilDraw()
         m_KnownStencil[StencilKey(depth)] = kStencilWritten;
 }
 
-HRESULT GlDevice::ClearFramebuffer(unsigned fbo, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-                                   float z, DWORD stencil)
+HRESULT GlDevice::ClearFramebuffer(unsigned fbo, DWORD count, const D3DRECT* rects, DWORD flags,
+                                   D3DCOLOR color, float z, DWORD stencil)
 {
     Attachment depth;
     const bool hasDepth = CurrentDepth(depth);

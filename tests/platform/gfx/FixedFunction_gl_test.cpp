@@ -341,7 +341,6 @@ TEST_F(FixedFunctionTest, DepthTestAndBlending)
     EXPECT_RGB_NEAR(At(Finish(), 8, 8), 255, 0, 255, 0);
 }
 
-
 // Clearing depth alone must leave the stencil as it was, whether the back-end
 // clears the stencil with it (the stencil holds one known value all over) or
 // keeps it value by value (it was drawn into).
@@ -349,7 +348,8 @@ TEST_F(FixedFunctionTest, DepthOnlyClearsKeepTheStencil)
 {
     Apply(0, {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT});
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    auto stencilEqual = [&](DWORD reference) {
+    auto stencilEqual = [&](DWORD reference)
+    {
         device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
         device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
         device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
@@ -384,6 +384,7 @@ TEST_F(FixedFunctionTest, DepthOnlyClearsKeepTheStencil)
     EXPECT_RGB_NEAR(At(frame, 12, 8), 0, 0, 0, 0);
     device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
 }
+
 TEST_F(FixedFunctionTest, DirectionalAndPointLightsWithMaterial)
 {
     struct Vertex
