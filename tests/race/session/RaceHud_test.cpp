@@ -303,7 +303,8 @@ TEST_F(RaceHudTest, TheArrowTurnsToTheCheckpointAfterTheNextOnceThePlayerIsClose
             continue; // the step after the HUD may carry the buggy across
         const D3DXVECTOR3 toNext = ArrowAxisToward(next), toAfter = ArrowAxisToward(after);
         ASSERT_FALSE(Along(g_mapsSort->m_PointerMesh.m_World, distance < 1200.0f ? toNext : toAfter));
-        const bool pointsRight = Along(g_mapsSort->m_PointerMesh.m_World, distance < 1200.0f ? toAfter : toNext);
+        const bool pointsRight =
+            Along(g_mapsSort->m_PointerMesh.m_World, distance < 1200.0f ? toAfter : toNext);
         EXPECT_TRUE(pointsRight) << "frame " << frame << " at " << distance;
         (distance < 1200.0f ? close : far) += pointsRight;
     }
