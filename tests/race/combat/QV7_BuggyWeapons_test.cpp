@@ -211,10 +211,13 @@ TEST_F(WeaponsTest, ChainGunSpinsUpForFiftyStepsThenFiresByItsCooldown)
     EXPECT_EQ(shots, 4);      // then one every 100 ms (10 steps)
     // Each shot's 68 ms of muzzle flash: the seven steps after it, the one
     // that spends its last 2 ms too; then it is hidden until the next shot.
-    const std::vector<int> afterFirst(flashSteps.begin(),
-                                      std::find_if(flashSteps.begin(), flashSteps.end(), [](int s) { return s > 59; }));
+    const std::vector<int> afterFirst(
+        flashSteps.begin(), std::find_if(flashSteps.begin(), flashSteps.end(), [](int s) { return s > 59; }));
     EXPECT_EQ(afterFirst, (std::vector<int>{50, 51, 52, 53, 54, 55, 56}));
-    EXPECT_EQ(Effects().front(), "Chain gun");
+    // The first effect the firing made, after the flash's own instance.
+    ASSERT_GE(Effects().size(), 2u);
+    EXPECT_EQ(Effects()[0], "Chaing");
+    EXPECT_EQ(Effects()[1], "Chain gun");
     w.fireRequest = 0;
     w.Update();
     EXPECT_NEAR(w.barrelSpin, 0.2f - 0.0012f, 1e-6);
