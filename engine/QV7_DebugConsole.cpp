@@ -75,57 +75,13 @@ bool Down(const uint8_t* keys, int code)
     return (keys[code] & 0x80) != 0;
 }
 
-// Letters by scan code: the three letter rows.
-char LetterOf(int code)
+// Letters, digits, the space and the few signs the commands and their
+// numbers need.
+bool Typable(char c)
 {
-    static const char kTop[] = "qwertyuiop"; // DIK_Q 0x10 ..
-    static const char kHome[] = "asdfghjkl"; // DIK_A 0x1E ..
-    static const char kBottom[] = "zxcvbnm"; // DIK_Z 0x2C ..
-    if (code >= DIK_Q && code <= DIK_P)
-        return kTop[code - DIK_Q];
-    if (code >= DIK_A && code <= DIK_L)
-        return kHome[code - DIK_A];
-    if (code >= DIK_Z && code <= DIK_M)
-        return kBottom[code - DIK_Z];
-    return 0;
-}
-
-// The digit row types its own characters unshifted and the digits shifted.
-char DigitRowOf(int code, bool shifted)
-{
-    static const char kUnshifted[] = {'&', '@', 0, '\'', '(', 0, 0, '!', 0, ')'};
-    static const char kShifted[] = "1234567890";
-    if (code < DIK_1 || code > DIK_0)
-        return 0;
-    return shifted ? kShifted[code - DIK_1] : kUnshifted[code - DIK_1];
-}
-
-char KeypadOf(int code)
-{
-    switch (code)
-    {
-    case DIK_ADD:
-        return '+';
-    case DIK_SUBTRACT:
-        return '-';
-    case DIK_DIVIDE:
-        return '/';
-    case DIK_MULTIPLY:
-        return '*';
-    case DIK_SPACE:
-        return ' ';
-    default:
-        return 0;
-    }
-}
-
-char CharacterOf(int code, bool shifted)
-{
-    if (const char letter = LetterOf(code))
-        return shifted ? char(std::toupper(static_cast<unsigned char>(letter))) : letter;
-    if (const char digit = DigitRowOf(code, shifted))
-        return digit;
-    return KeypadOf(code);
+    static const char kSigns[] = " &@'(!)+-/*";
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter || (c >= '0' && c <= '9') || (c != '\0' && std::strchr(kSigns, c));
 }
 
 bool CtrlDown(const uint8_t* keys)
@@ -139,7 +95,7 @@ void QV7_DebugConsole::Init()
     m_Open = 0;
     for (char* line : m_Lines)
         std::snprintf(line, kLineSize, "%s", kPrompt);
-    std::fill(std::begin(m_KeyHeld), std::end(m_KeyHeld), 0);
+    m_EnterHeld = 0;
     m_BackHeldMs = m_NextRepeatMs = 0.0f;
 }
 
@@ -169,7 +125,8 @@ void QV7_DebugConsole::Update()
     if (!m_Open)
         return;
     Draw();
-    ReadTyping(m_Keyboard, g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f);
+    static const std::string none;
+    ReadTyping(m_Keyboard, m_Typed ? *m_Typed : none, g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f);
 }
 
 void QV7_DebugConsole::ReadToggle(const uint8_t* keys)
@@ -219,26 +176,13 @@ void QV7_DebugConsole::Backspace()
         line[length - 1] = '\0';
 }
 
-void QV7_DebugConsole::ReadTyping(const uint8_t* keys, float frameMs)
+void QV7_DebugConsole::ReadTyping(const uint8_t* keys, const std::string& typed, float frameMs)
 {
-    const bool ctrl = CtrlDown(keys);
-    const bool shifted = Down(keys, DIK_LSHIFT) || Down(keys, DIK_RSHIFT) || Down(keys, DIK_CAPITAL);
-    for (int code = 0; code < kKeys; ++code)
-    {
-        if (!Down(keys, code))
-        {
-            m_KeyHeld[code] = 0;
-            continue;
-        }
-        const char c = CharacterOf(code, shifted);
-        if (!c)
-            continue;
-        // On an empty line a held key types again (a key still down after Enter).
-        const bool emptyLine = InputText().empty();
-        if (!ctrl && (!m_KeyHeld[code] || emptyLine))
-            Type(c);
-        m_KeyHeld[code] = 1;
-    }
+    // Ctrl is the toggle's key: nothing is typed while it is down.
+    if (!CtrlDown(keys))
+        for (char c : typed)
+            if (Typable(c))
+                Type(c);
     if (Down(keys, DIK_BACK))
     {
         if (m_BackHeldMs == 0.0f)
@@ -252,9 +196,9 @@ void QV7_DebugConsole::ReadTyping(const uint8_t* keys, float frameMs)
     }
     else
         m_BackHeldMs = 0.0f;
-    if (Down(keys, DIK_RETURN) && !m_KeyHeld[DIK_RETURN])
+    if (Down(keys, DIK_RETURN) && !m_EnterHeld)
         ExecuteCommand();
-    m_KeyHeld[DIK_RETURN] = Down(keys, DIK_RETURN) ? 1 : 0;
+    m_EnterHeld = Down(keys, DIK_RETURN) ? 1 : 0;
 }
 
 int QV7_DebugConsole::MatchCommand(const std::string& text)

@@ -1,8 +1,10 @@
 // The drop-down debug console run by the frame manager on every drawn
 // frame: the last 23 logged texts and one input line, opened and closed with
-// Ctrl and the keypad "*", typed into from the keyboard, and a small set of
-// commands: clearing, debug switches of renderers and race components, and
-// hidden commands that change the race or the current profile.
+// Ctrl and the keypad "*", typed into from the keyboard (characters as its
+// layout gives them, so that commands are typed as the keys are labelled),
+// and a small set of commands: clearing, debug switches of renderers and
+// race components, and hidden commands that change the race or the current
+// profile.
 //
 // The engine knows nothing of races and profiles: the commands aimed at them
 // go to m_GameCommand, which the game's start-up hands to the frame manager's
@@ -18,7 +20,6 @@ class QV7_DebugConsole
     static constexpr int kLines = 24;
     static constexpr int kInputLine = kLines - 1;
     static constexpr int kLineSize = 260;
-    static constexpr int kKeys = 256;
     static constexpr float kBottom = 347.0f;
     static constexpr float kRepeatDelayMs = 500.0f;
     static constexpr float kRepeatMs = 50.0f;
@@ -60,9 +61,11 @@ class QV7_DebugConsole
     // Runs a game command with the whole lower-case text; returns its reply
     // line ("" for none). Null: no game around, "no race loaded".
     std::string (*m_GameCommand)(int command, const std::string& text) = nullptr;
-    // The keyboard's 256 states the console reads each frame: the input
-    // devices lend theirs while they live (QV7_GameEngine); none, no console.
+    // The keyboard's 256 states the console reads each frame, and the
+    // characters its layout typed this frame: the input devices lend theirs
+    // while they live (QV7_GameEngine); no keyboard, no console.
     const uint8_t* m_Keyboard = nullptr;
+    const std::string* m_Typed = nullptr;
 
     // Closed, every line the prompt, no key held.
     void Init();
@@ -76,9 +79,10 @@ class QV7_DebugConsole
     void ExecuteCommand();
 
     // The toggle combination and the typing, from a keyboard state (bit 7
-    // set while a key is down) and the frame's milliseconds.
+    // set while a key is down), the characters typed in the frame as the
+    // keyboard's layout gives them, and the frame's milliseconds.
     void ReadToggle(const uint8_t* keys);
-    void ReadTyping(const uint8_t* keys, float frameMs);
+    void ReadTyping(const uint8_t* keys, const std::string& typed, float frameMs);
     // The command a lower-case text runs; 0 for none.
     static int MatchCommand(const std::string& text);
     // The input line without its prompt.
@@ -86,7 +90,8 @@ class QV7_DebugConsole
 
     int m_Open = 0;
     char m_Lines[kLines][kLineSize] = {};
-    int m_KeyHeld[kKeys] = {};
+    // Enter is down since an earlier frame: it runs the line once a press.
+    int m_EnterHeld = 0;
     float m_BackHeldMs = 0.0f;
     float m_NextRepeatMs = 0.0f;
 

@@ -1,13 +1,16 @@
 // The text field control (type 3): a one-line edit field fed by the polled
-// keyboard while it has focus. Each key of a fixed table types once per
-// press (no auto-repeat), Shift or Caps Lock choosing the second text of the
-// key; Backspace deletes one character per press and repeats every 200 ms
-// once held for 500 ms; a caret blinks in the first half of every second.
+// keyboard while it has focus. It types the characters the keyboard's
+// layout gives (once per press, no auto-repeat), so that every key types
+// what its label shows, on any layout; it takes letters, digits, the space
+// and a few signs, all of which the menu fonts draw. Backspace deletes one
+// character per press and repeats every 200 ms once held for 500 ms; a caret
+// blinks in the first half of every second.
 #pragma once
 
 #include "gui/QV7_Menu_hWnd.h"
 
 #include <cstdint>
+#include <string>
 
 struct FontSlot;
 
@@ -16,7 +19,6 @@ class QV7_Menu_Text : public QV7_Menu_hWnd
   public:
     static constexpr int kTextSize = 260;
     static constexpr int kMaxLength = kTextSize - 1;
-    static constexpr int kKeyStates = 500;
 
     QV7_Menu_Text();
 
@@ -25,18 +27,8 @@ class QV7_Menu_Text : public QV7_Menu_hWnd
     // The text as loaded.
     void ResetToLoaded() override;
 
-    // One key of the typing table: the Windows virtual key (the index of its
-    // state), the keyboard code it is read from, and what it types with and
-    // without Shift ("" = nothing).
-    struct Key
-    {
-        int virtualKey;
-        int keyCode;
-        const char* shifted;
-        const char* unshifted;
-    };
-    static const Key kKeys[];
-    static const int kKeyCount;
+    // The characters a field takes.
+    static bool Typable(char c);
 
     FontSlot* m_Font = nullptr;
     D3DCOLOR m_Colour = 0xFF9999FF;
@@ -44,8 +36,8 @@ class QV7_Menu_Text : public QV7_Menu_hWnd
     char m_Text[kTextSize];
     // At most kMaxLength.
     int32_t m_MaxLength = 200;
-    // Per virtual key: 1 once a press has been handled, 0 when up.
-    int32_t m_KeyStates[kKeyStates] = {};
+    // 1 once a Backspace press has deleted, 0 when up.
+    int32_t m_BackspaceState = 0;
     // Milliseconds (the clock of timeGetTime) of the last Backspace deletion.
     uint32_t m_BackspaceTime = 0;
     int32_t m_BackspaceRepeating = 0;
@@ -54,7 +46,6 @@ class QV7_Menu_Text : public QV7_Menu_hWnd
     int32_t m_Fit = 0;
 
   private:
-    // typing = false only brings the key states up to date.
-    void HandleKeys(bool typing);
+    void TypeCharacters(const std::string& typed);
     void HandleBackspace(uint32_t now);
 };

@@ -137,6 +137,8 @@ void QV7_Input::Reinitialize()
 
 void QV7_Input::Poll()
 {
+    // Typed characters belong to one frame: kept, they would type again.
+    m_Typed.clear();
     if (s_DeviceIsLost && s_DeviceIsLost())
         return;
     if (!m_Keyboard)
@@ -149,6 +151,7 @@ void QV7_Input::Poll()
         return;
     }
     std::memcpy(m_KeyState, keys, sizeof(keys));
+    m_Keyboard->GetTypedText(m_Typed);
 
     if (!m_Mouse)
         return;

@@ -1,8 +1,8 @@
 // Keyboard, mouse and game controllers, read once per frame. Every screen
 // loop calls Poll right after the frame gate, then asks IsKeyDown about the
-// codes it cares about and reads the mouse fields directly; the key-binding
-// pages detect a new binding with GetPressedCode and the controller
-// detectors of QV7_Joysticks.
+// codes it cares about and reads the mouse fields and the typed characters
+// directly; the key-binding pages detect a new binding with GetPressedCode
+// and the controller detectors of QV7_Joysticks.
 #pragma once
 
 #include "media/QV7_Joysticks.h"
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QV7_Input
 {
@@ -45,6 +46,10 @@ class QV7_Input
     std::unique_ptr<input::DirectInput> m_DirectInput;
     std::unique_ptr<input::Keyboard> m_Keyboard;
     uint8_t m_KeyState[256] = {}; // bit 7 set while down
+    // The characters typed since the previous poll, as the keyboard's layout
+    // gives them: what text fields type. Key codes name places on the
+    // keyboard, which differ from layout to layout.
+    std::string m_Typed;
     std::unique_ptr<input::Mouse> m_Mouse;
     input::MouseState m_MouseState; // this frame's movement; rgbButtons[0] is the left button
     float m_MouseX = 400.0f;        // cursor, viewport pixels

@@ -66,16 +66,46 @@ GameSettings* Settings()
     return g_windowsData ? &g_windowsData->m_Settings : nullptr;
 }
 
-void WriteSetting(const char* section, const char* key, int value)
+// What one frame of the screen changed in Settings.ini, saved together at
+// the frame's end: a click costs one whole-file replacement however many
+// keys it sets (a preset sets up to fourteen).
+std::vector<win::IniEntry> g_pendingWrites;
+
+void WriteSetting(const char* section, const char* key, const std::string& value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    win::WritePrivateProfileStringA(section, key, text, g_programDir + "Settings.ini");
+    g_pendingWrites.push_back({section, key, value});
 }
 
-void WriteSetting(const char* section, const char* key, const char* value)
+void WriteSetting(const char* section, const char* key, int value)
 {
-    win::WritePrivateProfileStringA(section, key, value, g_programDir + "Settings.ini");
+    WriteSetting(section, key, std::to_string(value));
+}
+
+void WriteSettings(const std::vector<win::IniEntry>& entries)
+{
+    g_pendingWrites.insert(g_pendingWrites.end(), entries.begin(), entries.end());
+}
+
+void SavePendingWrites()
+{
+    if (g_pendingWrites.empty())
+        return;
+    SaveSettingsEntries(g_pendingWrites);
+    g_pendingWrites.clear();
+}
+
+// The nine force_ flags at 0, in the settings object, as entries to write.
+std::vector<win::IniEntry> ClearedCustomFlags()
+{
+    GameSettings* settings = Settings();
+    std::vector<win::IniEntry> entries;
+    for (const CustomFlag& flag : kCustomFlags)
+    {
+        if (settings)
+            settings->*flag.flag = 0;
+        entries.push_back({"Custom", flag.key, "0"});
+    }
+    return entries;
 }
 
 void SelectPage(int tab)
@@ -270,7 +300,7 @@ void StoreCustomFlags()
     settings->FSAF = StopValue("IDSLITEXT2");
     entries.push_back({"Custom", "FSAA", std::to_string(settings->FSAA)});
     entries.push_back({"Custom", "FSAF", std::to_string(settings->FSAF)});
-    SaveSettingsEntries(entries);
+    WriteSettings(entries);
 }
 
 void RunCapture(OptionsScreen& screen, QV7_Menu_List* list)
@@ -287,7 +317,7 @@ void RunCapture(OptionsScreen& screen, QV7_Menu_List* list)
     if (code >= 0 && binding)
     {
         *binding = code;
-        SaveKeyBindings();
+        WriteSettings(KeyBindingEntries());
         FillControlsList(list);
     }
     screen.captureRow = -1;
@@ -305,8 +335,7 @@ void FollowControllerChoice(OptionsScreen& screen, QV7_Menu_List* list)
         return;
     if (selected > 0 && g_joysticks && selected - 1 < g_joysticks->m_Devices.Count())
     {
-        WriteSetting("Controller", "Device",
-                     g_joysticks->m_Devices[selected - 1]->m_Instance.productName.c_str());
+        WriteSetting("Controller", "Device", g_joysticks->m_Devices[selected - 1]->m_Instance.productName);
         if (GameSettings* settings = Settings())
             std::snprintf(settings->ControllerDevice, sizeof settings->ControllerDevice, "%s",
                           g_joysticks->m_Devices[selected - 1]->m_Instance.productName.c_str());
@@ -319,12 +348,11 @@ void FollowControllerChoice(OptionsScreen& screen, QV7_Menu_List* list)
         FillControlsList(list);
         // The keyboard is Device "0": left on the joystick's name, the next
         // race would select that joystick again and undo the choice.
-        std::vector<win::IniEntry> entries = KeyBindingEntries();
-        entries.push_back({"Controller", "Device", kKeyboardDevice});
+        WriteSettings(KeyBindingEntries());
+        WriteSetting("Controller", "Device", kKeyboardDevice);
         if (GameSettings* settings = Settings())
             std::snprintf(settings->ControllerDevice, sizeof settings->ControllerDevice, "%s",
                           kKeyboardDevice);
-        SaveSettingsEntries(entries);
     }
     screen.controllerSelection = selected;
 }
@@ -368,7 +396,7 @@ void ActOnPreset(const char* clicked)
         if (Is(clicked, kDetailOptions[detail]))
         {
             SetDetail(detail);
-            SaveCustomGraphicsSettings();
+            WriteSettings(ClearedCustomFlags());
         }
     if (Is(clicked, "IDOPTIONBOX5"))
     {
@@ -377,7 +405,7 @@ void ActOnPreset(const char* clicked)
         SetDetail(4);
         WriteSetting("Custom", "FSAA", 2);
         WriteSetting("Custom", "FSAF", 2);
-        SaveCustomGraphicsSettings();
+        WriteSettings(ClearedCustomFlags());
     }
     if (Is(clicked, "IDOPTIONBOX6"))
         SetDetail(-1);
@@ -420,7 +448,7 @@ void ActOnClick(OptionsScreen& screen, const char* clicked)
     else if (Is(clicked, "IDDEFAULT"))
     {
         ResetKeyBindings();
-        SaveKeyBindings();
+        WriteSettings(KeyBindingEntries());
         FillControlsList(FindMenuControlAs<QV7_Menu_List>("IDCONTROLS"));
     }
     ActOnPreset(clicked);
@@ -451,7 +479,9 @@ void TabWork(OptionsScreen& screen)
     }
 }
 
-// Custom-tab and controls-tab clicks that need the page current.
+// Custom-tab and controls-tab clicks that need the page current. A click
+// on a custom slider stores the tab as any other click there does: the
+// value it shows is kept whichever way the player then leaves.
 void TabClick(OptionsScreen& screen, const char* clicked)
 {
     if (screen.tab == 1)
@@ -460,8 +490,7 @@ void TabClick(OptionsScreen& screen, const char* clicked)
             SnapSlider("IDSLI1", "IDSLITEXT1", screen.fsaaStops);
         else if (Is(clicked, "IDSLI2"))
             SnapSlider("IDSLI2", "IDSLITEXT2", screen.fsafStops);
-        else
-            StoreCustomFlags();
+        StoreCustomFlags();
     }
     if (screen.tab == 3 && Is(clicked, "IDCONTROLS"))
         screen.keysPressed = true;
@@ -516,15 +545,7 @@ std::string StopText(int stop)
 
 void SaveCustomGraphicsSettings()
 {
-    GameSettings* settings = Settings();
-    std::vector<win::IniEntry> entries;
-    for (const CustomFlag& flag : kCustomFlags)
-    {
-        if (settings)
-            settings->*flag.flag = 0;
-        entries.push_back({"Custom", flag.key, "0"});
-    }
-    SaveSettingsEntries(entries);
+    SaveSettingsEntries(ClearedCustomFlags());
 }
 
 const char* RunGraphicsOptionsPage(float fade)
@@ -577,14 +598,20 @@ void RunOptionsPage(float fade)
         }
         fade = std::min(255.0f, fade + 0.8f * MenuFrameMs());
         FinishKeyPress(screen);
-        if (!clicked)
-            continue;
-        if (Is(clicked, "IDBACKTOMAINMENU"))
-            break;
-        TabClick(screen, clicked);
-        ActOnClick(screen, clicked);
-        screen.guard.Note();
+        if (clicked)
+        {
+            // The tab's own clicks come first: leaving from the custom tab
+            // stores it, as any other click there does.
+            TabClick(screen, clicked);
+            if (Is(clicked, "IDBACKTOMAINMENU"))
+                break;
+            ActOnClick(screen, clicked);
+            screen.guard.Note();
+        }
+        SavePendingWrites();
     }
+    // Whatever way the screen is left, what the player set is in the file.
+    SavePendingWrites();
     if (g_windowsData)
         g_windowsData->m_ScreenshotOff = 0;
     g_options = nullptr;

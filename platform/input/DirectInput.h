@@ -4,10 +4,12 @@
 // create and start effects), each answering with a result code the game logs.
 //
 // Two back-ends: SDL2 (sdl/) and a null one (null/) whose state tests set and
-// script frame by frame. The keyboard reports DirectInput scan codes, the
-// mouse relative movement and the cursor in client pixels of the game window,
-// and a game controller its six axes, four hats and 128 buttons in the
-// DIJOYSTATE2 layout. No controller and no force feedback are ordinary states.
+// script frame by frame. The keyboard reports DirectInput scan codes and the
+// characters its layout typed (what Windows gives a window as WM_CHAR), the
+// mouse relative movement and the cursor in client pixels of the game
+// window, and a game controller its six axes, four hats and 128 buttons in
+// the DIJOYSTATE2 layout. No controller and no force feedback are ordinary
+// states.
 #pragma once
 
 #include <cstdint>
@@ -144,8 +146,15 @@ class Device
 class Keyboard : public Device
 {
   public:
-    // 256 bytes, one per keyboard code, 0x80 while the key is down.
+    // 256 bytes, one per keyboard code, 0x80 while the key is down. The codes
+    // name places on the keyboard, whatever their labels.
     virtual HRESULT GetState(uint8_t keys[256]) = 0;
+    // The characters typed since the last call, in order, as the keyboard's
+    // layout gives them (Shift, Caps Lock, AltGr and dead keys applied): the
+    // key labelled A types "a" on any layout, wherever it lies. One
+    // character a key press: a held key's repeats are left out. Characters
+    // are single Latin-1 bytes; what Latin-1 has no place for is left out.
+    virtual HRESULT GetTypedText(std::string& text) = 0;
 };
 
 class Mouse : public Device

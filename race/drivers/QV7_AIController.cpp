@@ -18,6 +18,7 @@
 #include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
+#include "world/QV7_Landscape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,8 @@ ComputerDrivingRace QV7_AIController::SessionRace() const
         race.waypoints = course->Waypoints();
     race.releaseFlags = view->ReleaseFlags();
     view->WaterLevel(&race.waterLevel);
+    if (g_landscape)
+        race.groundHeight = [](float x, float z) { return g_landscape->GetHeight(x, z); };
     race.tutorial = view->TutorialRace() ? 1 : 0;
     if (g_profiles && g_profiles->currentProfile)
         race.difficulty = g_profiles->currentProfile->difficulty;
@@ -229,11 +232,11 @@ void QV7_AIController::DriveFrame(float dt, const ComputerDrivingRace& race)
             Orientation();
             SetWheels();
             Steer(dt, demand);
-            Respawn(stuck, forced, wrecked, race);
+            Respawn(dt, stuck, forced, wrecked, race);
         }
     }
     else if (forced)
-        Respawn(false, forced, wrecked, race);
+        Respawn(dt, false, forced, wrecked, race);
     BrakeState(buggy->placementHold || lineHeld || destroyed || !currentWaypoint);
     ReportThrottle(*this, weapons);
     if (RacerEffects* effects = RacerEffects::Of(buggy))
@@ -645,20 +648,27 @@ void QV7_AIController::Steer(float dt, const Demand& demand)
         steerAngle = 0.0f;
 }
 
-void QV7_AIController::Respawn(bool stuck, bool forced, bool wrecked, const ComputerDrivingRace& race)
+void QV7_AIController::Respawn(float dt, bool stuck, bool forced, bool wrecked,
+                               const ComputerDrivingRace& race)
 {
     if (stuck)
         respawnRequested = 1;
     if (!respawnRequested && !forced)
+    {
+        respawnWaitMs = 0.0f;
         return;
+    }
     D3DXVECTOR3 pose(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 offset(0.0f, 0.0f, 0.0f);
     float yaw = 0.0f;
     RespawnAnswer answer = RESPAWN_NO_CHECKPOINT;
     if (!Held(race, 1) && findRespawnPose)
-        answer = RespawnPointTaken(race) ? RESPAWN_WAIT : findRespawnPose(*buggy, forced, &pose, &yaw);
+        answer = FindRespawnSpot(dt, forced, race, &offset) ? findRespawnPose(*buggy, forced, &pose, &yaw)
+                                                            : RESPAWN_WAIT;
     if (answer == RESPAWN_NO_CHECKPOINT)
     {
         respawnRequested = 0;
+        respawnWaitMs = 0.0f;
         return;
     }
     if (answer == RESPAWN_WAIT)
@@ -670,9 +680,10 @@ void QV7_AIController::Respawn(bool stuck, bool forced, bool wrecked, const Comp
         effects->StopOwnerEffects(*buggy);
     }
     respawnRequested = 0;
+    respawnWaitMs = 0.0f;
     respawnLockTime = 0.0f;
     respawnLock = 1;
-    buggy->PlaceAt(pose.x, pose.y + 150.0f, pose.z, yaw);
+    buggy->PlaceWithOffset(pose, offset + D3DXVECTOR3(0.0f, 150.0f, 0.0f), yaw);
     ++respawnCount;
     if (s_LogRespawns)
         QV7_Logger::Log(g_logger, "INFO: A.I.: Player Buggy Respawn");
@@ -686,7 +697,7 @@ RespawnAnswer QV7_AIController::CheckpointRespawnPose(QV7_Buggy& racer, bool for
     CheckpointRecord* checkpoint = racer.currentCheckpoint;
     if (!checkpoint || checkpoint->markers.empty())
         return RESPAWN_NO_CHECKPOINT;
-    if (!forced && checkpoint->sincePassed < kRespawnWaitMs)
+    if (!forced && checkpoint->sincePassed <= kRespawnWaitMs)
         return RESPAWN_WAIT;
     const CheckpointMarker& marker = checkpoint->markers[0];
     *position = D3DXVECTOR3(marker.x, marker.y, marker.z);
@@ -695,20 +706,52 @@ RespawnAnswer QV7_AIController::CheckpointRespawnPose(QV7_Buggy& racer, bool for
     return RESPAWN_READY;
 }
 
-bool QV7_AIController::RespawnPointTaken(const ComputerDrivingRace& race) const
+// A racer respawned at a checkpoint has barely begun to move when the
+// checkpoint's 1600 ms have passed; put down on top of it, both stall and
+// respawn onto each other in turn for the rest of the race. So a racer goes
+// down where nobody stands: the respawn point, or a spot on the road ahead
+// of it or behind it. But a player parked on the point, or racers crowding
+// every spot, must not hold a computer buggy off the track for good: with
+// every spot taken the request waits a little and then goes ahead at the
+// point, and a drowned or wrecked buggy never waits (under water it would
+// sit with its health refilled every frame).
+bool QV7_AIController::FindRespawnSpot(float dt, bool forced, const ComputerDrivingRace& race,
+                                       D3DXVECTOR3* offset)
 {
-    // A racer respawned here a moment ago has barely begun to move when the
-    // checkpoint's 1600 ms have passed; put down on top of it, both stall
-    // and respawn onto each other in turn for the rest of the race. So the
-    // respawn waits, as it waits for the checkpoint's timer, until no other
-    // racer stands on the point.
+    *offset = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     const CheckpointRecord* checkpoint = buggy->currentCheckpoint;
     if (!checkpoint || checkpoint->markers.empty() || !race.racers)
-        return false;
-    const CheckpointMarker& point = checkpoint->markers[0];
+        return true;
+    const CheckpointMarker& marker = checkpoint->markers[0];
+    const D3DXVECTOR3 point(marker.x, marker.y, marker.z);
+    // Along the buggy's own axis: its nose points to -x.
+    for (const float along : {0.0f, -kRespawnStep, kRespawnStep})
+    {
+        const D3DXVECTOR3 shift(along, 0.0f, 0.0f);
+        const D3DXVECTOR3 spot = QV7_Buggy::PlacedPoint(point, shift, marker.yaw);
+        float rise = 0.0f;
+        if (along != 0.0f && race.groundHeight)
+        {
+            const float ground = race.groundHeight(spot.x, spot.z);
+            if (ground < race.waterLevel)
+                continue;
+            rise = std::max(ground - point.y, 0.0f);
+        }
+        if (!SpotTaken(race, spot))
+        {
+            *offset = shift + D3DXVECTOR3(0.0f, rise, 0.0f);
+            return true;
+        }
+    }
+    respawnWaitMs += dt;
+    return forced || respawnWaitMs > kRespawnWaitLimitMs;
+}
+
+bool QV7_AIController::SpotTaken(const ComputerDrivingRace& race, const D3DXVECTOR3& spot) const
+{
     for (const QV7_Buggy* other : *race.racers)
         if (other != buggy &&
-            std::hypot(other->position.x - point.x, other->position.z - point.z) < kRespawnClearance)
+            std::hypot(other->position.x - spot.x, other->position.z - spot.z) < kRespawnClearance)
             return true;
     return false;
 }

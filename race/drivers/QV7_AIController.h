@@ -27,6 +27,8 @@ struct ComputerDrivingRace
     // Null: everything released.
     const int* releaseFlags = nullptr;
     float waterLevel = -1.0e30f;
+    // The ground's height at (x, z), render units; unset: the respawn point's own.
+    std::function<float(float x, float z)> groundHeight;
     int difficulty = 1;
     int tutorial = 0;
 };
@@ -35,7 +37,7 @@ struct ComputerDrivingRace
 enum RespawnAnswer
 {
     RESPAWN_NO_CHECKPOINT = 0, // no checkpoint passed yet: the request is dropped
-    RESPAWN_WAIT = 1,          // its checkpoint was used under 1600 ms ago
+    RESPAWN_WAIT = 1,          // its checkpoint was used 1600 ms ago or less
     RESPAWN_READY = 2,         // pose given; the checkpoint's timer restarted
 };
 
@@ -44,9 +46,18 @@ class QV7_AIController : public QV7_DriveController
   public:
     static constexpr float kWreckMs = 800.0f;
     static constexpr float kRespawnLockMs = 1000.0f;
-    // No racer is put down at a checkpoint while another stands this near its
-    // respawn point (render units, across the ground): a buggy's length and more.
+    // No racer is put down where another stands this near (render units,
+    // across the ground): a buggy's length and more.
     static constexpr float kRespawnClearance = 450.0f;
+    // With another racer on the checkpoint's respawn point, the spots tried
+    // instead: this far along the road ahead of it, then behind it (the
+    // checkpoints stand on straights). Ahead first: the racer in the way is
+    // most often one put down a moment ago, or a player stopped there, and a
+    // buggy put down behind it would only drive into it.
+    static constexpr float kRespawnStep = 600.0f;
+    // How long a respawn waits with every spot taken before it goes ahead
+    // at the point itself; a drowned or wrecked buggy never waits.
+    static constexpr float kRespawnWaitLimitMs = 3000.0f;
 
     QV7_AIController();
     ~QV7_AIController() override;
@@ -109,6 +120,8 @@ class QV7_AIController : public QV7_DriveController
     D3DXVECTOR3 chassisVelocity{0.0f, 0.0f, 0.0f};
     // Respawns done (for the log and the tests).
     int respawnCount = 0;
+    // How long the pending respawn has waited for a free spot.
+    float respawnWaitMs = 0.0f;
     // The wreck's explosion, kept below the buggy until the wreck ends.
     EffectInstance* wreckEffect = nullptr;
 
@@ -139,9 +152,12 @@ class QV7_AIController : public QV7_DriveController
     void Orientation();
     void SetWheels();
     void Steer(float dt, const Demand& demand);
-    void Respawn(bool stuck, bool forced, bool wrecked, const ComputerDrivingRace& race);
-    // Another racer still stands where this one would be put down.
-    bool RespawnPointTaken(const ComputerDrivingRace& race) const;
+    void Respawn(float dt, bool stuck, bool forced, bool wrecked, const ComputerDrivingRace& race);
+    // The offset from the respawn point (along the road, lifted to the
+    // ground) of the first spot no other racer stands on; false while the
+    // respawn waits for one.
+    bool FindRespawnSpot(float dt, bool forced, const ComputerDrivingRace& race, D3DXVECTOR3* offset);
+    bool SpotTaken(const ComputerDrivingRace& race, const D3DXVECTOR3& spot) const;
     void BrakeState(bool held);
     void SteeringStops();
     void WeightTransfer();

@@ -112,12 +112,17 @@ D3DXVECTOR3 QV7_Buggy::Place(const D3DXVECTOR3& where, const D3DXVECTOR3& offset
 {
     sinceCheckpointMs = 0.0f;
     justPlaced = placementHold = 1;
+    const D3DXVECTOR3 placed = PlacedPoint(where, offset, yaw);
+    PlaceBodies(YawRotation(yaw), placed * kOdePerRender);
+    return placed;
+}
+
+D3DXVECTOR3 QV7_Buggy::PlacedPoint(const D3DXVECTOR3& where, const D3DXVECTOR3& offset, float yaw)
+{
     const D3DXMATRIX rotation = YawRotation(yaw);
     D3DXVECTOR3 turned;
     D3DXVec3TransformCoord(&turned, &offset, &rotation);
-    const D3DXVECTOR3 placed = where + turned;
-    PlaceBodies(rotation, placed * kOdePerRender);
-    return placed;
+    return where + turned;
 }
 
 void QV7_Buggy::PlaceOnGrid(const D3DXVECTOR3& where, const D3DXVECTOR3& offset, float yaw)

@@ -58,6 +58,8 @@ class QV7_Buggy
     void PlaceWithOffset(const D3DXVECTOR3& position, const D3DXVECTOR3& offset, float yaw);
     // The same without an offset; the render position is always stored.
     void PlaceAt(float x, float y, float z, float yaw);
+    // Where a placement at position + offset turned by yaw puts the racer.
+    static D3DXVECTOR3 PlacedPoint(const D3DXVECTOR3& position, const D3DXVECTOR3& offset, float yaw);
 
     // The racer's ODE objects from its own clone of the model's definition:
     // bodies at their model-relative centres (unplaced), one geom transform

@@ -8,6 +8,7 @@
 #include "engine/QV7_ShadowMap.h"
 #include "gui/LoadingScreen.h"
 #include "gui/MenuPage.h"
+#include "gui/MenuProgressPage.h"
 #include "gui/QV7_MenuManager.h"
 #include "gui/QV7_Menu_Caption.h"
 #include "gui/QV7_Menu_Picture.h"
@@ -343,7 +344,11 @@ void QV7_MapSystem::LoadFiles()
         g_menuManager->SwapTextureSet(1, 0, 0.0f, &pictures);
     }
     Step(15, "Loading Textures...");
-    mapTextures.LoadMapTextures(MapFile("Map%d.tex", mapNumber), g_dataDir + "Textures2.qvx", nullptr);
+    // The island's textures are the longest step: the bar crosses the 40
+    // points up to the landscape's step, a frame per texture.
+    MenuProgressPage textureProgress(40.0f, "Loading Textures...");
+    mapTextures.LoadMapTextures(MapFile("Map%d.tex", mapNumber), g_dataDir + "Textures2.qvx",
+                                &textureProgress);
     Step(55, "Loading Landscape...");
     if (g_landscape)
     {

@@ -233,8 +233,9 @@ void QV7_MapSystem::TearDown()
     if (g_landscape)
         g_landscape->Unload();
     Progress(20, "Loading menu textures...");
+    // The bar crosses the 60 points up to the music's step, a frame per menu texture.
     if (g_menuManager)
-        g_menuManager->SwapTextureSet(0, 0, 0.0f, nullptr);
+        g_menuManager->SwapTextureSet(0, 1, 60.0f, nullptr);
     Progress(80, "Loading menu music...");
     if (g_soundSystem)
         g_soundSystem->LoadMenuSounds();

@@ -92,13 +92,19 @@ void QV7_GameEngine::CreateInput()
     }
     m_Input->SetViewport(int(m_PresentParameters.BackBufferWidth), int(m_PresentParameters.BackBufferHeight));
     if (m_FrameManager)
+    {
         m_FrameManager->m_Console.m_Keyboard = m_Input->m_KeyState;
+        m_FrameManager->m_Console.m_Typed = &m_Input->m_Typed;
+    }
 }
 
 void QV7_GameEngine::DestroyInput()
 {
     if (m_FrameManager && m_Input && m_FrameManager->m_Console.m_Keyboard == m_Input->m_KeyState)
+    {
         m_FrameManager->m_Console.m_Keyboard = nullptr;
+        m_FrameManager->m_Console.m_Typed = nullptr;
+    }
     delete m_Input;
     m_Input = nullptr;
 }

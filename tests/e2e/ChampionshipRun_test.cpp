@@ -39,10 +39,7 @@ wait 40
 press F11
 click 124 466
 wait 30
-press T
-press E
-press S
-press T
+type test
 wait 5
 press F11
 click 314 356

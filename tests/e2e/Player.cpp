@@ -98,10 +98,13 @@ struct Hands
         }
         queue.push_back(Frame());
     }
+    // The characters as the keyboard's layout gives them, in one frame.
     void Type(const std::string& text)
     {
-        for (char c : text)
-            Press(input::script::KeyCodeByName(std::string(1, c)), 1);
+        ScriptFrame typed = Frame();
+        typed.text = text;
+        queue.push_back(typed);
+        Wait(1);
     }
 };
 

@@ -24,7 +24,7 @@ struct Plan
     bool verify = false;
     // The expected state (verify), or where to write it at the end (play).
     std::string stateFile;
-    // Typed without shift: lower case.
+    // Typed into the new-pilot page: letters, digits, blanks and a few signs.
     std::string pilotName = "robot";
     // Frames a race may take before the run fails (it must end by itself).
     int raceFrameCap = 40000;

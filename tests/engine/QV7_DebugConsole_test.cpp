@@ -1,5 +1,5 @@
-// The debug console: typing from the keyboard state (once per press, shift
-// and caps lock, the digit row, Ctrl held), backspace's repeat, the toggle
+// The debug console: typing the characters the keyboard's layout gives (and
+// nothing while Ctrl is held), backspace's repeat, the toggle
 // latch, the history scrolling under a fixed input line, the command table
 // (exact and contained, matched in lower case), the engine's own commands,
 // and the drawing of an open console on the null device.
@@ -23,27 +23,24 @@ class DebugConsoleTest : public ::testing::Test
         console.Init();
         console.m_Open = 1;
     }
-    // One frame with these keys down.
-    void Frame(std::initializer_list<int> down, float ms = 20.0f)
+    // One frame with these keys down and these characters typed.
+    void Frame(std::initializer_list<int> down, float ms = 20.0f, const std::string& typed = "")
     {
         uint8_t keys[256] = {};
         for (int code : down)
             keys[code] = 0x80;
         console.ReadToggle(keys);
-        console.ReadTyping(keys, ms);
+        console.ReadTyping(keys, typed, ms);
     }
+    // Characters typed in one frame, with these keys held.
+    void Type(const std::string& typed, std::initializer_list<int> held = {}) { Frame(held, 20.0f, typed); }
     // Presses and releases each key in turn.
-    void Tap(std::initializer_list<int> codes, std::initializer_list<int> held = {})
+    void Tap(std::initializer_list<int> codes)
     {
         for (int code : codes)
         {
-            std::vector<int> down(held);
-            down.push_back(code);
-            uint8_t keys[256] = {};
-            for (int c : down)
-                keys[c] = 0x80;
-            console.ReadTyping(keys, 20.0f);
-            Frame(held);
+            Frame({code});
+            Frame({});
         }
     }
     std::string History(int line) const { return console.m_Lines[line]; }
@@ -51,31 +48,26 @@ class DebugConsoleTest : public ::testing::Test
     QV7_DebugConsole console;
 };
 
-TEST_F(DebugConsoleTest, KeysTypeOncePerPressWithShiftCapsLockAndTheDigitRow)
+TEST_F(DebugConsoleTest, ItTypesTheLayoutsCharactersButNothingWhileCtrlIsDown)
 {
-    Tap({DIK_M, DIK_A, DIK_G});
-    EXPECT_EQ(console.InputText(), "mag");
-    // Held down over many frames: once.
-    for (int i = 0; i < 10; ++i)
-        Frame({DIK_I});
-    Frame({});
-    EXPECT_EQ(console.InputText(), "magi");
-    Tap({DIK_C}, {DIK_LSHIFT});
-    Tap({DIK_SPACE});
-    Tap({DIK_1, DIK_2, DIK_3, DIK_4, DIK_5, DIK_8, DIK_0});
-    Tap({DIK_1, DIK_0}, {DIK_RSHIFT});
-    Tap({DIK_ADD, DIK_SUBTRACT, DIK_DIVIDE, DIK_MULTIPLY});
-    Tap({DIK_Q}, {DIK_CAPITAL});
+    Type("mag");
+    Type("iC &@'(!)10+-/*Q");
     EXPECT_EQ(console.InputText(), "magiC &@'(!)10+-/*Q");
-    // Nothing is typed while Ctrl is down.
-    Tap({DIK_X}, {DIK_LCONTROL});
+    // Only what the commands need is taken.
+    Type("#_\xE9.");
+    EXPECT_EQ(console.InputText(), "magiC &@'(!)10+-/*Q");
+    // Keys without characters type nothing.
+    Frame({DIK_X, DIK_1});
+    EXPECT_EQ(console.InputText(), "magiC &@'(!)10+-/*Q");
+    // Ctrl is the toggle's key: nothing is typed while it is down.
+    Type("x", {DIK_LCONTROL});
+    Type("x", {DIK_RCONTROL});
     EXPECT_EQ(console.InputText(), "magiC &@'(!)10+-/*Q");
 }
 
 TEST_F(DebugConsoleTest, BackspaceRepeatsAfterHalfASecondAndKeepsThePrompt)
 {
-    for (int i = 0; i < 30; ++i)
-        Tap({DIK_A});
+    Type(std::string(30, 'a'));
     Frame({DIK_BACK}, 20.0f); // the press: one
     EXPECT_EQ(console.InputText().size(), 29u);
     Frame({DIK_BACK}, 470.0f); // 490 ms held: no repeat yet
@@ -109,7 +101,7 @@ TEST_F(DebugConsoleTest, CtrlAndKeypadStarToggleOncePerPress)
 
 TEST_F(DebugConsoleTest, TheHistoryScrollsUnderAFixedInputLine)
 {
-    Tap({DIK_A});
+    Type("a");
     for (int i = 0; i < 30; ++i)
         console.Print("line %d", i);
     EXPECT_EQ(History(0), "line 7");
@@ -148,13 +140,13 @@ TEST_F(DebugConsoleTest, EnterRunsTheLineInLowerCaseAndPrintsTheReply)
 {
     // "CLS" typed with Caps Lock clears the console.
     console.Print("old");
-    Tap({DIK_C, DIK_L, DIK_S}, {DIK_CAPITAL});
+    Type("CLS");
     EXPECT_EQ(console.InputText(), "CLS");
     Tap({DIK_RETURN});
     for (int i = 0; i < QV7_DebugConsole::kLines; ++i)
         EXPECT_EQ(History(i), "> ") << i;
 
-    Tap({DIK_X});
+    Type("x");
     Tap({DIK_RETURN});
     EXPECT_EQ(History(21), "> x");
     EXPECT_EQ(History(22), "> Unknown Command");
@@ -176,16 +168,15 @@ TEST_F(DebugConsoleTest, EnterRunsTheLineInLowerCaseAndPrintsTheReply)
     EXPECT_EQ(History(22), "> done");
 }
 
-TEST_F(DebugConsoleTest, AHeldKeyTypesAgainOnlyOnAnEmptyLine)
+TEST_F(DebugConsoleTest, AHeldEnterRunsTheLineOnce)
 {
-    Tap({DIK_B});
-    // Enter while B is still held: the new, empty line takes B again.
-    Frame({DIK_B});
-    Frame({DIK_B, DIK_RETURN});
-    Frame({DIK_B});
-    EXPECT_EQ(console.InputText(), "b");
-    Frame({DIK_B});
-    EXPECT_EQ(console.InputText(), "b");
+    Type("x");
+    for (int i = 0; i < 5; ++i)
+        Frame({DIK_RETURN});
+    Type("y", {DIK_RETURN});
+    EXPECT_EQ(History(22), "> Unknown Command");
+    EXPECT_EQ(History(21), "> x");
+    EXPECT_EQ(console.InputText(), "y");
 }
 
 class DebugConsoleEngineTest : public enginetest::EngineFixture

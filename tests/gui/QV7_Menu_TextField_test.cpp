@@ -1,6 +1,7 @@
-// The text field through the real page loop (screen-loop harness): the key
-// table with and without Shift, one character per press, the maximum length
-// and the fit flag, Backspace and its repeat, focus rules and the caret.
+// The text field through the real page loop (screen-loop harness): the
+// characters a keyboard's layout types (on AZERTY and QWERTZ keyboards as on
+// QWERTY ones), the characters it takes, the maximum length and the fit
+// flag, Backspace and its repeat, focus rules and the caret.
 #include "gui/QV7_Menu_TextField.h"
 
 #include "engine/QV7_FrameManager.h"
@@ -48,6 +49,14 @@ ScriptedFrame Keys(std::vector<int> keys, uint32_t ms = 20)
     return frame;
 }
 
+// A key press as a layout gives it: the key at its place and its character.
+ScriptedFrame Typed(std::vector<int> keys, const std::string& text)
+{
+    ScriptedFrame frame = Keys(std::move(keys));
+    frame.text = text;
+    return frame;
+}
+
 class TextFieldTest : public ::testing::Test
 {
   protected:
@@ -61,9 +70,15 @@ class TextFieldTest : public ::testing::Test
     }
     void Focus() { harness.Play(screentest::ClickAt(150, 110)); }
     // A press of the keys for one frame, then a frame with nothing held.
-    void Type(const std::vector<int>& keys)
+    void Press(const std::vector<int>& keys)
     {
         harness.Step(Keys(keys));
+        harness.Step(Keys({}));
+    }
+    // Characters typed in one frame, then a frame with nothing.
+    void Type(const std::string& text)
+    {
+        harness.Step(Typed({}, text));
         harness.Step(Keys({}));
     }
     // Glyphs of every text drawn in one idle frame.
@@ -84,66 +99,81 @@ class TextFieldTest : public ::testing::Test
     QV7_Menu_Text* field = nullptr;
 };
 
-TEST_F(TextFieldTest, TheKeyTableTypesItsTextsWithAndWithoutShift)
+// The field types what the layout gives, and takes letters, digits, the
+// space and the signs of names; anything else (signs the fonts may not
+// draw, letters beyond ASCII) is left out.
+TEST_F(TextFieldTest, ItTypesTheLayoutsCharactersThatItTakes)
 {
     struct Case
     {
-        std::vector<int> keys;
         const char* typed;
+        const char* kept;
     };
     const Case cases[] = {
-        {{DIK_A}, "a"},
-        {{DIK_LSHIFT, DIK_A}, "A"},
-        {{DIK_RSHIFT, DIK_Q}, "Q"},
-        {{DIK_CAPITAL, DIK_M}, "M"},
-        {{DIK_1}, "&"},
-        {{DIK_LSHIFT, DIK_1}, "1"},
-        {{DIK_2}, "@"},
-        {{DIK_3}, ""},
-        {{DIK_4}, "'"},
-        {{DIK_0}, ")"},
-        {{DIK_NUMPAD7}, "7"},
-        {{DIK_LSHIFT, DIK_NUMPAD0}, "0"},
-        {{DIK_COMMA}, ","},
-        {{DIK_LSHIFT, DIK_COMMA}, "?"},
-        {{DIK_PERIOD}, ";"},
-        {{DIK_SLASH}, ":"},
-        {{DIK_LSHIFT, DIK_SLASH}, "/"},
-        {{DIK_MULTIPLY}, "*"},
-        {{DIK_DECIMAL}, "."},
-        {{DIK_SPACE}, " "},
-        {{DIK_F1}, ""},
-        // Two keys in one frame: in the table's order (A comes before Z).
-        {{DIK_Z, DIK_A}, "az"},
+        {"a", "a"},     {"A", "A"}, {"Zz09", "Zz09"}, {"&@'(!)", "&@'(!)"}, {"?,.;/:", "?,.;/:"},
+        {"+-*", "+-*"}, {" ", " "}, {"#_~", ""},      {"\xE9t\xE9", "t"},   {"\t\r\n", ""},
     };
     Start();
     Focus();
     for (const Case& c : cases)
     {
         std::snprintf(field->m_Text, sizeof(field->m_Text), "x");
-        Type(c.keys);
-        EXPECT_EQ(std::string(field->m_Text), std::string("x") + c.typed) << "typing " << c.typed;
+        Type(c.typed);
+        EXPECT_EQ(std::string(field->m_Text), std::string("x") + c.kept) << "typing " << c.typed;
     }
 }
 
-TEST_F(TextFieldTest, AHeldKeyTypesOnce)
+// The keys go down at their places on the keyboard; the layout says what
+// they type. A name typed on an AZERTY or QWERTZ keyboard comes out as its
+// keys are labelled, not as a QWERTY keyboard would label their places.
+TEST_F(TextFieldTest, AzertyAndQwertzKeyboardsTypeWhatTheirKeysShow)
+{
+    struct Layout
+    {
+        const char* name;
+        std::vector<ScriptedFrame> presses;
+        const char* typed;
+    };
+    const Layout layouts[] = {
+        // AZERTY: A and Q, Z and W trade places; M lies where QWERTY has ';'.
+        {"AZERTY",
+         {Typed({DIK_Q}, "a"), Typed({DIK_W}, "z"), Typed({DIK_SEMICOLON}, "m"), Typed({DIK_A}, "q"),
+          Typed({DIK_LSHIFT, DIK_1}, "1"), Typed({DIK_1}, "&")},
+         "azmq1&"},
+        // QWERTZ: Y and Z trade places.
+        {"QWERTZ", {Typed({DIK_Z}, "y"), Typed({DIK_Y}, "z"), Typed({DIK_LSHIFT, DIK_Z}, "Y")}, "yzY"},
+    };
+    Start();
+    Focus();
+    for (const Layout& layout : layouts)
+    {
+        std::snprintf(field->m_Text, sizeof(field->m_Text), "x");
+        for (const ScriptedFrame& press : layout.presses)
+        {
+            harness.Step(press);
+            harness.Step(Keys({}));
+        }
+        EXPECT_EQ(std::string(field->m_Text), std::string("x") + layout.typed) << layout.name;
+    }
+}
+
+// Keys that are no characters stay keys: a place on the keyboard pressed
+// without a character types nothing, however long it is held.
+TEST_F(TextFieldTest, KeysWithoutCharactersTypeNothing)
 {
     Start();
     Focus();
     for (int i = 0; i < 5; ++i)
-        harness.Step(Keys({DIK_A}));
-    EXPECT_STREQ(field->m_Text, "xa");
-    harness.Step(Keys({}));
-    Type({DIK_A});
-    EXPECT_STREQ(field->m_Text, "xaa");
+        harness.Step(Keys({DIK_A, DIK_1, DIK_SPACE, DIK_F1}));
+    EXPECT_STREQ(field->m_Text, "x");
 }
 
 TEST_F(TextFieldTest, AFieldAtItsMaximumLengthIgnoresFurtherKeys)
 {
     Start(3);
     Focus();
-    for (int key : {DIK_A, DIK_S, DIK_D})
-        Type({key});
+    Type("as");
+    Type("d");
     EXPECT_STREQ(field->m_Text, "xas");
 }
 
@@ -153,8 +183,7 @@ TEST_F(TextFieldTest, TheFitFlagRefusesCharactersPastTheFieldsWidth)
     field->m_Right = 140; // 40 pixels: five 8-pixel glyphs
     field->m_Fit = 1;
     harness.Play(screentest::ClickAt(120, 110));
-    for (int key : {DIK_A, DIK_S, DIK_D, DIK_F, DIK_G})
-        Type({key});
+    Type("asdfg");
     EXPECT_STREQ(field->m_Text, "xasdf");
 }
 
@@ -179,7 +208,7 @@ TEST_F(TextFieldTest, BackspaceDeletesOnceThenRepeatsEvery200MsAfterHalfASecond)
     EXPECT_EQ(lengths[48], 6u);
     // Let go and press again: one at once.
     harness.Step(Keys({}));
-    Type({DIK_BACK});
+    Press({DIK_BACK});
     EXPECT_EQ(std::strlen(field->m_Text), 5u);
 }
 
@@ -187,36 +216,27 @@ TEST_F(TextFieldTest, BackspaceOnAnEmptyFieldDoesNothing)
 {
     Start();
     Focus();
-    Type({DIK_BACK});
+    Press({DIK_BACK});
     EXPECT_STREQ(field->m_Text, "");
-    Type({DIK_BACK});
+    Press({DIK_BACK});
     EXPECT_STREQ(field->m_Text, "");
-    Type({DIK_B});
+    Type("b");
     EXPECT_STREQ(field->m_Text, "b");
 }
 
-TEST_F(TextFieldTest, OnlyTheFocusedFieldTypesAndAKeyHeldWhileFocusingDoesNot)
+TEST_F(TextFieldTest, OnlyTheFocusedFieldTypes)
 {
     Start();
-    Type({DIK_A});
+    Type("a");
     EXPECT_STREQ(field->m_Text, "x");
-
-    // A held through the click that gives the focus.
-    ScriptedFrame press = Keys({DIK_A});
-    press.x = 150;
-    press.y = 110;
-    press.left = true;
-    ScriptedFrame release = press;
-    release.left = false;
-    harness.Play({Keys({DIK_A}), press, release, Keys({DIK_A})});
+    Focus();
     EXPECT_EQ(field->m_Page->m_Focused, field);
-    EXPECT_STREQ(field->m_Text, "x");
-    Type({DIK_S});
+    Type("s");
     EXPECT_STREQ(field->m_Text, "xs");
 
     // Focus elsewhere: typing stops.
     harness.Play(screentest::ClickAt(550, 520));
-    Type({DIK_D});
+    Type("d");
     EXPECT_STREQ(field->m_Text, "xs");
 }
 
@@ -249,8 +269,8 @@ TEST_F(TextFieldTest, ResetPutsBackTheLoadedTextAndTheLimitIsBounded)
     field->m_MaxLength = 100000;
     std::snprintf(field->m_Text, sizeof(field->m_Text), "%s", std::string(258, 'z').c_str());
     Focus();
-    Type({DIK_A});
-    Type({DIK_S});
+    Type("a");
+    Type("s");
     EXPECT_EQ(std::strlen(field->m_Text), size_t(QV7_Menu_Text::kMaxLength));
 }
 } // namespace

@@ -131,6 +131,7 @@ void ScreenLoopHarness::Queue(const ScriptedFrame& frame)
             std::fill(std::begin(state.keys), std::end(state.keys), uint8_t(0));
             for (int key : frame.keys)
                 state.PressKey(key);
+            state.Type(frame.text);
             clock->Advance(frame.ms);
             if (m_Observer)
                 m_Observer();

@@ -45,6 +45,8 @@ struct ScriptedFrame
     bool right = false;
     // DirectInput scan codes held during the frame.
     std::vector<int> keys;
+    // Characters typed in the frame, as a keyboard's layout gives them.
+    std::string text;
     // Milliseconds the clock moves on in this frame.
     uint32_t ms = 20;
 };

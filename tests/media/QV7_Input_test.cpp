@@ -1,5 +1,6 @@
-// QV7_Input on the null input back-end: key and code queries, the cursor,
-// the frozen state while the graphics device is lost, and the logged paths
+// QV7_Input on the null input back-end: key and code queries, typed
+// characters, the cursor, the frozen state while the graphics device is
+// lost, and the logged paths
 // of opening, failing and re-opening the devices.
 #include "media/QV7_Input.h"
 
@@ -276,6 +277,28 @@ TEST_F(InputTest, NothingChangesWhileTheGraphicsDeviceIsLost)
     input.Poll();
     EXPECT_EQ(input.IsKeyDown(input::DIK_Q), 0);
     EXPECT_EQ(input.m_MouseX, 430.0f);
+}
+
+// Typed characters belong to the poll that read them: the next poll has
+// none, and while the device is lost they wait in the keyboard for the
+// first poll after it.
+TEST_F(InputTest, TypedCharactersLastOnePoll)
+{
+    static bool lost = false;
+    QV7_Input::s_DeviceIsLost = [] { return lost; };
+    QV7_Input input;
+    State().Type("az");
+    input.Poll();
+    EXPECT_EQ(input.m_Typed, "az");
+    input.Poll();
+    EXPECT_EQ(input.m_Typed, "");
+    lost = true;
+    State().Type("y");
+    input.Poll();
+    EXPECT_EQ(input.m_Typed, "");
+    lost = false;
+    input.Poll();
+    EXPECT_EQ(input.m_Typed, "y");
 }
 
 TEST_F(InputTest, UnreadableKeyboardOrMouseReopensEverythingOnTheSameObject)

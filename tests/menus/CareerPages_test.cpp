@@ -36,7 +36,6 @@ using namespace screentest;
 
 namespace
 {
-constexpr int kKeyA = 30, kLeftShift = 42;
 
 // Three buggy models with resale values 2100, 1000 and 700, and a part worth 300.
 BuggyDatabaseDescription HubDatabase()
@@ -98,7 +97,7 @@ TEST_F(CareerPages, ANewPilotIsCreatedSavedAndShownNewestFirstWithItsFigure)
     std::snprintf(profiles->profiles[0]->name, PROFILE_NAME_SIZE, "Old");
     Idle(40); // the main menu fades out, the page in
     Click("ID_PROFILE", "IDNEW");
-    Idle(2, {kLeftShift, kKeyA}); // typing "A"
+    Type("A");
     Idle(2);
     Click("ID_PROFILE_CREATE", "IDHWND504"); // female
     Click("ID_PROFILE_CREATE", "IDOK");

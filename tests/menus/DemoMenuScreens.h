@@ -50,6 +50,16 @@ class DemoMenuScreens : public ::testing::Test
             h.Queue(frame);
         }
     }
+    // One frame in which the keyboard's layout types text, then one with nothing.
+    void Type(const std::string& text)
+    {
+        screentest::ScriptedFrame frame;
+        frame.x = 790;
+        frame.y = 590;
+        frame.text = text;
+        h.Queue(frame);
+        Idle(1);
+    }
     // A click in the middle of a control of the demo's page (not its picture or label).
     void Click(const std::string& pageId, const std::string& controlId, int dx = 0)
     {

@@ -96,17 +96,40 @@ class OptionsPages : public DemoMenuScreens
                 }
             });
     }
+    // On the custom tab: texture filtering to the slider's right end (16X on
+    // the null device), anti-aliasing to its left ("Off"); then away from the
+    // page, by its Main menu button or by closing the window.
+    void SetTheCustomSlidersAndLeave(bool byMainMenu)
+    {
+        Idle(40);
+        Click("ID_OPTIONS_GRAPHICS", "IDCUSTOM");
+        Idle(3);
+        Click("ID_OPTIONS_GRAPHICS_CUSTOM", "IDSLI2", 155);
+        Idle(3);
+        Click("ID_OPTIONS_GRAPHICS_CUSTOM", "IDSLI1", -155);
+        Idle(3);
+        if (byMainMenu)
+        {
+            Click("ID_OPTIONS_GRAPHICS_CUSTOM", "IDBACKTOMAINMENU");
+            Idle(40); // the tab fades out, the main menu in
+        }
+        h.CloseAfterScript();
+        RunOptionsPage(255.0f);
+    }
     CountedSaves saves;
 };
 
-TEST_F(OptionsPages, TheBestPresetWritesDetailAntiAliasingAndClearsEveryForcedFlag)
+TEST_F(OptionsPages, APresetClickIsOneSaveAndTheBestWritesDetailAntiAliasingAndClearsEveryForcedFlag)
 {
     Settings().force_Shadow = 1;
     Idle(40);
+    Click("ID_OPTIONS_GRAPHICS", "IDOPTIONBOX2");
+    Idle(3);
     Click("ID_OPTIONS_GRAPHICS", "IDOPTIONBOX5");
     Idle(2);
     h.CloseAfterScript();
     RunOptionsPage(255.0f);
+    EXPECT_EQ(saves.renames, 2) << "one whole-file save per preset";
     EXPECT_EQ(Written("Options", "Detail"), 4);
     EXPECT_EQ(Written("Custom", "FSAA"), 2);
     EXPECT_EQ(Written("Custom", "FSAF"), 2);
@@ -171,6 +194,62 @@ TEST_F(OptionsPages, AClickOnTheCustomTabStoresItsElevenKeysInOneSave)
     EXPECT_EQ(saves.renames, 1);
     EXPECT_EQ(Written("Custom", "force_Shadow"), Settings().force_Shadow);
     EXPECT_NE(Written("Custom", "FSAF"), -999);
+}
+
+TEST_F(OptionsPages, TheCustomSlidersAreKeptWhenThePlayerLeavesByMainMenu)
+{
+    win::WritePrivateProfileStringA("Custom", "FSAA", "4", g_programDir + "Settings.ini");
+    SetTheCustomSlidersAndLeave(true);
+    EXPECT_EQ(Written("Custom", "FSAF"), 16);
+    EXPECT_EQ(Written("Custom", "FSAA"), 0);
+    EXPECT_EQ(Settings().FSAF, 16);
+    EXPECT_EQ(Settings().FSAA, 0);
+    EXPECT_EQ(Written("Options", "Detail"), -1);
+    EXPECT_EQ(pages.back(), "ID_MAIN_MENU") << "left through the fade to the main menu";
+}
+
+TEST_F(OptionsPages, TheCustomSlidersAreKeptWhenTheWindowIsClosed)
+{
+    SetTheCustomSlidersAndLeave(false);
+    EXPECT_EQ(Written("Custom", "FSAF"), 16);
+    EXPECT_EQ(Written("Custom", "FSAA"), 0);
+}
+
+// A knob dragged and let go: the volume it shows is the one saved, though
+// the click guard still held the press that began the drag.
+TEST_F(OptionsPages, DraggedVolumesAreSavedWhereTheKnobsAreLetGo)
+{
+    Idle(40);
+    Click("ID_OPTIONS_GRAPHICS", "IDSOUNDMUSIC");
+    Idle(3);
+    // The sliders run from x 300 to 700 with a 12-pixel knob: 388 pixels of travel.
+    const struct
+    {
+        float y, fromX, toX;
+    } drags[] = {{246.0f, 320.0f, 600.0f}, {316.0f, 650.0f, 400.0f}};
+    for (const auto& drag : drags)
+    {
+        screentest::ScriptedFrame held;
+        held.left = true;
+        held.y = drag.y;
+        for (int step = 0; step <= 10; ++step)
+        {
+            held.x = drag.fromX + (drag.toX - drag.fromX) * float(step) / 10.0f;
+            h.Queue(held);
+        }
+        screentest::ScriptedFrame up = held;
+        up.left = false;
+        h.Queue(up);
+        Idle(3);
+    }
+    Click("ID_OPTIONS_SOUND_MUSIC", "IDBACKTOMAINMENU");
+    Idle(3);
+    h.CloseAfterScript();
+    RunOptionsPage(255.0f);
+    EXPECT_EQ(Written("Sound", "SoundVolume"), (600 - 300 - 6) * 100 / 388);
+    EXPECT_EQ(Written("Sound", "MusicVolume"), (400 - 300 - 6) * 100 / 388);
+    EXPECT_EQ(Settings().SoundVolume, Written("Sound", "SoundVolume"));
+    EXPECT_EQ(Settings().MusicVolume, Written("Sound", "MusicVolume"));
 }
 
 // A throttle rests far from its centre: on a row that does not drive, a

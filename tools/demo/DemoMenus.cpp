@@ -66,9 +66,9 @@ void AddTitle(MenuPageRecord& page, const std::string& text)
 MenuPageRecord LoadingPage()
 {
     MenuPageRecord page = Page("ID_LOADING_GAME", kLoadingPage, demo::kLoadingBackdropId);
-    // Below the backdrop's own "Loading" line.
-    page.controls.push_back(
-        Caption("IDLOADINGTEXT", 144, 440, 656, 470, demo::kMenuFontId, kTextColour, "Loading..."));
+    // Below the backdrop's own "Loading" line. No text of its own: the
+    // loading steps draw their captions in its place and font.
+    page.controls.push_back(Caption("IDLOADINGTEXT", 144, 440, 656, 470, demo::kMenuFontId, kTextColour, ""));
     page.controls.push_back(Picture("IDPROGRESSFRAME", 144, 550, 656, 582, demo::kProgressFrameId));
     page.controls.push_back(Progress("IDPROGRESSBAR", 144, 550, 656, 582, demo::kProgressFillId, 0.0f));
     return page;

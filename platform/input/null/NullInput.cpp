@@ -58,6 +58,14 @@ class NullKeyboard : public Keyboard
         std::memcpy(keys, s_state.keys, 256);
         return DI_OK;
     }
+    HRESULT GetTypedText(std::string& text) override
+    {
+        text.clear();
+        if (!m_Acquired)
+            return DIERR_NOTACQUIRED;
+        text.swap(s_state.typed);
+        return DI_OK;
+    }
 
   private:
     bool m_Acquired = false;

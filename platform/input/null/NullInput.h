@@ -70,6 +70,10 @@ struct NullJoystick
 struct NullInputState
 {
     uint8_t keys[256] = {};
+    // Characters the keyboard's layout typed, taken by the next typed-text
+    // read. There is no layout here: a test or a script puts in what a
+    // layout would give for the keys it presses.
+    std::string typed;
     // Reported by the next mouse read; the movement is then cleared, the
     // buttons stay.
     MouseState mouse;
@@ -86,6 +90,7 @@ struct NullInputState
     int keyboardReads = 0;
 
     void PressKey(int code) { keys[code & 0xFF] = 0x80; }
+    void Type(const std::string& text) { typed += text; }
     void ReleaseKey(int code) { keys[code & 0xFF] = 0; }
     void Fail(Call call, bool fail = true) { failing[int(call)] = fail; }
     bool Fails(Call call) const { return failing[int(call)]; }

@@ -38,7 +38,8 @@ bool ParseInt(const std::string& word, int low, int high, int& value)
 
 std::string Upper(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return text;
 }
 
@@ -70,6 +71,19 @@ class LineReader
         return "unknown command '" + command + "'";
     }
 
+    // text: the line after the command, its comment and trailing blanks off.
+    std::string Type(const std::string& text)
+    {
+        if (text.empty())
+            return "type takes the text to type";
+        for (char c : text)
+            if (c < ' ' || c > '~')
+                return "type takes printable ASCII text";
+        Append(1, {}, false, text);
+        Append(1, {});
+        return "";
+    }
+
   private:
     bool Number(const std::vector<std::string>& words, int low, int high, int& value) const
     {
@@ -79,7 +93,8 @@ class LineReader
     bool Move(const std::vector<std::string>& words, size_t first)
     {
         int x = 0, y = 0;
-        if (words.size() != first + 2 || !ParseInt(words[first], 0, 799, x) || !ParseInt(words[first + 1], 0, 599, y))
+        if (words.size() != first + 2 || !ParseInt(words[first], 0, 799, x) ||
+            !ParseInt(words[first + 1], 0, 599, y))
             return false;
         m_X = x;
         m_Y = y;
@@ -110,9 +125,11 @@ class LineReader
         return "";
     }
 
-    void Append(int count, const std::vector<int>& keys, bool leftButton = false)
+    void Append(int count, const std::vector<int>& keys, bool leftButton = false,
+                const std::string& text = {})
     {
         ScriptFrame frame;
+        frame.text = text;
         frame.ms = uint32_t(m_Ms);
         frame.cursorX = m_X;
         frame.cursorY = m_Y;
@@ -135,6 +152,20 @@ std::vector<std::string> Words(const std::string& line)
     for (std::string word; stream >> word;)
         words.push_back(word);
     return words;
+}
+
+// What follows the command word of a line, as written: blanks inside are kept,
+// the comment and the blanks before it and at the end are not.
+std::string RestOfLine(const std::string& line)
+{
+    std::string code = line.substr(0, line.find('#'));
+    const size_t command = code.find_first_not_of(" \t");
+    const size_t after = code.find_first_of(" \t", command);
+    if (after == std::string::npos)
+        return "";
+    code = code.substr(after + 1);
+    code.erase(code.find_last_not_of(" \t\r") + 1);
+    return code;
 }
 } // namespace
 
@@ -161,7 +192,7 @@ ParsedScript ParseInputScript(const std::string& text)
             continue;
         if (words[0] == "close" && words.size() == 1)
             break;
-        const std::string error = reader.Read(words);
+        const std::string error = words[0] == "type" ? reader.Type(RestOfLine(line)) : reader.Read(words);
         if (!error.empty())
         {
             script.steps.clear();

@@ -7,6 +7,9 @@
 //   click [X Y]   (moving first) the left button down for one frame, up for the next
 //   press KEY [N] KEY held for N frames (default 1), then released for one; KEY is
 //                 a scan-code number or a key name (ESCAPE, RETURN, SPACE, F11, ...)
+//   type TEXT     the characters of TEXT (the rest of the line, printable ASCII
+//                 but '#') typed in one frame, as a keyboard's layout gives them,
+//                 then one frame with nothing; no key goes down
 //   close         the end: the window is closed, as the player would close it
 //
 // The end of the script closes the window too, so a run never waits for a
@@ -26,6 +29,8 @@ struct ScriptFrame
     int cursorY = 300;
     bool leftButton = false;
     std::vector<int> keys;
+    // Characters typed in the frame, as the keyboard's layout gives them.
+    std::string text;
 };
 
 // One frame repeated count times.

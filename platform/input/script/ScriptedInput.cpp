@@ -47,6 +47,7 @@ void Apply(const ScriptFrame& frame)
         key = 0;
     for (int code : frame.keys)
         state.PressKey(code);
+    state.Type(frame.text);
     state.mouse.rgbButtons[0] = frame.leftButton ? 0x80 : 0;
     state.hasCursor = true;
     state.cursorX = frame.cursorX;

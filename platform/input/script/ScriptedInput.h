@@ -15,8 +15,8 @@ namespace input::script
 // QV7_INPUT_SCRIPT is set.
 bool Requested();
 // Reads and parses the script (once; later calls do nothing) and puts the
-// manual clock in place: call it before anything measures time. A script that cannot be read or parsed is reported
-// on stderr and runs as an empty script, so the window closes at once.
+// manual clock in place: call it before anything measures time. A script that cannot be read or parsed is
+// reported on stderr and runs as an empty script, so the window closes at once.
 void Start();
 // The same with the script's text itself (for programs that play the game
 // in-process): the input layer's null back-end must then be chosen by
@@ -38,7 +38,7 @@ struct FrameEvents
     bool leftButtonDown = false;
 };
 // The frame gate calls this once per drawn frame while a script runs: the
-// next frame's cursor, buttons and keys go into the null input's state and
+// next frame's cursor, buttons, keys and typed text go into the null input's state and
 // the clock moves on by its milliseconds.
 FrameEvents AdvanceFrame();
 // A script was started.

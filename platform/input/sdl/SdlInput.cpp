@@ -3,9 +3,11 @@
 
 #include "platform/input/sdl/ScancodeTable.h"
 #include "platform/input/sdl/SdlJoystick.h"
+#include "platform/input/sdl/TypedText.h"
 
 #include <SDL.h>
 #include <cstring>
+#include <string>
 
 namespace input::sdl
 {
@@ -17,6 +19,9 @@ constexpr int32_t kWheelDelta = 120;
 class SdlKeyboard : public Keyboard
 {
   public:
+    SdlKeyboard() { SDL_AddEventWatch(&SdlKeyboard::WatchText, this); }
+    ~SdlKeyboard() override { SDL_DelEventWatch(&SdlKeyboard::WatchText, this); }
+
     HRESULT SetDataFormat(DataFormat format) override
     {
         return format == DataFormat::Keyboard ? DI_OK : DIERR_INVALIDPARAM;
@@ -24,12 +29,24 @@ class SdlKeyboard : public Keyboard
     HRESULT SetCooperativeLevel(void*, uint32_t) override { return DI_OK; }
     HRESULT Acquire() override
     {
+        // SDL sends text events only while text input is on.
+        if (!SDL_IsTextInputActive())
+            SDL_StartTextInput();
         m_Acquired = true;
         return DI_OK;
     }
     HRESULT Unacquire() override
     {
         m_Acquired = false;
+        m_Text.Clear();
+        return DI_OK;
+    }
+    HRESULT GetTypedText(std::string& text) override
+    {
+        text.clear();
+        if (!m_Acquired)
+            return DIERR_NOTACQUIRED;
+        text = m_Text.Read();
         return DI_OK;
     }
     HRESULT Poll() override { return m_Acquired ? DI_NOEFFECT : DIERR_NOTACQUIRED; }
@@ -50,7 +67,17 @@ class SdlKeyboard : public Keyboard
     }
 
   private:
+    // SDL keeps no typed text, so the text events are gathered as they are pumped.
+    static int WatchText(void* self, SDL_Event* event)
+    {
+        auto* keyboard = static_cast<SdlKeyboard*>(self);
+        if (keyboard->m_Acquired)
+            keyboard->m_Text.Take(*event);
+        return 0;
+    }
+
     bool m_Acquired = false;
+    TypedText m_Text;
 };
 
 class SdlMouse : public Mouse

@@ -8,7 +8,8 @@ using namespace input::script;
 
 namespace
 {
-// The frames written out one by one: "ms:x,y:L:keys" each.
+// The frames written out one by one: "ms:x,y:L:keys" each, then the typed
+// text in quotes when there is some.
 std::vector<std::string> Expand(const ParsedScript& script)
 {
     std::vector<std::string> frames;
@@ -20,6 +21,8 @@ std::vector<std::string> Expand(const ParsedScript& script)
                                std::to_string(f.cursorY) + ":" + (f.leftButton ? "L" : "-") + ":";
             for (int key : f.keys)
                 text += std::to_string(key) + " ";
+            if (!f.text.empty())
+                text += "\"" + f.text + "\"";
             frames.push_back(text);
         }
     return frames;
@@ -41,13 +44,29 @@ TEST(InputScript, CommandsBecomeFrames)
                                                  "wait 1000\n");
     ASSERT_EQ(script.error, "");
     const std::vector<std::string> expected = {
-        "16:400,300:-:", "16:400,300:-:",                 // wait 2
-        "50:10,20:L:",   "50:10,20:-:",                   // click where the cursor was moved
-        "50:799,599:L:", "50:799,599:-:",                 // click with a move
-        "50:799,599:-:1 ", "50:799,599:-:",               // press: held one frame, then released
+        "16:400,300:-:",    "16:400,300:-:",                     // wait 2
+        "50:10,20:L:",      "50:10,20:-:",                       // click where the cursor was moved
+        "50:799,599:L:",    "50:799,599:-:",                     // click with a move
+        "50:799,599:-:1 ",  "50:799,599:-:",                     // press: held one frame, then released
         "50:799,599:-:57 ", "50:799,599:-:57 ", "50:799,599:-:", // held two frames
     };
     EXPECT_EQ(Expand(script), expected) << "close ends the script: the wait after it is not read";
+}
+
+// The text is the line after the command and one blank, as written: blanks
+// inside and at its start are typed, the comment and the end's blanks not.
+TEST(InputScript, TypeTypesTheRestOfTheLineInOneFrame)
+{
+    const ParsedScript script = ParseInputScript("type magic  opener   # a comment\n"
+                                                 "type  A&b?\r\n");
+    ASSERT_EQ(script.error, "");
+    const std::vector<std::string> expected = {
+        "16:400,300:-:\"magic  opener\"",
+        "16:400,300:-:", //
+        "16:400,300:-:\" A&b?\"",
+        "16:400,300:-:",
+    };
+    EXPECT_EQ(Expand(script), expected);
 }
 
 TEST(InputScript, KeyNamesAreTheInputLayersOwnInAnyCase)
@@ -79,6 +98,10 @@ TEST(InputScript, ABrokenScriptHasNoFramesAndNamesItsLine)
         {"press NOSUCHKEY\n", "line 1: unknown key 'NOSUCHKEY'"},
         {"press 256\n", "line 1: unknown key '256'"},
         {"press SPACE 0\n", "line 1: press takes a frame count from 1"},
+        {"type\n", "line 1: type takes the text to type"},
+        {"type   # nothing\n", "line 1: type takes the text to type"},
+        {"type na\xC3\xAFve\n", "line 1: type takes printable ASCII text"},
+        {"type a\tb\n", "line 1: type takes printable ASCII text"},
     };
     for (const auto& c : cases)
     {

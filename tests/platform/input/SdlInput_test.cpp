@@ -1,15 +1,19 @@
 // The SDL input back-end without a display or controller: the scancode
-// table, the axis and hat conversions, and a DirectInput object that opens
-// on a machine with no controller as an ordinary state.
+// table, the typed characters from SDL's text events, the axis and hat
+// conversions, and a DirectInput object that opens on a machine with no
+// controller as an ordinary state.
 #include "platform/input/DirectInput.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/input/sdl/ScancodeTable.h"
 #include "platform/input/sdl/SdlJoystick.h"
+#include "platform/input/sdl/TypedText.h"
 #include "platform/win/Backend.h"
 
 #include <SDL.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 
 using namespace input;
 
@@ -64,6 +68,83 @@ TEST(ScancodeTable, EveryMappedCodeIsADocumentedKeyAndMapsBack)
     EXPECT_GE(mapped, 104);
 }
 
+SDL_Event KeyDown(SDL_Scancode scancode, bool repeat)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = scancode;
+    event.key.repeat = repeat ? 1 : 0;
+    return event;
+}
+
+SDL_Event KeyUp(SDL_Scancode scancode)
+{
+    SDL_Event event = KeyDown(scancode, false);
+    event.type = SDL_KEYUP;
+    return event;
+}
+
+SDL_Event Text(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8);
+    return event;
+}
+
+TEST(TypedText, UTF8BecomesLatin1AndWhatItCannotHoldIsLeftOut)
+{
+    const struct
+    {
+        const char* utf8;
+        const char* latin1;
+    } cases[] = {
+        {"azerty", "azerty"},
+        {"\xC3\xA9", "\xE9"},       // é
+        {"\xC3\x9F", "\xDF"},       // ß
+        {"\xE2\x82\xAC", ""},       // the euro sign has no Latin-1 place
+        {"\xF0\x9F\x98\x80x", "x"}, // nor has an emoji
+        {"\xC1\xA1", ""},           // an overlong "a"
+        {"a\x80"
+         "b\xC3",
+         "ab"}, // a stray continuation byte, a cut sequence
+    };
+    for (const auto& c : cases)
+    {
+        std::string out;
+        sdl::AppendLatin1(c.utf8, out);
+        EXPECT_EQ(out, c.latin1) << c.utf8;
+    }
+}
+
+// The layout's characters as SDL sends them: a key's press, then its text.
+// A held key's repeats send text too, which is left out: a press types once.
+TEST(TypedText, OnePressTypesOnceAndRepeatsAreLeftOut)
+{
+    sdl::TypedText typed;
+    // AZERTY: the key at QWERTY's Q types "a"; Shift held types the capital.
+    typed.Take(KeyDown(SDL_SCANCODE_Q, false));
+    typed.Take(Text("a"));
+    typed.Take(KeyDown(SDL_SCANCODE_Q, true));
+    typed.Take(Text("a"));
+    typed.Take(KeyUp(SDL_SCANCODE_Q));
+    typed.Take(KeyDown(SDL_SCANCODE_LSHIFT, false));
+    typed.Take(KeyDown(SDL_SCANCODE_LSHIFT, true)); // Shift's own repeat
+    typed.Take(KeyDown(SDL_SCANCODE_W, false));
+    typed.Take(Text("Z"));
+    // An input method's text comes with no key of its own.
+    typed.Take(Text("\xC3\xA9"));
+    EXPECT_EQ(typed.Read(), "aZ\xE9");
+    EXPECT_EQ(typed.Read(), "");
+    // Text nobody reads stops gathering at a bound.
+    for (int i = 0; i < 100; ++i)
+    {
+        typed.Take(KeyDown(SDL_SCANCODE_A, false));
+        typed.Take(Text("xy"));
+    }
+    EXPECT_EQ(typed.Read().size(), sdl::TypedText::kMostWaiting);
+}
+
 TEST(SdlJoystickConversion, StickAndTriggerAxesReachTheWholeRange)
 {
     EXPECT_EQ(sdl::ScaleStickAxis(-32768, -1000, 1000), -1000);
@@ -103,6 +184,21 @@ TEST(SdlInput, OpensWithoutDisplayOrControllerAndReadsNoKeys)
     ASSERT_EQ(keyboard->GetState(keys), DI_OK);
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(keys[i], 0) << i;
+    // The keyboard gathers the text events SDL sends while it is acquired.
+    std::string typed;
+    SDL_Event press = KeyDown(SDL_SCANCODE_Q, false), text = Text("a");
+    SDL_PushEvent(&press);
+    SDL_PushEvent(&text);
+    ASSERT_EQ(keyboard->GetTypedText(typed), DI_OK);
+    EXPECT_EQ(typed, "a");
+    ASSERT_EQ(keyboard->Unacquire(), DI_OK);
+    SDL_PushEvent(&press);
+    SDL_PushEvent(&text);
+    EXPECT_EQ(keyboard->GetTypedText(typed), DIERR_NOTACQUIRED);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    ASSERT_EQ(keyboard->GetTypedText(typed), DI_OK);
+    EXPECT_EQ(typed, "") << "typed while let go of: not the game's";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     std::unique_ptr<Mouse> mouse;
     ASSERT_EQ(directInput->CreateMouse(mouse), DI_OK);

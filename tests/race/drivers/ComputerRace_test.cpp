@@ -1,9 +1,11 @@
 // A headless race of computer drivers: six buggies, every one armed with all
 // five weapons, a shield and a jammer, drive a lap of the demo islands under
 // ODE, fighting all the way. Nothing may turn NaN or sink under the ground;
-// every racer finishes, shots are fired and hits taken. Every fifth
-// waypoint stands in for a checkpoint: reaching it restarts the buggy's time
-// since its last checkpoint, and a respawn puts the buggy back there.
+// every racer finishes in about the time and with about the respawns the
+// drivers need today, shots are fired and hits taken. Every fifth waypoint
+// stands in for a checkpoint: a record with one marker on it, facing along
+// the road, that the racer passes on reaching the waypoint; the drivers'
+// own respawn rules put a buggy back at its last one.
 #include "race/drivers/QV7_AIController.h"
 
 #include "platform/io/BinaryReader.h"
@@ -11,6 +13,7 @@
 #include "race/combat/ProjectileRecord.h"
 #include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
+#include "race/track/CheckpointRecord.h"
 #include "race/track/QV7_WaypointList.h"
 #include "shell/QV7_Globals.h"
 #include "tests/race/drivers/RacerTestSupport.h"
@@ -48,13 +51,12 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
             BuildWaypointFile(demo::DemoWaypoints(GetParam(), demo::DemoIslandHeightfield(GetParam())))
                 .Bytes());
         path.Read(file, "Map.wap");
-        s_Path = &path;
         s_Progress.clear();
-        s_UsedAt.assign(size_t(path.Count()), -1.0e9f);
-        s_Now = 0.0f;
+        MakeCheckpoints();
         race.racers = &group.racers;
         race.waypoints = &path;
         race.waterLevel = s_Water;
+        race.groundHeight = [this](float x, float z) { return land->GetHeight(x, z); };
         race.difficulty = 2;
         s_Race = &race;
         g_tally = Tally{};
@@ -92,51 +94,75 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
         racer.Weapons().muzzleB = at + 120.0f * forward + D3DXVECTOR3(0, 20, 0);
         racer.Weapons().fireDirection = forward;
     }
-    // As a checkpoint does: a waypoint used for a respawn under 1600 ms ago
-    // makes a request (not a forced one) wait.
-    static RespawnAnswer RespawnAtLastWaypoint(QV7_Buggy& racer, bool forced, D3DXVECTOR3* at, float* yaw)
-    {
-        Progress& p = s_Progress[size_t(racer.serial - 1)];
-        const int last = p.checkpoint;
-        if (last < 0)
-            return RESPAWN_NO_CHECKPOINT;
-        float& used = s_UsedAt[size_t(last)];
-        if (!forced && s_Now - used <= 1600.0f)
-            return RESPAWN_WAIT;
-        used = s_Now;
-        const WaypointRecord& w = *s_Path->Waypoint(last);
-        *at = w.position;
-        *yaw = std::atan2(w.next->position.x - w.position.x, w.next->position.z - w.position.z);
-        ComputerControllerOf(racer)->currentWaypoint = s_Path->Waypoint(last);
-        p.last = last;
-        return RESPAWN_READY;
-    }
     static constexpr int kCheckpointEvery = 5;
+    // A checkpoint on every fifth waypoint: its marker on the waypoint,
+    // turned along the road to the next one.
+    void MakeCheckpoints()
+    {
+        checkpoints.assign(size_t(path.Count()), CheckpointRecord{});
+        for (int i = 0; i < path.Count(); i += kCheckpointEvery)
+        {
+            const WaypointRecord& w = *path.Waypoint(i);
+            const float yaw =
+                std::atan2(w.next->position.x - w.position.x, w.next->position.z - w.position.z);
+            checkpoints[size_t(i)].markers.push_back({w.position.x, w.position.y, w.position.z, yaw});
+            checkpoints[size_t(i)].sincePassed = 1.0e9f;
+        }
+    }
     struct Progress
     {
         int last = -1;
         int checkpoint = -1;
+        int respawns = 0;
         // Waypoints passed in order at least once; the lap is done at all of them.
         std::vector<bool> passed;
         int reached = 0;
         float lapMs = 0.0f;
     };
+    // The waypoint the racer is on counts when it lies a little ahead of the
+    // last one (a short stretch may be crossed within a step), with the ones
+    // stepped over; a respawn takes the racer back to its last checkpoint's
+    // waypoint.
     void Track(QV7_Buggy& racer, Progress& p)
     {
-        const WaypointRecord* w = ComputerControllerOf(racer)->currentWaypoint;
+        constexpr int kMostAhead = 3;
+        const QV7_AIController& driver = *ComputerControllerOf(racer);
+        if (driver.respawnCount != p.respawns)
+            p.respawns = driver.respawnCount, p.last = p.checkpoint;
+        const WaypointRecord* w = driver.currentWaypoint;
         const int index = w ? path.IndexOf(w) : -1;
-        if (index < 0 || (p.last >= 0 && index != (p.last + 1) % path.Count()))
+        const int count = path.Count();
+        if (index < 0)
             return;
-        p.passed.resize(size_t(path.Count()), false);
-        if (p.last >= 0 && !p.passed[size_t(index)])
-            p.passed[size_t(index)] = true, ++p.reached;
-        p.last = index;
-        if (index % kCheckpointEvery == 0 && index != p.checkpoint)
+        if (p.last < 0)
         {
-            p.checkpoint = index;
-            racer.sinceCheckpointMs = 0.0f;
-            racer.checkpointsPassed = p.reached / kCheckpointEvery;
+            p.last = index;
+            Reach(racer, p, index);
+            return;
         }
+        const int ahead = (index - p.last + count) % count;
+        if (ahead < 1 || ahead > kMostAhead)
+            return;
+        p.passed.resize(size_t(count), false);
+        for (int i = 1; i <= ahead; ++i)
+        {
+            const int at = (p.last + i) % count;
+            if (!p.passed[size_t(at)])
+                p.passed[size_t(at)] = true, ++p.reached;
+            Reach(racer, p, at);
+        }
+        p.last = index;
+    }
+    // As the checkpoint logic does when a racer passes its next checkpoint.
+    void Reach(QV7_Buggy& racer, Progress& p, int index)
+    {
+        if (index % kCheckpointEvery != 0 || index == p.checkpoint)
+            return;
+        p.checkpoint = index;
+        racer.currentCheckpoint = &checkpoints[size_t(index)];
+        racer.currentCheckpoint->sincePassed = 0.0f;
+        racer.sinceCheckpointMs = 0.0f;
+        racer.checkpointsPassed = p.reached / kCheckpointEvery;
     }
     // Every slot filled; levels by racer.
     void Arm(QV7_Buggy& racer, int index)
@@ -159,25 +185,37 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
     }
 
     static float s_Water;
-    static float s_Now;
-    static std::vector<float> s_UsedAt;
-    static const QV7_WaypointList* s_Path;
     static std::vector<Progress> s_Progress;
     static const ComputerDrivingRace* s_Race;
     std::unique_ptr<QV7_Landscape> land;
     QV7_WaypointList path;
+    std::vector<CheckpointRecord> checkpoints;
     ComputerDrivingRace race;
     QV7_DataBase_MeshObject items[7]{};
 };
 float ComputerRaceTest::s_Water = 0.0f;
-float ComputerRaceTest::s_Now = 0.0f;
-std::vector<float> ComputerRaceTest::s_UsedAt;
-const QV7_WaypointList* ComputerRaceTest::s_Path = nullptr;
 std::vector<ComputerRaceTest::Progress> ComputerRaceTest::s_Progress;
 const ComputerDrivingRace* ComputerRaceTest::s_Race = nullptr;
 
+// What the racers do on each island, with a margin over the figures of
+// today's drivers (slowest lap 134, 98 and 157 s; at most 4, 3 and 7
+// respawns for one racer, 17, 12 and 31 in all): a driver that loses its
+// way, or respawns that stall, show here long before a lap fails.
+struct IslandBars
+{
+    float slowestLapS;
+    int mostRespawns;
+    int allRespawns;
+};
+IslandBars BarsOf(int island)
+{
+    static const IslandBars kBars[3] = {{170.0f, 6, 22}, {125.0f, 5, 16}, {195.0f, 9, 38}};
+    return kBars[island - 1];
+}
+
 TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
 {
+    const IslandBars bars = BarsOf(GetParam());
     const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(GetParam());
     const float yaw = std::atan2(track[1].x - track[0].x, track[1].z - track[0].z);
     D3DXVECTOR3 start(track[0].x, 0.0f, track[0].z);
@@ -186,19 +224,19 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     for (int model : {2, 4, 2, 3, 1, 3})
     {
         QV7_Buggy& racer = AddRacer(model);
-        ComputerControllerOf(racer)->findRespawnPose = &RespawnAtLastWaypoint;
         QV7_BuggyWeapons::Of(racer)->waterLevel = []() { return s_Water; };
         racer.PlaceOnGrid(start, QV7_PhysicsGroup::kGridOffsets[index], yaw);
         Arm(racer, index++);
         s_Progress.emplace_back();
     }
     const int waypoints = path.Count();
-    const int kMaxSteps = 40000;
+    const int kMaxSteps = int(bars.slowestLapS * 1000.0f / QV7_PhysicsGroup::kStepMs) + 1;
     bool done = false;
     for (int step = 0; step < kMaxSteps && !done; ++step)
     {
         Run(1);
-        s_Now += QV7_PhysicsGroup::kStepMs;
+        for (CheckpointRecord& checkpoint : checkpoints)
+            checkpoint.sincePassed += QV7_PhysicsGroup::kStepMs;
         done = true;
         for (int i = 0; i < group.racers.count; ++i)
         {
@@ -218,13 +256,17 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
     for (const EffectInstance* effect : live.list.m_Instances)
         g_tally.hits += effect->m_FollowOwner && effect->m_AutoDelete == 1 ? 1 : 0;
     std::printf("island %d: %d shots, %d hits\n", GetParam(), g_tally.shots, g_tally.hits);
+    int allRespawns = 0;
     for (size_t i = 0; i < s_Progress.size(); ++i)
     {
         const Progress& p = s_Progress[i];
-        std::printf("  racer %zu: lap %.1f s, %d respawns\n", i + 1, double(p.lapMs) * 0.001,
-                    ComputerControllerOf(*group.racers.items[i])->respawnCount);
+        const int respawns = ComputerControllerOf(*group.racers.items[i])->respawnCount;
+        allRespawns += respawns;
+        std::printf("  racer %zu: lap %.1f s, %d respawns\n", i + 1, double(p.lapMs) * 0.001, respawns);
         EXPECT_GT(p.lapMs, 0.0f) << "racer " << i + 1 << " reached " << p.reached << " of " << waypoints;
+        EXPECT_LE(respawns, bars.mostRespawns) << "racer " << i + 1;
     }
+    EXPECT_LE(allRespawns, bars.allRespawns);
     EXPECT_GT(g_tally.shots, 0);
     EXPECT_GT(g_tally.hits, 0);
 }

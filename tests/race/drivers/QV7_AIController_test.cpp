@@ -340,27 +340,125 @@ TEST_F(ComputerRoadTest, DrivesAlongThePathAndAStuckBuggyRespawns)
     EXPECT_EQ(me->placementHold, 1);
 }
 
+// The checkpoint's own pose, as the race gives it: its first marker, ahead
+// of the buggy on the road along -x; other racers stand where the test puts
+// them while a respawn is asked for.
+class CheckpointRespawnTest : public ComputerRoadTest
+{
+  protected:
+    void SetUp() override
+    {
+        ComputerRoadTest::SetUp();
+        driver->findRespawnPose = &QV7_AIController::CheckpointRespawnPose;
+        checkpoint.markers.push_back({kPointX, 0.0f, 30000.0f, -QV7_Buggy::kQuarterTurn});
+        checkpoint.sincePassed = 5000.0f;
+        me->currentCheckpoint = &checkpoint;
+    }
+    // Another racer standing at x on the road, at rest.
+    void StandAt(float x)
+    {
+        QV7_Buggy& other = AddRacer(3);
+        other.PlaceAt(x, 40.0f, 30100.0f, -QV7_Buggy::kQuarterTurn);
+        Run(1);
+    }
+    static constexpr float kPointX = 24000.0f;
+    CheckpointRecord checkpoint;
+};
+
 // A racer respawned at a checkpoint a moment ago still stands on its point:
-// the next respawn there waits until it has moved off, instead of dropping
-// one buggy onto the other.
-TEST_F(ComputerRoadTest, ARespawnWaitsWhileAnotherRacerStandsOnItsPoint)
+// the next one is put down on the road ahead of it (the road runs along -x),
+// or behind it when the spot ahead is taken too, and without waiting.
+TEST_F(CheckpointRespawnTest, ARacerOnThePointSendsTheRespawnAheadOrBehindIt)
+{
+    const float step = QV7_AIController::kRespawnStep;
+    StandAt(kPointX + 150.0f);
+    driver->respawnRequested = 1;
+    driver->DriveFrame(11, race);
+    EXPECT_EQ(driver->respawnCount, 1);
+    EXPECT_NEAR(me->position.x, kPointX - step, 1.0f);
+    EXPECT_NEAR(me->position.z, 30000.0f, 1.0f);
+    EXPECT_NEAR(me->position.y, 150.0f, 1.0f);
+
+    StandAt(kPointX - step);
+    me->PlaceAt(28000.0f, 40.0f, 30000.0f, -QV7_Buggy::kQuarterTurn);
+    checkpoint.sincePassed = 5000.0f;
+    driver->respawnRequested = 1;
+    driver->DriveFrame(11, race);
+    EXPECT_EQ(driver->respawnCount, 2);
+    EXPECT_NEAR(me->position.x, kPointX + step, 1.0f);
+}
+
+// With every spot taken a request waits, but only a little; a drowned buggy
+// does not wait at all. Either way it goes down on the point itself.
+TEST_F(CheckpointRespawnTest, WithEverySpotTakenTheWaitIsShortAndADrownedBuggyNeverWaits)
+{
+    for (float along : {0.0f, -1.0f, 1.0f})
+        StandAt(kPointX + along * QV7_AIController::kRespawnStep);
+    driver->respawnRequested = 1;
+    const int limitFrames = int(QV7_AIController::kRespawnWaitLimitMs / 11.0f);
+    DriveFrames(limitFrames - 5);
+    EXPECT_EQ(driver->respawnCount, 0);
+    DriveFrames(10);
+    EXPECT_EQ(driver->respawnCount, 1);
+    EXPECT_NEAR(me->position.x, kPointX, 1.0f);
+
+    // Under water: put back at once.
+    checkpoint.sincePassed = 5000.0f;
+    me->PlaceAt(28000.0f, 40.0f, 30000.0f, -QV7_Buggy::kQuarterTurn);
+    race.waterLevel = 100.0f;
+    driver->DriveFrame(11, race);
+    EXPECT_EQ(driver->respawnCount, 2);
+    EXPECT_NEAR(me->position.x, kPointX, 1.0f);
+}
+
+// A spot beside the point that lies in the water is passed over, and one on
+// higher ground is lifted onto it.
+TEST_F(CheckpointRespawnTest, SpotsBesideThePointFollowTheGroundAndSkipTheWater)
+{
+    race.waterLevel = -500.0f;
+    race.groundHeight = [](float x, float) { return x < kPointX - 300.0f ? -800.0f : 120.0f; };
+    StandAt(kPointX);
+    driver->respawnRequested = 1;
+    driver->DriveFrame(11, race);
+    EXPECT_EQ(driver->respawnCount, 1);
+    EXPECT_NEAR(me->position.x, kPointX + QV7_AIController::kRespawnStep, 1.0f);
+    EXPECT_NEAR(me->position.y, 120.0f + 150.0f, 1.0f);
+}
+
+// A checkpoint passed 1600 ms ago or less keeps a request waiting; a forced
+// one goes ahead, and a ready answer restarts the checkpoint's timer.
+TEST(ComputerDriving, ACheckpointUsedUpTo1600MsAgoKeepsARequestWaiting)
 {
     CheckpointRecord checkpoint;
-    checkpoint.markers.push_back({24000.0f, 0.0f, 30000.0f, -QV7_Buggy::kQuarterTurn});
-    me->currentCheckpoint = &checkpoint;
-    QV7_Buggy& other = AddRacer(3);
-    other.PlaceAt(24150.0f, 40.0f, 30200.0f, -QV7_Buggy::kQuarterTurn);
-    Run(1);
-    driver->respawnRequested = 1;
-    DriveFrames(20);
-    EXPECT_EQ(s_Respawns, 0);
-    EXPECT_EQ(driver->respawnRequested, 1);
-    // Driven off a car's length and more: the respawn goes ahead.
-    other.PlaceAt(23000.0f, 40.0f, 30000.0f, -QV7_Buggy::kQuarterTurn);
-    Run(1);
-    DriveFrames(1);
-    EXPECT_EQ(s_Respawns, 1);
-    EXPECT_EQ(driver->respawnRequested, 0);
+    checkpoint.markers.push_back({100.0f, 20.0f, 300.0f, 0.5f});
+    QV7_Buggy racer;
+    racer.currentCheckpoint = &checkpoint;
+    struct Case
+    {
+        float sincePassed;
+        bool forced;
+        RespawnAnswer answer;
+    };
+    const Case cases[] = {
+        {1600.0f, false, RESPAWN_WAIT}, {1600.5f, false, RESPAWN_READY}, {0.0f, true, RESPAWN_READY}};
+    for (const Case& c : cases)
+    {
+        checkpoint.sincePassed = c.sincePassed;
+        D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
+        float yaw = 0.0f;
+        EXPECT_EQ(QV7_AIController::CheckpointRespawnPose(racer, c.forced, &at, &yaw), c.answer)
+            << c.sincePassed;
+        if (c.answer == RESPAWN_READY)
+        {
+            EXPECT_EQ(at, D3DXVECTOR3(100.0f, 20.0f, 300.0f));
+            EXPECT_EQ(yaw, 0.5f);
+            EXPECT_EQ(checkpoint.sincePassed, 0.0f);
+        }
+    }
+    racer.currentCheckpoint = nullptr;
+    D3DXVECTOR3 at;
+    float yaw;
+    EXPECT_EQ(QV7_AIController::CheckpointRespawnPose(racer, true, &at, &yaw), RESPAWN_NO_CHECKPOINT);
 }
 
 TEST_F(ComputerRoadTest, BrakesDownhillOnTheWheelSpinAndAboveAWaypointsSpeedLimit)

@@ -173,18 +173,62 @@ std::vector<std::pair<int, int>> LoadingFramesDrawn()
     return frames;
 }
 
+// Loading steps as (progress, caption).
+using Steps = std::vector<std::pair<float, std::string>>;
+
 // The same frames as the captions should give them.
-std::vector<std::pair<int, int>> Expected(const std::vector<std::pair<int, std::string>>& steps)
+std::vector<std::pair<int, int>> Expected(const Steps& steps)
 {
     std::vector<std::pair<int, int>> frames;
     for (const auto& [progress, caption] : steps)
-        frames.emplace_back(
-            progress, int(std::count_if(caption.begin(), caption.end(), [](char c) { return c != ' '; })));
+        frames.emplace_back(int(std::lround(progress)), int(std::count_if(caption.begin(), caption.end(),
+                                                                          [](char c) { return c != ' '; })));
     return frames;
 }
 
+// A texture load's frames: the bar from `from` across `span`, an equal step
+// a record, under the caption of the step that holds it.
+Steps Crossing(float from, float span, int records, const std::string& caption)
+{
+    Steps steps;
+    for (int record = 1; record <= records; ++record)
+        steps.emplace_back(from + span * float(record) / float(records), caption);
+    return steps;
+}
+
+// The bar's value is read back to a whole percent: a step that falls on a
+// half may round either way.
+void ExpectFrames(const std::vector<std::pair<int, int>>& drawn,
+                  const std::vector<std::pair<int, int>>& wanted)
+{
+    ASSERT_EQ(drawn.size(), wanted.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_NEAR(drawn[i].first, wanted[i].first, 1) << "frame " << i;
+        EXPECT_EQ(drawn[i].second, wanted[i].second) << "frame " << i;
+    }
+}
+
+int MapTextureIdsListed(const std::string& dataDir, int mapNumber)
+{
+    FILE* file = std::fopen((dataDir + "Map" + std::to_string(mapNumber) + ".tex").c_str(), "rb");
+    int32_t count = 0;
+    if (file && std::fread(&count, sizeof count, 1, file) != 1)
+        count = 0;
+    if (file)
+        std::fclose(file);
+    return count;
+}
+
+Steps operator+(Steps a, const Steps& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // The loading page over the load and over the session's end: one frame for
-// each step, its caption over the progress bar at the step's value.
+// each step, its caption over the progress bar at the step's value, and
+// through the two texture loads a frame for each texture, the bar moving.
 TEST_F(MapSystemTest, TheLoadingPageShowsEachStepsCaptionOverItsProgress)
 {
     QV7_MenuManager menus;
@@ -192,29 +236,37 @@ TEST_F(MapSystemTest, TheLoadingPageShowsEachStepsCaptionOverItsProgress)
     gfx::null::ClearCalls();
     QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(LoadingFramesDrawn(), Expected({{10, "Cleaning up memory..."},
-                                              {15, "Loading Textures..."},
-                                              {55, "Loading Landscape..."},
-                                              {59, "Loading Effects..."},
-                                              {60, "Loading Physics..."},
-                                              {65, "Loading Static Objects..."},
-                                              {70, "Loading Fading Vegetation..."},
-                                              {75, "Loading CheckPoints..."},
-                                              {77, "Loading Music..."},
-                                              {80, "Loading Shadows..."},
-                                              {82, "Loading Trees..."},
-                                              {84, "Loading Path Nodes..."},
-                                              {85, "Loading Path Nodes..."},
-                                              {86, "Loading Teleporters..."},
-                                              {87, "Loading Zephyrion Items..."},
-                                              {90, "..."},
-                                              {100, "Done..."}}));
+    const int mapTextures = session->mapTextures.Count();
+    ASSERT_GT(mapTextures, 1);
+    ASSERT_EQ(mapTextures, MapTextureIdsListed(data, 1)) << "the demo's container holds every listed texture";
+    ExpectFrames(LoadingFramesDrawn(),
+                 Expected(Steps{{10, "Cleaning up memory..."}, {15, "Loading Textures..."}} +
+                          Crossing(15, 40, mapTextures, "Loading Textures...") +
+                          Steps{{55, "Loading Landscape..."},
+                                {59, "Loading Effects..."},
+                                {60, "Loading Physics..."},
+                                {65, "Loading Static Objects..."},
+                                {70, "Loading Fading Vegetation..."},
+                                {75, "Loading CheckPoints..."},
+                                {77, "Loading Music..."},
+                                {80, "Loading Shadows..."},
+                                {82, "Loading Trees..."},
+                                {84, "Loading Path Nodes..."},
+                                {85, "Loading Path Nodes..."},
+                                {86, "Loading Teleporters..."},
+                                {87, "Loading Zephyrion Items..."},
+                                {90, "..."},
+                                {100, "Done..."}}));
+    ASSERT_NE(g_menuTextures, nullptr);
+    const int menuTextures = g_menuTextures->Count();
+    ASSERT_GT(menuTextures, 1);
     gfx::null::ClearCalls();
     QV7_MapSystem::EndSession(session);
-    EXPECT_EQ(LoadingFramesDrawn(), Expected({{1, "Cleaning Memory..."},
-                                              {10, "Cleaning Memory..."},
-                                              {20, "Loading menu textures..."},
-                                              {80, "Loading menu music..."}}));
+    ExpectFrames(LoadingFramesDrawn(), Expected(Steps{{1, "Cleaning Memory..."},
+                                                      {10, "Cleaning Memory..."},
+                                                      {20, "Loading menu textures..."}} +
+                                                Crossing(20, 60, menuTextures, "Loading menu textures...") +
+                                                Steps{{80, "Loading menu music..."}}));
     gfx::null::Settings().keepUserDraws = false;
 }
 

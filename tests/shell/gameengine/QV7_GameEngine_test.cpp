@@ -1,12 +1,14 @@
 // The game's engine on the null back-end: the parts above engine/ are made
 // with the engine's device and gone with it, the debug console reads the
-// input devices' keyboard through them, and the plain engine makes none.
+// input devices' keyboard and typed characters through them, and the plain
+// engine makes none.
 #include "shell/gameengine/QV7_GameEngine.h"
 
 #include "engine/QV7_FrameManager.h"
 #include "gui/QV7_Particles2D.h"
 #include "media/QV7_Input.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/input/null/NullInput.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "world/QV7_Landscape.h"
 
@@ -44,6 +46,39 @@ TEST_F(GameEngineTest, TheDebugConsoleOpensFromTheInputDevicesKeyboard)
     g_frameManager->BeginFrame();
     g_frameManager->EndFrame();
     EXPECT_EQ(console.m_Open, 1);
+}
+
+// The characters the keyboard's layout types reach the console through the
+// input devices' poll: a command comes out as typed on any layout.
+TEST_F(GameEngineTest, TheDebugConsoleTypesTheCharactersOfTheKeyboardsLayout)
+{
+    Start();
+    ASSERT_NE(g_input, nullptr);
+    QV7_DebugConsole& console = g_frameManager->m_Console;
+    input::null::NullInputState& keyboard = input::null::State();
+    const auto frame = [&]
+    {
+        g_input->Poll();
+        g_frameManager->BeginFrame();
+        g_frameManager->EndFrame();
+    };
+    keyboard.PressKey(input::DIK_LCONTROL);
+    keyboard.PressKey(input::DIK_MULTIPLY);
+    frame();
+    ASSERT_EQ(console.m_Open, 1);
+    keyboard.ReleaseKey(input::DIK_LCONTROL);
+    keyboard.ReleaseKey(input::DIK_MULTIPLY);
+    // On an AZERTY keyboard "magic" is typed at the QWERTY places of ";aguc".
+    keyboard.Type("magic probe up");
+    frame();
+    EXPECT_EQ(console.InputText(), "magic probe up");
+    frame();
+    EXPECT_EQ(console.InputText(), "magic probe up") << "a frame's characters type once";
+    keyboard.PressKey(input::DIK_RETURN);
+    frame();
+    keyboard.ReleaseKey(input::DIK_RETURN);
+    EXPECT_EQ(windows->m_Settings.Debug, 1);
+    input::null::Reset();
 }
 
 // The engine alone calls nothing above engine/.
