@@ -19,6 +19,7 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/track/QV7_WaypointList.h"
+#include "tests/world/LandscapeMapLoad.h"
 #include "tools/demo/DemoBuggies.h"
 #include "tools/demo/DemoEffects.h"
 #include "tools/demo/DemoIslands.h"
@@ -155,10 +156,11 @@ void BM_CombatFrameAgainstQuietFrame(benchmark::State& state)
 {
     const demo::DemoIsland island = demo::BuildDemoIsland(1);
     QV7_Landscape land;
-    land.Create();
-    land.m_Heights.assign(island.map.heights.begin(), island.map.heights.end());
-    land.ComputeMaximumHeight();
-    land.ComputeCellNormals();
+    if (!landscapetest::LoadMap(land, island.map))
+    {
+        state.SkipWithError("the island's map did not load");
+        return;
+    }
     g_landscape = &land;
     QV7_WaypointList path;
     BinaryReader file(BuildWaypointFile(demo::DemoWaypoints(1, demo::DemoIslandHeightfield(1))).Bytes());

@@ -19,7 +19,8 @@ void EffectInstance::Advance(float elapsedMs)
     if (m_TimeAccumulator < 0.0f)
         m_TimeAccumulator = 0.0f;
     m_TimeAccumulator += elapsedMs;
-    const int32_t duration = std::max(m_Template->duration, kEffectTickMs);
+    // As for the template: only a cycle of no time is held to one tick.
+    const int32_t duration = m_Template->duration <= 0 ? kEffectTickMs : m_Template->duration;
     while (m_TimeAccumulator > float(kEffectTickMs))
     {
         Tick();

@@ -151,8 +151,10 @@ void QV7_EffectsList::ReadTemplates(BinaryReader& file)
         effect->sort = file.ReadInt32();
         const int32_t emitters = file.ReadCount(kMinEmitter);
         Check(file, "template past the end", __LINE__);
-        // A duration below one tick would never end a cycle.
-        if (effect->duration < kEffectTickMs)
+        // A cycle of no time would never drain the accumulator on a loop:
+        // it lasts one tick instead. A short cycle of 1 ms or more drains
+        // its own length every tick and runs as timed.
+        if (effect->duration <= 0)
             effect->duration = kEffectTickMs;
         for (int32_t e = 0; e < emitters; ++e)
             ReadEmitter(file, *effect->emitters.Add());

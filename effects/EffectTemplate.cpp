@@ -10,8 +10,9 @@ void EffectTemplate::Advance(float elapsedMs)
     if (accumulator < 0.0f)
         accumulator = 0.0f;
     accumulator += elapsedMs;
-    // A duration below one tick would never drain the accumulator on a loop.
-    const int32_t cycle = duration < kEffectTickMs ? kEffectTickMs : duration;
+    // A cycle of no time would never drain the accumulator on a loop; one of
+    // 1 ms or more drains its own length every tick.
+    const int32_t cycle = duration <= 0 ? kEffectTickMs : duration;
     while (accumulator > float(kEffectTickMs))
     {
         Tick();

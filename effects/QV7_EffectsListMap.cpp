@@ -11,8 +11,6 @@ const char* const kWeaponEffectNames[kWeaponEffects] = {
     "Flamer high",    "Ice cannon", "Ice cannon high", "Chain gun", nullptr,      "cannon",    nullptr,
     "Tesla Coil",     nullptr,      "Fire hit",        "Ice hit",   "Cannon hit", "Tesla hit", "Shiel hit"};
 
-bool (*g_effectOwnerRotation)(const QV7_Buggy* owner, D3DXMATRIX* rotation) = nullptr;
-
 namespace
 {
 constexpr size_t kPlacedRecordBytes = 40;
@@ -295,7 +293,7 @@ void QV7_EffectsListMap::FollowOwner(EffectInstance& instance) const
     {
         D3DXMATRIX turn;
         D3DXMatrixIdentity(&turn);
-        if (g_effectOwnerRotation && !g_effectOwnerRotation(instance.m_Owner, &turn))
+        if (ownerRotation && !ownerRotation(instance.m_Owner, &turn))
             D3DXMatrixIdentity(&turn);
         D3DXVECTOR3 offset;
         D3DXVec3TransformCoord(&offset, &instance.m_LocalOffset, &turn);

@@ -7,6 +7,7 @@
 
 #include "effects/EffectInstance.h"
 
+#include <functional>
 #include <string>
 
 class BinaryReader;
@@ -33,10 +34,6 @@ struct WeaponEffectTable
 
 // The names of the table's entries; null for the three unused ones.
 extern const char* const kWeaponEffectNames[kWeaponEffects];
-
-// The owner's chassis rotation as a matrix, for instances attached to its
-// body; set by the race code (false, or null, leaves the offset unturned).
-extern bool (*g_effectOwnerRotation)(const QV7_Buggy* owner, D3DXMATRIX* rotation);
 
 class QV7_EffectsListMap
 {
@@ -87,6 +84,10 @@ class QV7_EffectsListMap
     EffectInstance* m_ChainEffect[kEffectRacers] = {};
     EffectInstance* m_RacerExtraEffect[kEffectRacers] = {};
     WeaponEffectTable m_WeaponEffects;
+    // The owner's chassis turn as a matrix, for instances attached to its
+    // body; the race that owns the list fills it (empty, or false, leaves
+    // the offset unturned).
+    std::function<bool(const QV7_Buggy* owner, D3DXMATRIX* rotation)> ownerRotation;
 
   private:
     void ForgetInstance(const EffectInstance* instance);

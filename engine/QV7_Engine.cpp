@@ -324,8 +324,11 @@ int QV7_Engine::Initialize(int ResetDevice)
 
 void QV7_Engine::CreateSubsystems()
 {
-    // Each component publishes its own global. Marked places wait for the
-    // components not built yet; keep this order.
+    // Each component publishes its own global, and the later ones use the
+    // earlier ones as they start (the landscape reads the cache's fog, the
+    // input devices lend the frame manager's console their keyboard): keep
+    // this order. The parts above engine/ are made at their places by the
+    // game's engine.
     // 1. Render-state cache (writes its initial states).
     if (!m_Scene)
         m_Scene = new QV7_Scene();
@@ -357,7 +360,9 @@ void QV7_Engine::CreateSubsystems()
 
 void QV7_Engine::DestroySubsystems()
 {
-    // Marked places wait for the components not built yet; keep this order.
+    // Not quite the creation order turned round: the menu particles go right
+    // after the landscape, the camera before the 2D layer and the input
+    // devices after it. Keep this order.
     // 1. Render-surface list.
     delete m_RenderSurfaces;
     m_RenderSurfaces = nullptr;
@@ -390,7 +395,8 @@ void QV7_Engine::DestroySubsystems()
 void QV7_Engine::OnLostReset(int lost)
 {
     // Every device-bound component's release-or-recreate entry gets the same
-    // argument, in this order. Marked places wait for the components not built yet.
+    // argument, in this order. The parts above engine/ are reached through
+    // their places, the race session through the hook it sets while it runs.
     // 1. Render-state cache.
     if (m_Scene)
         m_Scene->OnLostReset(lost);

@@ -2,6 +2,7 @@
 // one WorkSpace, so End2D hands every renderer back the states it had.
 #include "engine/QV7_Screen2D.h"
 
+#include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
 #include "shell/QV7_Globals.h"
@@ -103,10 +104,12 @@ void QV7_Screen2D::Begin2D()
     m_In2D = 1;
     if (g_device)
     {
-        // The camera's world matrix once the camera exists; until then the
-        // identity it starts with.
-        D3DMATRIX world{};
-        world._11 = world._22 = world._33 = world._44 = 1.0f;
+        // The camera's world matrix (the engine makes the camera first; a
+        // 2D layer without one draws with the identity the camera starts with).
+        D3DXMATRIX world;
+        D3DXMatrixIdentity(&world);
+        if (g_camera)
+            world = g_camera->m_World;
         g_device->SetTransform(D3DTS_WORLD, &world);
         g_device->SetMaterial(&m_Material);
     }

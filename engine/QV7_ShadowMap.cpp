@@ -4,7 +4,7 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Shaders.h"
-#include "engine/effects/QV7_ShadowMapEffect.h"
+#include "engine/effects/QV7_EffectSources.h"
 #include "shell/QV7_Windows.h"
 
 #include <cmath>
@@ -83,10 +83,11 @@ void QV7_ShadowMap::CreateUnguarded()
 
     // The registry throws when the effect cannot be made; that is a missing
     // feature here, not a fatal error.
-    const std::string& bytes = ShadowMapEffectSource();
+    const std::string* bytes = FindEffectSource(kEffectName);
     try
     {
-        m_Shader = g_shaders ? g_shaders->Create(kEffectName, bytes.data(), unsigned(bytes.size())) : nullptr;
+        m_Shader = g_shaders && bytes ? g_shaders->Create(kEffectName, bytes->data(), unsigned(bytes->size()))
+                                      : nullptr;
     }
     catch (...)
     {

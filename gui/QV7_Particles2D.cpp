@@ -4,6 +4,7 @@
 // simulated in one burst.
 #include "gui/QV7_Particles2D.h"
 
+#include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Scene.h"
@@ -207,10 +208,11 @@ void QV7_Particles2D::Draw(ScreenEmitter* emitter)
         scene.SetRenderState(FALSE, D3DRS_ALPHABLENDENABLE);
     if (g_device)
     {
-        // The camera's world matrix once the camera exists; until then the
-        // identity it starts with, as the 2D layer does.
-        D3DMATRIX world{};
-        world._11 = world._22 = world._33 = world._44 = 1.0f;
+        // The camera's world matrix, as the 2D layer does.
+        D3DXMATRIX world;
+        D3DXMatrixIdentity(&world);
+        if (g_camera)
+            world = g_camera->m_World;
         g_device->SetTransform(D3DTS_WORLD, &world);
     }
     scene.SetTexture(TextureOf(emitter->m_Picture), 0);

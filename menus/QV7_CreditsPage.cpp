@@ -1,7 +1,7 @@
 // The credits page. The control IDCREDITS marks the scroll area: its font,
-// its left and right edges as the box each line is centred in, its top and
-// bottom as the area's bounds. Lines fade in over the bottom 36 pixels and
-// out over the top 25.
+// its left edge as where every line starts, its top and bottom as the area's
+// bounds; the finale's credits roll the same lines from the same control the
+// same way. Lines fade in over the bottom 36 pixels and out over the top 25.
 #include "menus/QV7_CreditsPage.h"
 
 #include "gui/QV7_FontsHandler.h"
@@ -23,7 +23,6 @@ struct ScrollArea
 {
     MenuFont* font = nullptr;
     float left = 0.0f;
-    float width = 0.0f;
     float top = 0.0f;
     float bottom = 0.0f;
 };
@@ -35,7 +34,6 @@ ScrollArea FindScrollArea()
     if (!control)
         return area;
     area.left = float(control->m_Left);
-    area.width = float(control->m_Right - control->m_Left);
     area.top = float(control->m_Top);
     area.bottom = float(control->m_Bottom);
     if (control->m_Type == kMenuCaption)
@@ -67,9 +65,7 @@ void DrawCreditLines(const ScrollArea& area, float y0)
         if (y <= area.top || y >= area.bottom - 11.0f)
             continue;
         const D3DCOLOR colour = D3DCOLOR(uint32_t(LineAlpha(area, y)) << 24) | kLineColour;
-        area.font->m_BoxLeft = area.left;
-        area.font->m_BoxWidth = area.width;
-        DrawFontText(area.font, area.left, y, colour, lines[i]->m_Text, kFontCentreInBox);
+        DrawFontText(area.font, area.left, y, colour, lines[i]->m_Text, 0);
     }
 }
 

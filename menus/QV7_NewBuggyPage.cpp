@@ -41,12 +41,21 @@ struct NewBuggyState
     }
 };
 
-// The seven statistics texts of one side ('L' or 'R') for position p.
+// The seven statistics texts of one side ('L' or 'R') for position p; all
+// empty when no model stands there (a database of one model leaves the
+// right side empty), as the side's name and description are.
 void WriteStats(char side, int p, const ModelOffer* offer)
 {
-    const ModelOfferStats& stats = StatsForPosition(p);
     const auto id = [side](const char* name) { return std::string(name) + side; };
-    SetMenuText(id("IDPRICE").c_str(), "%d ZR", offer && offer->model ? int(offer->model->value1) : 0);
+    if (!offer || !offer->model)
+    {
+        for (const char* name :
+             {"IDPRICE", "IDSTRENGTH", "IDENERGY", "IDACCELERATION", "IDREPAIR", "IDALTERNATOR", "IDMAX"})
+            SetMenuText(id(name).c_str(), "%s", "");
+        return;
+    }
+    const ModelOfferStats& stats = StatsForPosition(p);
+    SetMenuText(id("IDPRICE").c_str(), "%d ZR", int(offer->model->value1));
     SetMenuText(id("IDSTRENGTH").c_str(), "%d", stats.strength);
     SetMenuText(id("IDENERGY").c_str(), "%d", stats.energy);
     SetMenuText(id("IDACCELERATION").c_str(), "%d", stats.acceleration);
@@ -60,8 +69,9 @@ void ShowSide(const NewBuggyState& state, int p, const char* nameId, const char*
 {
     const ModelOffer* offer = state.At(p);
     SetMenuText(nameId, "%s", offer ? ItemName(offer->model) : "");
+    // Wrapped as every other garage description, so a long word moves whole to the next row.
     if (auto* description = FindMenuControlAs<QV7_Menu_List>(descriptionId))
-        description->AddText(offer ? ItemDescription(offer->model) : "");
+        FillDescriptionList(*description, {{offer ? ItemDescription(offer->model) : "", 0}});
     preview.model = offer ? offer->model : nullptr;
     preview.owned = offer && offer->owned;
     preview.locked = p > state.limit || p < kFirstBuyableModel || p > kLastBuyableModel;

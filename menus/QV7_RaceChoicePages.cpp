@@ -138,7 +138,10 @@ void FadeBackToRaceType(const char* page)
 }
 
 // After a race: the loading page at 100 % while the menu music comes back,
-// then a fade to black that a long frame (loading) does not advance.
+// then a fade to black that a long frame (loading) does not advance. The
+// menus' own piece loops, as it does from the start-up on: played once, it
+// would leave the garage silent until the player next clicked in the main
+// menu.
 void ReturnFromRace(MapRecord& map)
 {
     if (g_menuManager)
@@ -149,7 +152,7 @@ void ReturnFromRace(MapRecord& map)
             bar->m_Value = 100.0f;
     }
     if (g_soundSystem)
-        g_soundSystem->PlaySound(g_soundSystem->m_MusicB, false);
+        g_soundSystem->PlaySound(g_soundSystem->m_MusicB, true);
     float fade = 255.0f;
     while (fade > 0.0f)
     {

@@ -7,7 +7,9 @@
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Splash.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 QV7_Windows* g_windowsData = nullptr;
@@ -200,6 +202,9 @@ bool QV7_Windows::CreateGameWindow()
     m_Window = win::Window::Create(desc, &QV7_Windows::WindowProc);
     if (!m_Window)
         return false;
+    const char* quitAfter = std::getenv("QV7_QUIT_AFTER_FRAMES");
+    m_QuitAfterFrames = quitAfter ? std::max(0, std::atoi(quitAfter)) : 0;
+    m_DrawnFrames = 0;
     // The class icon, large and small: one picture, scaled by the desktop.
     const SplashImage& icon = WindowIcon();
     m_Window->SetIcon(icon.pixels.data(), icon.width, icon.height);

@@ -58,6 +58,11 @@ class QV7_Windows
     int m_LoadingPercent = 0;
     int m_VersionNumber = 0;
     int m_ScreenshotOff = 0;
+    // For automated runs: the frame gate closes the window, as the player
+    // would, once it has drawn this many passes (0: never). Read from
+    // QV7_QUIT_AFTER_FRAMES when the window is made.
+    int m_QuitAfterFrames = 0;
+    int m_DrawnFrames = 0;
 
     // Set by the engine: while it presents full screen the splash is not painted.
     static bool (*s_EngineIsFullScreen)();

@@ -3,18 +3,28 @@
 // Unit tests use the null back-ends; a test folder may ask for other values
 // (QV7_TEST_ENV, "NAME=value,...") or for no leak checking (GL tests: Mesa and
 // SDL leak at exit in ways suppressions cannot match).
+//
+// Every run works in a fresh folder of its own, so that a file written beside
+// the program (an empty program folder, a relative path) never lands in the
+// folder the binary was started from, the source tree included; a file left
+// there fails the run, naming it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #ifdef QV7_TEST_NO_LEAK_CHECK
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
-int main(int argc, char** argv)
+namespace
+{
+void SetTestEnvironment()
 {
     setenv("QV7_BACKEND", "null", 0);
     // Unit tests read the null device's call record; a game run keeps none.
@@ -33,6 +43,42 @@ int main(int argc, char** argv)
             setenv(pair.substr(0, equals).c_str(), pair.substr(equals + 1).c_str(), 1);
     }
 #endif
+}
+
+// The run's working folder; empty when none could be made (the run then
+// works where it was started).
+std::string EnterWorkingFolder()
+{
+    char pattern[] = "/tmp/qv7-test-run-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0)
+        return "";
+    return pattern;
+}
+
+// False when a test left anything in the working folder; the folder goes.
+bool LeaveWorkingFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return true;
+    bool clean = true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        std::fprintf(stderr, "A test wrote %s into its working folder instead of a folder of its own\n",
+                     entry.path().filename().c_str());
+        clean = false;
+    }
+    std::filesystem::remove_all(folder, error);
+    return clean;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetTestEnvironment();
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const std::string folder = EnterWorkingFolder();
+    const int result = RUN_ALL_TESTS();
+    const bool clean = LeaveWorkingFolder(folder);
+    return result != 0 ? result : clean ? 0 : 1;
 }

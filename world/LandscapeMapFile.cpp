@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstring>
 
-void (*g_onLandscapeMapLoaded)(const QV7_Landscape& landscape, const QV7_TextureList* mapTextures) = nullptr;
-
 namespace
 {
 const char* const kModule = ".\\QV7_Landscape";
@@ -231,8 +229,6 @@ void LoadLandscapeMap(QV7_Landscape& landscape, const std::string& dataDir, int 
         landscape.Unload();
         throw;
     }
-    if (g_onLandscapeMapLoaded)
-        g_onLandscapeMapLoaded(landscape, mapTextures);
     landscape.ApplySunLight();
     QV7_Logger::Log(g_logger, "INFO: Landscape: Map File %d loaded", mapNumber);
 }

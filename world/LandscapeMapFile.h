@@ -17,11 +17,7 @@ constexpr size_t kLandscapeMapTailSize = 244;
 
 // dataDir ends in '/'. The base and detail textures are looked up in
 // mapTextures (null: none); the sky and water ids and the water level are
-// kept in the landscape and handed on through g_onLandscapeMapLoaded.
+// kept in the landscape, where whoever owns the sky and the water hands them
+// on (QV7_SkyDome and QV7_Water TakeLandscapeMap).
 void LoadLandscapeMap(QV7_Landscape& landscape, const std::string& dataDir, int mapNumber,
                       const QV7_TextureList* mapTextures);
-
-// Called once the map is read, with the map's texture list: the sky dome and
-// the water take their textures and level from the landscape here, and the
-// water builds its surface.
-extern void (*g_onLandscapeMapLoaded)(const QV7_Landscape& landscape, const QV7_TextureList* mapTextures);

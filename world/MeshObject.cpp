@@ -129,15 +129,3 @@ void BuildPlacementMatrix(MeshObject& object)
     object.m_World._42 = object.m_Position.y;
     object.m_World._43 = object.m_Position.z;
 }
-
-void DestroyMeshObjectList(int& count, MeshObject**& array)
-{
-    while (count > 0)
-    {
-        --count;
-        delete array[count];
-        array[count] = nullptr;
-    }
-    delete[] array;
-    array = nullptr;
-}

@@ -93,7 +93,3 @@ class MeshObject
 
 // world = Scaling(s) x RotationQuaternion(yaw, pitch, roll), translation row = position.
 void BuildPlacementMatrix(MeshObject& object);
-
-// Deletes the elements from the last to the first (null ones are skipped),
-// counting count down, then frees the array.
-void DestroyMeshObjectList(int& count, MeshObject**& array);

@@ -79,17 +79,7 @@ bool QV7_Landscape::SunDirection(D3DXVECTOR3* direction) const
     return true;
 }
 
-void QV7_Landscape::Create()
-{
-    Allocate(true);
-}
-
 void QV7_Landscape::CreateForMap()
-{
-    Allocate(false);
-}
-
-void QV7_Landscape::Allocate(bool zeroed)
 {
     if (m_Created)
         return;
@@ -97,17 +87,10 @@ void QV7_Landscape::Allocate(bool zeroed)
     m_Width = m_Height = kGridSide;
     m_CellSizeX = m_CellSizeZ = kSampleSpacing;
     const size_t samples = size_t(m_Width) * size_t(m_Height);
-    auto size = [zeroed, samples](auto& grid, const auto& value)
-    {
-        if (zeroed)
-            grid.assign(samples, value);
-        else
-            grid.resize(samples);
-    };
     for (LandscapeGrid<float>* grid : {&m_Heights, &m_Brightness, &m_ThirdLayer})
-        size(*grid, 0.0f);
+        grid->resize(samples);
     for (LandscapeGrid<D3DXVECTOR3>* grid : {&m_CellNormals, &m_LightingNormals})
-        size(*grid, kUp);
+        grid->resize(samples);
     m_BaseTexture = m_DetailTexture = nullptr;
     m_DetailFactor = 2.0f;
     m_ShadeLevel = -0.5f;
@@ -197,16 +180,6 @@ void QV7_Landscape::ComputeMaximumHeight()
         m_MaxHeight = std::max(m_MaxHeight, height);
 }
 
-void QV7_Landscape::ComputeCellNormals()
-{
-    ForEachRowInParallel(m_Height, [this](int z) { CellNormalsOfRow(z); });
-}
-
-void QV7_Landscape::ComputeLightingNormals()
-{
-    ForEachRowInParallel(m_Height, [this](int z) { LightingNormalsOfRow(z); });
-}
-
 void QV7_Landscape::ComputeNormals()
 {
     ForEachRowInParallel(m_Height,
@@ -238,8 +211,8 @@ void QV7_Landscape::CellNormalsOfRow(int z)
     }
 }
 
-// AdjustLightingNormal over a row inside the grid, where the brightness is
-// always there to read.
+// The lighting normals of a row: each sample's cell normal lit by the sun as
+// its brightness and the shade level allow.
 void QV7_Landscape::LightingNormalsOfRow(int z)
 {
     const size_t first = size_t(z) * size_t(m_Width);
@@ -252,13 +225,6 @@ void QV7_Landscape::LightingNormalsOfRow(int z)
         ShadeOrBrighten(l, shade, (hasBrightness ? m_Brightness[i] : 0.0f) + 1.0f, normal);
         m_LightingNormals[i] = normal;
     }
-}
-
-void QV7_Landscape::AdjustLightingNormal(int x, int z, D3DXVECTOR3& normal) const
-{
-    const bool inside = x >= 0 && x <= m_Width - 1 && z >= 0 && z <= m_Height - 1 && !m_Brightness.empty();
-    const float brightness = inside ? m_Brightness[size_t(z) * size_t(m_Width) + size_t(x)] : 0.0f;
-    ShadeOrBrighten(m_Light.Direction, m_ShadeLevel + 1.0f, brightness + 1.0f, normal);
 }
 
 void QV7_Landscape::BuildTextureMatrices()

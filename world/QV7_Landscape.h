@@ -7,8 +7,8 @@
 // the camera eye enters another cell, and answers height and normal queries
 // for the colliders, cameras, drivers, weapons and particles.
 //
-// One landscape lives as long as the engine's device; each race fills it
-// (Create, then the map loader) and empties it again (Unload).
+// One landscape lives as long as the engine's device; each race's map loader
+// fills it (LandscapeMapFile.h) and the race's end empties it again (Unload).
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -64,11 +64,9 @@ class QV7_Landscape
     QV7_Landscape(const QV7_Landscape&) = delete;
     QV7_Landscape& operator=(const QV7_Landscape&) = delete;
 
-    // Allocates the grids (zeroed), the tiles' buffers and the shared strip;
-    // nothing when already created.
-    void Create();
-    // Create for the map loader, which writes every sample of every grid
-    // itself: the grids are left unset.
+    // Allocates the grids, the tiles' buffers and the shared strip for the
+    // map loader, which writes every sample of every grid itself: the grids
+    // are left unset. Nothing when already created.
     void CreateForMap();
     // Frees the grids and buffers; the shading texture stays.
     void Unload();
@@ -87,16 +85,12 @@ class QV7_Landscape
     // The stored normal of the cell holding (x, z); (0, 1, 0) outside.
     D3DXVECTOR3 GetNormal(float x, float z) const;
 
-    // The load's derived grids: the largest height, each sample's triangle
-    // normal, and the lighting normals built from them.
+    // The load's derived grids: the largest height, then each sample's
+    // triangle normal and its lighting normal, scaled or replaced by the
+    // brightness and shade level (its length is how bright the sun makes the
+    // land there), both in one pass over the grid.
     void ComputeMaximumHeight();
-    void ComputeCellNormals();
-    void ComputeLightingNormals();
-    // Both kinds of normal in one pass over the grid, as the load builds them.
     void ComputeNormals();
-    // Scales or replaces one lighting normal by the brightness and shade level:
-    // its length is how bright the sun makes the land there.
-    void AdjustLightingNormal(int x, int z, D3DXVECTOR3& normal) const;
     void BuildTextureMatrices();
     // Sends the sun to the device as light 0 and switches it on.
     void ApplySunLight() const;
@@ -169,7 +163,6 @@ class QV7_Landscape
     }
 
   private:
-    void Allocate(bool zeroed);
     void CreateTileBuffers();
     void ReleaseTileBuffers();
     void CreateIndexBuffer();

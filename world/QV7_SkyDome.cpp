@@ -5,6 +5,7 @@
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_TextureList.h"
+#include "world/QV7_Landscape.h"
 
 #include <cstring>
 
@@ -96,6 +97,11 @@ D3DXVECTOR3 QV7_SkyDome::Centre(const D3DXVECTOR3& eye, int reflection) const
     const float rise = eye.y - m_WaterLevel;
     const float y = rise <= kReflectionHeight ? m_WaterLevel : m_WaterLevel + kReflectionHeight - rise;
     return D3DXVECTOR3(eye.x, y, eye.z);
+}
+
+void QV7_SkyDome::TakeLandscapeMap(const QV7_Landscape& landscape, const QV7_TextureList* mapTextures)
+{
+    m_Texture = mapTextures ? mapTextures->FindByCompileId(uint32_t(landscape.m_SkyTextureId)) : nullptr;
 }
 
 void QV7_SkyDome::Render(int reflection)

@@ -9,6 +9,8 @@
 #include "platform/d3dx/D3DXMath.h"
 #include "platform/gfx/D3D9.h"
 
+class QV7_Landscape;
+class QV7_TextureList;
 struct TextureRecord;
 
 class QV7_SkyDome
@@ -34,6 +36,9 @@ class QV7_SkyDome
 
     // reflection 1 in the water's reflection pass.
     void Render(int reflection);
+    // After the map's load: the atlas the map names, from its texture list
+    // (none without one).
+    void TakeLandscapeMap(const QV7_Landscape& landscape, const QV7_TextureList* mapTextures);
     // Where the dome's centre goes for the eye in this pass.
     D3DXVECTOR3 Centre(const D3DXVECTOR3& eye, int reflection) const;
 

@@ -1,8 +1,7 @@
 // The effect bytes of the game's renderers: one effect description (our form
 // of a compiled effect, see platform/d3dx/EffectDescription.h) per registry
-// name, with the techniques and named parameters the renderers use. The GLSL
-// of each pass is a plain textured, vertex-coloured placeholder until the
-// renderer that uses the effect brings its own.
+// name, with the techniques and named parameters its renderer uses. Each
+// renderer's effect lives in a file of its own beside this one.
 #pragma once
 
 #include <string>

@@ -16,7 +16,7 @@ uniform float Distance;
 uniform float FogStart;
 uniform float FogEnd;
 out vec2 v_Uv;
-out float v_Fade;
+out float v_Shown;
 out float v_Fog;
 out float v_Height;
 void main()
@@ -33,7 +33,13 @@ void main()
     float seen = atan(toEye.x, toEye.y) - a_TexCoord0.w;
     float cell = mod(floor(seen / 6.2831853 * 8.0 + 0.5), 8.0);
     v_Uv = a_TexCoord1.xy + vec2(mod(cell, 4.0) * 0.25, floor(cell / 4.0) * 0.5);
-    v_Fade = clamp((apart - Distance) / (0.15 * max(Distance, 1.0)), 0.0, 1.0);
+    // The mesh pass draws a tree while its foot lies nearer the eye than
+    // Distance, measured in three dimensions; the billboard takes over from
+    // that same distance, so from the road or from a hill every tree is drawn
+    // one way or the other. A hair of overlap keeps rounding on either side
+    // from leaving a tree out.
+    vec3 fromEye = tree - CamPosition.xyz;
+    v_Shown = dot(fromEye, fromEye) >= Distance * Distance * 0.99999 ? 1.0 : 0.0;
     float range = FogEnd - FogStart;
     v_Fog = range > 0.0 ? clamp((FogEnd - view.z) / range, 0.0, 1.0) : 1.0;
     v_Height = world.y;
@@ -48,7 +54,7 @@ uniform float AlphaRef;
 uniform float WaterHeight;
 uniform vec4 FogColour;
 in vec2 v_Uv;
-in float v_Fade;
+in float v_Shown;
 in float v_Fog;
 in float v_Height;
 out vec4 o_Colour;
@@ -56,7 +62,7 @@ void main()
 {
 )GLSL") + (reflection ? "    if (v_Height < WaterHeight) discard;\n" : "") +
            R"GLSL(    vec4 picture = texture(BillBoardTexture, v_Uv);
-    if (picture.a * v_Fade < AlphaRef)
+    if (v_Shown < 0.5 || picture.a < AlphaRef)
         discard;
     o_Colour = vec4(mix(FogColour.rgb, picture.rgb * 0.95, v_Fog), 1.0);
 }

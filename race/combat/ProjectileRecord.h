@@ -28,4 +28,10 @@ class ProjectileRecord
     D3DXVECTOR3 direction{0.0f, 0.0f, 0.0f}; // unit
     float lifetime = 0.0f;                   // ms left
     float age = 0.0f;                        // ms in flight
+    // Where the last hit test left the shot (render units): the next one
+    // searches the whole path on from there, so nothing thinner than a
+    // step's flight is passed through untested. Unset until the first test,
+    // which tests the shot's position alone.
+    D3DXVECTOR3 lastTested{0.0f, 0.0f, 0.0f};
+    bool tested = false;
 };

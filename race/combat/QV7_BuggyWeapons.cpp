@@ -90,6 +90,7 @@ void QV7_BuggyWeapons::TransformPointsAndNormals(const D3DXVECTOR3& pivot, const
     for (ProjectileRecord* shot : projectiles)
     {
         shot->position = CarryPoint(shot->position, pivot, translation, coordinates, next);
+        shot->lastTested = CarryPoint(shot->lastTested, pivot, translation, coordinates, next);
         shot->direction = CarryNormal(shot->direction, coordinates, next);
     }
     RacerWeapons::TransformPointsAndNormals(pivot, translation, coordinates, next);

@@ -13,6 +13,7 @@
 #include "shell/QV7_Collection.h"
 
 #include <functional>
+#include <vector>
 
 class QV7_Buggy;
 
@@ -34,7 +35,8 @@ class QV7_BuggyWeapons : public RacerWeapons
     void Update() override;
     // Once a frame: the shield bubble and the jammer wave where the racer is.
     void PlaceEffects() override;
-    // The hit test of one projectile; a projectile that hits is deleted.
+    // The hit test of one projectile, along its path since the last test;
+    // a projectile that hits is moved to where it hit, then deleted.
     void UpdateProjectiles(ProjectileRecord* projectile);
 
     // The engine's gear and pitch for a step at groundSpeed; returns the
@@ -63,6 +65,22 @@ class QV7_BuggyWeapons : public RacerWeapons
     QV7_Collection<ProjectileRecord> projectiles;
 
   private:
+    // What a shot's path met first and how far along (0..1) it met it.
+    struct PathHit
+    {
+        enum What
+        {
+            NOTHING,
+            WATER,
+            GROUND,
+            RACER,
+            SCENERY
+        } what = NOTHING;
+        float along = 2.0f; // above 1: met nowhere
+        QV7_Buggy* racer = nullptr;
+        std::vector<void*> tags; // the struck scenery's
+    };
+    PathHit FirstMet(const D3DXVECTOR3& from, const D3DXVECTOR3& to) const;
     void CreateSounds();
     void DamageOverTime();
     void Shield();
@@ -76,5 +94,11 @@ class QV7_BuggyWeapons : public RacerWeapons
     void LowPower();
     void HitRacer(ProjectileRecord& projectile, QV7_Buggy& struck);
     void HitGround(const ProjectileRecord& projectile);
-    QV7_Buggy* StruckRacer(const ProjectileRecord& projectile) const;
+    void Splash(const ProjectileRecord& projectile);
+    // The racer the path from -> to first comes within reach of, and how far
+    // along (0..1) it does; null when it passes every one.
+    QV7_Buggy* StruckRacer(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float* along) const;
+    // How far along from -> to the path first goes into the ground; above 1
+    // when it never does.
+    float GroundAlong(const D3DXVECTOR3& from, const D3DXVECTOR3& to) const;
 };

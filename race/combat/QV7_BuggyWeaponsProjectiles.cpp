@@ -9,13 +9,21 @@
 #include "race/physics/QV7_DriveController.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/physics/RaceView.h"
-#include "race/physics/StaticPointQuery.h"
+#include "race/physics/StaticSegmentQuery.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr float kStep = QV7_BuggyWeapons::kStepMs;
+// A racer is struck within 100 units, within about 147 while its shield is up.
+constexpr float kHitReachSq = 10000.0f;
+constexpr float kShieldHitReachSq = 21500.0f;
+// Along a shot's path the ground is read at least this often (render units):
+// half a landscape cell, so no crest between two readings hides a hit.
+constexpr float kGroundSampleSpacing = 32.0f;
+// How far along a path something is met, when it is never met.
+constexpr float kNever = 2.0f;
 
 void PlayAt(SoundSlot slot, const D3DXVECTOR3& at)
 {
@@ -32,6 +40,31 @@ float DistanceSq(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     const D3DXVECTOR3 d = a - b;
     return D3DXVec3LengthSq(&d);
+}
+
+// How far along from -> to (0..1) the path first goes under the water.
+float WaterAlong(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float level)
+{
+    const float above = from.y - level, next = to.y - level;
+    if (above < 0.0f)
+        return 0.0f;
+    return next < 0.0f ? above / (above - next) : kNever;
+}
+
+// How far along from -> to the path first comes within reach of centre
+// (strictly: a point exactly at the reach is not within it).
+float SphereAlong(const D3DXVECTOR3& from, const D3DXVECTOR3& to, const D3DXVECTOR3& centre, float reachSq)
+{
+    const D3DXVECTOR3 f = from - centre, d = to - from;
+    const float c = D3DXVec3Dot(&f, &f) - reachSq;
+    if (c < 0.0f)
+        return 0.0f;
+    const float a = D3DXVec3Dot(&d, &d), b = 2.0f * D3DXVec3Dot(&f, &d);
+    const float discriminant = b * b - 4.0f * a * c;
+    if (!(a > 0.0f) || discriminant <= 0.0f || b >= 0.0f)
+        return kNever;
+    const float t = (-b - std::sqrt(discriminant)) / (2.0f * a);
+    return t <= 1.0f ? t : kNever;
 }
 
 // The firer's race shows it; a racer in no race shows nothing.
@@ -108,52 +141,119 @@ void QV7_BuggyWeapons::Fly(ProjectileRecord& shot)
         projectiles.Delete(&shot);
 }
 
-QV7_Buggy* QV7_BuggyWeapons::StruckRacer(const ProjectileRecord& shot) const
+QV7_Buggy* QV7_BuggyWeapons::StruckRacer(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float* along) const
 {
     QV7_Buggy* struck = nullptr;
+    *along = kNever;
     if (!owner->ownerGroup)
         return nullptr;
     for (QV7_Buggy* other : owner->ownerGroup->racers)
     {
         if (other == owner)
             continue;
-        const float d2 = DistanceSq(shot.position, other->position);
-        if (d2 < 10000.0f || (other->Weapons().shieldRequest == 1 && d2 < 21500.0f))
-            struck = other; // the last in racer order
+        const float reachSq = other->Weapons().shieldRequest == 1 ? kShieldHitReachSq : kHitReachSq;
+        const float t = SphereAlong(from, to, other->position, reachSq);
+        if (t <= *along && t <= 1.0f)
+            struck = other, *along = t; // met together: the last in racer order
     }
     return struck;
 }
 
+float QV7_BuggyWeapons::GroundAlong(const D3DXVECTOR3& from, const D3DXVECTOR3& to) const
+{
+    const auto height = [this](const D3DXVECTOR3& p)
+    { return p.y - (groundHeight ? groundHeight(p.x, p.z) : LandscapeHeight(p.x, p.z)); };
+    const D3DXVECTOR3 d = to - from;
+    const int samples = int(std::ceil(std::sqrt(d.x * d.x + d.z * d.z) / kGroundSampleSpacing));
+    float above = height(from);
+    if (above < 0.0f)
+        return 0.0f;
+    if (samples == 0)
+    {
+        // Straight up or down (or nowhere): the ground under it is one height.
+        const float end = height(to);
+        return end < 0.0f ? above / (above - end) : kNever;
+    }
+    for (int i = 1; i <= samples; ++i)
+    {
+        const float next = height(from + (float(i) / float(samples)) * d);
+        if (next < 0.0f)
+            return (float(i - 1) + above / (above - next)) / float(samples);
+        above = next;
+    }
+    return kNever;
+}
+
+// The first thing the path meets, where it meets it. Met at the same point,
+// water comes before the ground, the ground before a racer and a racer
+// before scenery.
+QV7_BuggyWeapons::PathHit QV7_BuggyWeapons::FirstMet(const D3DXVECTOR3& from, const D3DXVECTOR3& to) const
+{
+    PathHit hit;
+    if (const float t = WaterAlong(from, to, waterLevel ? waterLevel() : RaceWaterLevel()); t < hit.along)
+        hit.what = PathHit::WATER, hit.along = t;
+    if (const float t = GroundAlong(from, to); t < hit.along)
+        hit.what = PathHit::GROUND, hit.along = t;
+    float racerAlong = kNever;
+    if (QV7_Buggy* racer = StruckRacer(from, to, &racerAlong); racer && racerAlong < hit.along)
+        hit.what = PathHit::RACER, hit.along = racerAlong, hit.racer = racer;
+    if (!(hit.along > 0.0f))
+        return hit;
+    // Scenery is only searched for as far as the path went before anything else.
+    const D3DXVECTOR3 end = hit.along <= 1.0f ? from + hit.along * (to - from) : to;
+    const float reach = hit.along <= 1.0f ? hit.along : 1.0f;
+    const dReal a[3] = {from.x * 0.005f, from.y * 0.005f, from.z * 0.005f};
+    const dReal b[3] = {end.x * 0.005f, end.y * 0.005f, end.z * 0.005f};
+    StaticSegmentQuery::Result scenery =
+        StaticSegmentQuery::Test(owner->ownerGroup ? owner->ownerGroup->space : nullptr, a, b);
+    if (scenery.hit && scenery.along * reach < hit.along)
+    {
+        hit.what = PathHit::SCENERY, hit.along = scenery.along * reach, hit.racer = nullptr;
+        hit.tags = std::move(scenery.data);
+    }
+    return hit;
+}
+
+// The path from where the last test left the shot to where it is now is
+// searched as a whole, so a shot never passes through a post or a board
+// between two tests.
 void QV7_BuggyWeapons::UpdateProjectiles(ProjectileRecord* shot)
 {
-    const D3DXVECTOR3 p = shot->position;
-    if (p.y < (waterLevel ? waterLevel() : RaceWaterLevel()))
+    const D3DXVECTOR3 from = shot->tested ? shot->lastTested : shot->position;
+    const D3DXVECTOR3 to = shot->position;
+    const PathHit hit = FirstMet(from, to);
+    if (hit.what == PathHit::NOTHING)
     {
-        static const float kSplash[5] = {0.5f, 0.5f, 0.2f, 0.7f, 1.0f};
-        WeaponEffectRequest splash;
-        splash.name = "Water splashes";
-        splash.position = p;
-        splash.scale = kSplash[shot->kind - 1];
-        splash.carriedBy = owner;
-        Effect(owner, splash);
-        PlayAt(SOUND_WATERSPLASH, p);
+        shot->lastTested = to;
+        shot->tested = true;
+        return;
     }
-    else if ((groundHeight ? groundHeight(p.x, p.z) : LandscapeHeight(p.x, p.z)) > p.y)
+    shot->position = from + hit.along * (to - from);
+    if (hit.what == PathHit::WATER)
+        Splash(*shot);
+    else if (hit.what == PathHit::GROUND)
         HitGround(*shot);
-    else if (QV7_Buggy* struck = StruckRacer(*shot))
-        HitRacer(*shot, *struck);
+    else if (hit.what == PathHit::RACER)
+        HitRacer(*shot, *hit.racer);
     else
     {
-        const dReal point[3] = {p.x * 0.005f, p.y * 0.005f, p.z * 0.005f};
-        const StaticPointQuery::Result found =
-            StaticPointQuery::Test(owner->ownerGroup ? owner->ownerGroup->space : nullptr, point);
-        if (!found.hit)
-            return;
         if (RaceView* race = QV7_PhysicsGroup::RaceViewOf(owner))
-            race->ShotStruckScenery(found.data);
+            race->ShotStruckScenery(hit.tags);
         HitGround(*shot);
     }
     projectiles.Delete(shot);
+}
+
+void QV7_BuggyWeapons::Splash(const ProjectileRecord& shot)
+{
+    static const float kSplash[5] = {0.5f, 0.5f, 0.2f, 0.7f, 1.0f};
+    WeaponEffectRequest splash;
+    splash.name = "Water splashes";
+    splash.position = shot.position;
+    splash.scale = kSplash[shot.kind - 1];
+    splash.carriedBy = owner;
+    Effect(owner, splash);
+    PlayAt(SOUND_WATERSPLASH, shot.position);
 }
 
 void QV7_BuggyWeapons::HitGround(const ProjectileRecord& shot)

@@ -8,6 +8,7 @@
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/QV7_Rotation.h"
 #include "race/physics/ShotMatrix.h"
 #include "race/physics/WeaponEffectRequest.h"
 #include "race/physics/WheelDust.h"
@@ -44,6 +45,15 @@ EffectInstance* SlotEffect(QV7_EffectsListMap& live, int row, const char* slot)
 RacerEffects* RacerEffects::Of(const QV7_Buggy* racer)
 {
     return racer && racer->ownerGroup ? &racer->ownerGroup->effects : nullptr;
+}
+
+bool RacerEffects::ChassisTurn(const QV7_Buggy* racer, D3DXMATRIX* turn)
+{
+    const dBodyID chassis = racer ? racer->ChassisBody() : nullptr;
+    if (!chassis)
+        return false;
+    OdeRotationToMatrix(turn, dBodyGetRotation(chassis));
+    return true;
 }
 
 int RacerEffects::RowOf(const QV7_Buggy* racer) const

@@ -86,6 +86,9 @@ class RacerEffects : public PickupEffects
     void FillRows();
     // A racer joining a running race gets its row as those at the start did.
     void FillRow(QV7_Buggy& racer);
+    // The racer's chassis turn, which the live list gives the effects
+    // attached to a racer's body; false for a racer without a chassis.
+    static bool ChassisTurn(const QV7_Buggy* racer, D3DXMATRIX* turn);
 
     // The session's live list; null until the race loads it.
     QV7_EffectsListMap* live = nullptr;

@@ -125,7 +125,9 @@ void RacerEffects::PlaceExhaust(QV7_Buggy& racer, const QV7_DataBase_MeshObject&
     for (int k = 0; k < kExhaustSlots && k < dummies.count; ++k)
         if (EffectInstance* smoke = live->m_RacerEffects[row][k])
         {
-            smoke->m_CarryPosition = racer.carried ? 1 : 0;
+            // The smoke is born in the world at the tip and left behind: on
+            // moving scenery the puffs already out ride along with it.
+            smoke->m_CarryParticles = racer.carried ? 1 : 0;
             PlaceAtPoint(smoke, MarkerWorld(dummies.items[k], partWorld));
             smoke->m_Scale = 1.0f;
             smoke->m_Alpha = strength;

@@ -26,7 +26,7 @@
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
-#include "race/physics/QV7_Rotation.h"
+#include "race/physics/RacerEffects.h"
 #include "race/profiles/BuggyConfiguration.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/PathCarryRacer.h"
@@ -353,6 +353,9 @@ void QV7_MapSystem::LoadFiles()
     if (g_landscape)
     {
         LoadLandscapeMap(*g_landscape, g_dataDir, mapNumber, &mapTextures);
+        // The sky's atlas and the water's textures and level, as the map names them.
+        skyDome->TakeLandscapeMap(*g_landscape, &mapTextures);
+        water->TakeLandscapeMap(*g_landscape, &mapTextures);
         SetLight();
     }
     Step(59, "Loading Effects...");
@@ -416,15 +419,6 @@ int QV7_MapSystem::RacerCount(RaceMode mode, int raceIndex)
 
 void QV7_MapSystem::LoadEffects()
 {
-    // Effects attached to a racer's body turn with its chassis.
-    g_effectOwnerRotation = [](const QV7_Buggy* owner, D3DXMATRIX* rotation)
-    {
-        const dBodyID chassis = owner ? owner->ChassisBody() : nullptr;
-        if (!chassis)
-            return false;
-        OdeRotationToMatrix(rotation, dBodyGetRotation(chassis));
-        return true;
-    };
     globalEffects = std::make_unique<QV7_EffectsList>();
     globalEffects->m_Textures = g_itemTextures;
     globalEffects->Load(g_dataDir + "Map-1.efx");
@@ -432,6 +426,8 @@ void QV7_MapSystem::LoadEffects()
     mapEffects->m_Textures = &mapTextures;
     mapEffects->Load(MapFile("Map%d.efx", mapNumber), true);
     liveEffects = std::make_unique<QV7_EffectsListMap>();
+    // Effects attached to a racer's body turn with its chassis.
+    liveEffects->ownerRotation = &RacerEffects::ChassisTurn;
     liveEffects->m_GlobalLibrary = globalEffects.get();
     liveEffects->m_MapLibrary = mapEffects.get();
     liveEffects->Load(MapFile("Map%d.efm", mapNumber));
@@ -597,17 +593,17 @@ void QV7_MapSystem::UpdateMusic()
 
 void QV7_MapSystem::OnLostReset(int lost)
 {
-    // Fading vegetation, trees, track items and the two effect libraries come
-    // before the shadow map, and the shorelines after it, once they exist.
+    // The scenery, the track items and the effect libraries come before the
+    // shadow map, and the shorelines after it, once they exist.
+    if (vegetation)
+        vegetation->OnLostReset(lost);
+    if (trees)
+        trees->OnLostReset(lost);
+    if (items)
+        items->OnLostReset(lost);
     for (QV7_EffectsList* library : {globalEffects.get(), mapEffects.get()})
         if (library)
             library->OnLostReset(lost);
-    if (vegetation)
-        vegetation->OnLostReset(lost);
-    if (items)
-        items->OnLostReset(lost);
-    if (trees)
-        trees->OnLostReset(lost);
     if (shadowMap)
         shadowMap->OnLostReset(lost);
     if (shoreLines)
@@ -622,6 +618,33 @@ void QV7_MapSystem::OnLostReset(int lost)
 
 QV7_MapSystem::QV7_MapSystem() = default;
 
+void QV7_MapSystem::DestroyMembers()
+{
+    tutorial.reset();
+    shoreLines.reset();
+    if (shadowMap)
+        shadowMap->Destroy();
+    shadowMap.reset();
+    // The racers go before the live effects, not after the scenery: their
+    // drivers end the effects they keep (a wreck's explosion) as they go, and
+    // the track items show their pick-ups through the racers' effects.
+    if (items)
+        items->m_Effects = nullptr;
+    physicsGroup.reset();
+    liveEffects.reset();
+    mapEffects.reset();
+    globalEffects.reset();
+    items.reset();
+    waypoints.reset();
+    pathFollowing.reset();
+    trees.reset();
+    checkpoints.reset();
+    vegetation.reset();
+    staticObjects.reset();
+    water.reset();
+    skyDome.reset();
+}
+
 QV7_MapSystem::~QV7_MapSystem()
 {
     if (g_mapSystem == this)
@@ -629,24 +652,6 @@ QV7_MapSystem::~QV7_MapSystem()
         g_mapSystem = nullptr;
         g_raceSessionLostReset = nullptr;
     }
-    tutorial.reset();
-    waypoints.reset();
-    checkpoints.reset();
-    items.reset();
-    shoreLines.reset();
-    vegetation.reset();
-    pathFollowing.reset();
-    trees.reset();
-    staticObjects.reset();
-    physicsGroup.reset();
-    liveEffects.reset();
-    g_effectOwnerRotation = nullptr;
-    mapEffects.reset();
-    globalEffects.reset();
-    if (shadowMap)
-        shadowMap->Destroy();
-    shadowMap.reset();
-    water.reset();
-    skyDome.reset();
+    DestroyMembers();
     mapTextures.Destroy();
 }

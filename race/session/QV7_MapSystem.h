@@ -229,6 +229,9 @@ class QV7_MapSystem
     void SetLight() const;
     static void Step(int progress, const char* caption);
     void TearDown();
+    // Every member the session made, in the one order both the session's end
+    // and the destructor of a session that never ran use.
+    void DestroyMembers();
 };
 
 // One frame of the loading page with text as its caption line.

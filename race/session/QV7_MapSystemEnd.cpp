@@ -242,16 +242,5 @@ void QV7_MapSystem::TearDown()
     if (g_menuManager)
         if (MenuPage* loading = g_menuManager->FindPage("ID_LOADING_GAME"))
             loading->m_BackgroundOverride = nullptr;
-    // Tutorial, shorelines, then the shadow map; the effect libraries and
-    // the scenery of the other members follow it in their places.
-    tutorial.reset();
-    if (shadowMap)
-        shadowMap->Destroy();
-    shadowMap.reset();
-    waypoints.reset();
-    if (items)
-        items->m_Effects = nullptr;
-    physicsGroup.reset();
-    water.reset();
-    skyDome.reset();
+    DestroyMembers();
 }

@@ -363,10 +363,7 @@ void WarmUpEffects(QV7_MapSystem& session)
             WarmUpEffectDraws(*library, at);
 }
 
-// What a race frame draws after the shadow and reflection passes. The draws
-// the warm-up always made go first, on the frame's clock; the rest (the
-// water, shorelines and items advance their animation by the frame's time
-// when drawn) with the clock at naught, as this frame is not the race's.
+// What a race frame draws after the shadow and reflection passes.
 void WarmUpMainPass(QV7_MapSystem& session, RaceHud& hud)
 {
     if (session.skyDome)
@@ -378,8 +375,6 @@ void WarmUpMainPass(QV7_MapSystem& session, RaceHud& hud)
     session.physicsGroup->DoRender(0, 0);
     RenderTrees(session, 0);
     RenderVegetation(session);
-    const float frameMs = g_frameManager->m_LastFrameMs;
-    g_frameManager->m_LastFrameMs = 0.0f;
     if (session.items)
         session.items->Render();
     if (session.staticObjects)
@@ -395,7 +390,6 @@ void WarmUpMainPass(QV7_MapSystem& session, RaceHud& hud)
     WarmUpEffects(session);
     session.physicsGroup->DoRenderLast();
     hud.Draw(session);
-    g_frameManager->m_LastFrameMs = frameMs;
 }
 
 // One frame of everything a race frame draws, behind the black of the fade.
@@ -437,8 +431,13 @@ struct SeeingEverything
 // every program and state of the race's passes (the device builds them on
 // first use). The frame is drawn twice, as a race frame starts from the
 // states the one before it left (the fog, the blending of the HUD), not from
-// the loading page's; the second, with the frame's clock at naught, is not
-// counted by the frame clock, and the step after them takes the first's time.
+// the loading page's; the second is not counted by the frame counter.
+// None of it is a frame of the race: the draws and the step after them run
+// with the frame's clock at naught, so that the loading's and the warm-up's
+// own length on this machine (which the frame clock would hand them) move
+// nothing (not the scenery, the checkpoints' timers, the drivers' timers nor
+// the physics' first steps), and a race given the same frame times is the
+// same race on any machine at any load.
 void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
 {
     if (g_camera)
@@ -447,16 +446,14 @@ void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
         g_input->Poll();
     {
         SeeingEverything seeing;
+        g_frameManager->m_LastFrameMs = 0.0f;
         WarmUpDraws(session, hud);
-        const float frameMs = g_frameManager->m_LastFrameMs;
-        const float lastTime = g_frameManager->m_LastTime;
         const int frameCounter = g_frameManager->m_FrameCounter;
         g_frameManager->m_LastFrameMs = 0.0f;
         WarmUpDraws(session, hud);
-        g_frameManager->m_LastFrameMs = frameMs;
-        g_frameManager->m_LastTime = lastTime;
         g_frameManager->m_FrameCounter = frameCounter;
     }
+    g_frameManager->m_LastFrameMs = 0.0f;
     session.physicsGroup->Step();
 }
 

@@ -11,14 +11,11 @@
 #include "shell/QV7_Windows.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 int g_screenshotCounter = 0;
 
 namespace
 {
-int s_quitAfterFrames = -1; // -1: not read from the environment yet
-int s_drawnFrames = 0;
 bool s_scriptEnded = false;
 
 void CloseGameWindow()
@@ -53,12 +50,8 @@ void AdvanceInputScript()
 void CountDrawnFrame()
 {
     AdvanceInputScript();
-    if (s_quitAfterFrames < 0)
-    {
-        const char* value = std::getenv("QV7_QUIT_AFTER_FRAMES");
-        s_quitAfterFrames = value ? std::atoi(value) : 0;
-    }
-    if (s_quitAfterFrames > 0 && ++s_drawnFrames == s_quitAfterFrames)
+    QV7_Windows& windows = *g_windowsData;
+    if (windows.m_QuitAfterFrames > 0 && ++windows.m_DrawnFrames == windows.m_QuitAfterFrames)
         CloseGameWindow();
 }
 
@@ -116,12 +109,6 @@ bool HandleMessages(QV7_Windows& windows)
     return msg.message != win::WM_NULL;
 }
 } // namespace
-
-void SetQuitAfterFrames(int frames)
-{
-    s_quitAfterFrames = frames;
-    s_drawnFrames = 0;
-}
 
 FrameResult PumpFrame()
 {

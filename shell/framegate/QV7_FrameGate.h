@@ -15,7 +15,3 @@ FrameResult PumpFrame();
 
 // Screenshots taken so far in this run.
 extern int g_screenshotCounter;
-
-// For automated runs: after this many drawn passes the gate closes the window,
-// as the player would (0: never). Read from QV7_QUIT_AFTER_FRAMES at the first call.
-void SetQuitAfterFrames(int frames);

@@ -4,6 +4,7 @@
 #include "engine/QV7_AdapterInfo.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_Scene.h"
+#include "engine/QV7_TextureList.h"
 
 QV7_QualitySettings* g_qualitySettings = nullptr;
 
@@ -55,8 +56,13 @@ QV7_QualitySettings::QV7_QualitySettings()
     g_engine->Initialize(1);
 }
 
+// The first step of shut-down: the menu textures go while the device that
+// holds them is still there; the menu manager, destroyed next, only forgets
+// the records it pointed at.
 QV7_QualitySettings::~QV7_QualitySettings()
 {
+    if (g_menuTextures)
+        g_menuTextures->FreeAll();
     if (g_qualitySettings == this)
         g_qualitySettings = nullptr;
 }

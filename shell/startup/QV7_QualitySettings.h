@@ -1,6 +1,6 @@
 // The quality set-up: constructing it picks the multisampling and texture
 // filtering the adapter can do and resets the device into them; destroying it
-// frees the menu textures.
+// frees every menu texture record and empties the menu texture list.
 #pragma once
 
 class QV7_QualitySettings

@@ -61,6 +61,12 @@ TEST_F(DemoEffectsTest, TheGlobalLibraryHoldsEveryNameTheRaceLooksUp)
         EXPECT_NE(global.FindTemplateByName(name), nullptr) << name;
     }
     ExpectPicturesIn(DemoGlobalEffects(), DemoItemTextureIds());
+    // A wreck's explosion, a live effect of every race, throws panels: mesh particles.
+    const EffectTemplate* explode = global.FindTemplateByName("Explode");
+    ASSERT_NE(explode, nullptr);
+    EXPECT_TRUE(std::any_of(explode->emitters.begin(), explode->emitters.end(),
+                            [](const EffectEmitter* e) { return !e->IsBillboard(); }));
+    EXPECT_NE(global.FindMeshById(demo::kScrapMeshId), nullptr);
 }
 
 TEST_F(DemoEffectsTest, EachIslandHasItsDustAndPlacesEffectsOfItsOwnLibrary)

@@ -7,6 +7,7 @@
 #include "effects/EffectInstance.h"
 #include "effects/QV7_EffectsListMap.h"
 #include "shell/QV7_Globals.h"
+#include "tests/world/LandscapeMapLoad.h"
 #include "world/QV7_Landscape.h"
 
 #include <cmath>
@@ -334,10 +335,11 @@ TEST_F(EffectKeyKindsTest, AnInstancesOwnEmissionRateReplacesTheKeys)
 TEST_F(EffectKeyKindsTest, AnInstanceOnASlopeBouncesOnTheGroundUnderItsOriginNotUnderTheParticle)
 {
     QV7_Landscape land; // g_landscape while it lives
-    land.Create();
-    for (int z = 0; z < land.m_Height; ++z)
-        for (int x = 0; x < land.m_Width; ++x)
-            land.Height(x, z) = 8.0f * float(x); // ground 80 at x 640, 96 at x 768
+    LandscapeMapDescription map = MakeFlatLandscapeMap();
+    for (int z = 0; z < LandscapeMapDescription::kSide; ++z)
+        for (int x = 0; x < LandscapeMapDescription::kSide; ++x)
+            map.Height(x, z) = 8.0f * float(x); // ground 80 at x 640, 96 at x 768
+    ASSERT_TRUE(landscapetest::LoadMap(land, map));
     QV7_EffectsListMap manager;
     EffectInstance* instance = manager.CreateInstance(
         Load(OneEmitter({EffectRecord(KEY_BOUNCE, 0, 100).F(0.5f).U(0).F(0)})).m_Templates[0], 0);

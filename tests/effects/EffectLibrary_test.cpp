@@ -6,6 +6,9 @@
 #include "shell/QV7_Globals.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 
 using namespace effectstest;
 
@@ -156,23 +159,28 @@ TEST_F(EffectLibraryTest, RecordsOfNoKindOrAnotherKindAreInert)
     EXPECT_EQ(k.records[3]->payload.scalar.value, 3.0f);
 }
 
-TEST_F(EffectLibraryTest, EmptyPartsLoadAndDurationsBelowOneTickBecomeOneTick)
+// A template of no emitters and an emitter key of no records load and do
+// nothing. A cycle of no time, which would never end a loop, becomes one
+// tick; a short cycle of 1 ms or more stays as the file times it.
+TEST_F(EffectLibraryTest, EmptyPartsLoadAndOnlyDurationsOfNoTimeBecomeOneTick)
 {
+    const std::pair<int32_t, int32_t> durations[] = {{0, 20}, {-5, 20}, {1, 1}, {10, 10}, {19, 19}, {20, 20}};
     EffectLibraryDescription d;
-    EffectTemplateDescription none;
-    none.name = "none";
-    none.duration = 0;
-    none.loop = 1;
-    d.templates.push_back(none);
-    EffectTemplateDescription negative = none;
-    negative.duration = -5;
-    negative.emitters.push_back(EffectEmitterDescription());
-    negative.emitters[0].keys.push_back({KEY_EMIT, {}});
-    d.templates.push_back(negative);
+    for (const auto& [file, loaded] : durations)
+    {
+        EffectTemplateDescription t;
+        t.name = "T" + std::to_string(file);
+        t.duration = file;
+        t.loop = 1;
+        d.templates.push_back(t);
+    }
+    d.templates[1].emitters.push_back(EffectEmitterDescription());
+    d.templates[1].emitters[0].keys.push_back({KEY_EMIT, {}});
     QV7_EffectsList& library = Load(d);
-    ASSERT_EQ(library.m_Templates.Count(), 2);
-    EXPECT_EQ(library.m_Templates[0]->duration, 20);
-    EXPECT_EQ(library.m_Templates[1]->duration, 20);
+    ASSERT_EQ(library.m_Templates.Count(), int(std::size(durations)));
+    for (size_t i = 0; i < std::size(durations); ++i)
+        EXPECT_EQ(library.m_Templates[int(i)]->duration, durations[i].second) << durations[i].first;
+    EXPECT_EQ(library.m_Templates[0]->emitters.Count(), 0);
     EXPECT_EQ(library.m_Templates[1]->emitters[0]->keys[0]->records.Count(), 0);
 }
 

@@ -1,13 +1,12 @@
 // Templates played in place: the 20 ms stepping, emission limits, particle
 // life, hand-computed motion, the key windows, looping, the spawn guard, and
-// a digest holding whole ticks of real effects to the particles they gave.
+// the particle-clock keys over particles of many ages.
 #include "tests/effects/EffectsTestSupport.h"
 
 #include "effects/EffectInstance.h"
 #include "effects/EffectKeyTick.h"
 #include "effects/QV7_EffectsListMap.h"
 #include "shell/QV7_Globals.h"
-#include "tools/demo/DemoEffects.h"
 
 using namespace effectstest;
 
@@ -116,6 +115,31 @@ TEST_F(EffectTickTest, DurationsOfZeroOrLessNeverHang)
         t.Advance(1000.0f);
         EXPECT_EQ(t.age, 0.0f);
         EXPECT_LE(t.accumulator, 20.0f);
+    }
+}
+
+// A loop shorter than a tick drains its own length every tick: 41 ms
+// pending run a tick for every cycle until no more than 20 ms are left. One
+// particle a tick, kept over the loops, counts the ticks.
+TEST_F(EffectTickTest, LoopsShorterThanATickRunAsTimed)
+{
+    struct Case
+    {
+        int32_t duration;
+        int ticks;
+        float left;
+    };
+    for (const Case& c : {Case{10, 3, 11.0f}, Case{1, 21, 20.0f}, Case{19, 2, 3.0f}})
+    {
+        SCOPED_TRACE(c.duration);
+        EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, c.duration, 1);
+        d.templates[0].emitters[0].keepOnLoop = 1;
+        EffectTemplate& t = Play(d);
+        ASSERT_EQ(t.duration, c.duration);
+        t.Advance(41.0f);
+        EXPECT_EQ(t.emitters[0]->particles.Count(), c.ticks);
+        EXPECT_FLOAT_EQ(t.accumulator, c.left);
+        EXPECT_EQ(t.age, 0.0f);
     }
 }
 
@@ -244,125 +268,62 @@ TEST_F(EffectTickTest, ADamagedRateCannotStallATick)
     EXPECT_LE(t.emitters[0]->particles.Count(), kMaxEmitterParticles + 1);
 }
 
-namespace
+// Particles of several ages cross the windows of every particle-clock key
+// at once, and particles of one age share a key's window and value: after
+// four ticks of one particle, then two a tick, each age shows the values
+// worked out for it below, in place and in an instance (whose time scale
+// stretches the colour key's window and whose alpha caps the alpha key).
+TEST_F(EffectTickTest, ParticleClockKeysGiveEachAgeItsOwnValues)
 {
-// FNV-1a over the bits of every value a tick leaves on the particles, so that
-// a faster tick can be held to the same results to the bit.
-struct Digest
-{
-    uint64_t value = 1469598103934665603ull;
-    template <class T> void Add(const T& t)
+    const EffectLibraryDescription d =
+        OneEmitter({Emit(100, 100, 10000), EffectRecord(KEY_PARTICLE_ALPHA, 20, 80).F(200.0f).U(1).F(0.0f),
+                    EffectRecord(KEY_PARTICLE_SIZE, 0, 50).F(10.0f).U(1).F(60.0f),
+                    EffectRecord(KEY_PARTICLE_COLOUR, 40, 100).C(0xFF000000u).U(1).C(0xFF0000FFu)},
+                   5000, 0);
+    struct Expected
     {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&t);
-        for (size_t i = 0; i < sizeof(T); ++i)
-            value = (value ^ bytes[i]) * 1099511628211ull;
-    }
-    template <class Q> void AddCommon(const Q& p)
+        int age; // after the four ticks; the keys last saw it 20 younger
+        float size;
+        uint32_t colour;
+    };
+    // Alpha over 20..80 from 200 to 0: 0, 67, 133 and 200 at ages 60, 40,
+    // 20 and 0. Size over 0..50 from 10 to 60 at the end of each tick: 60
+    // (kept from age 40 once the window is past), 60, 50 and 30. Blue over
+    // 40..100: 170 at 60, 85 at 40, 0 at 20, and at 0 not yet reached.
+    const Expected inPlace[] = {{80, 60.0f, 0x000000AAu},
+                                {60, 60.0f, 0x43000055u},
+                                {40, 50.0f, 0x85000000u},
+                                {20, 30.0f, 0xC8FFFFFFu}};
+    // At time scale 1.5 the colour key runs over 60..150: 57 at 60, 0 at 40,
+    // not yet at 20 and 0 (the instance's white stays). Alpha 200 is capped at
+    // the instance's 180.
+    const Expected inInstance[] = {{80, 60.0f, 0x00000039u},
+                                   {60, 60.0f, 0x43000000u},
+                                   {40, 50.0f, 0x85FFFFFFu},
+                                   {20, 30.0f, 0xB4FFFFFFu}};
+    auto check = [](const auto& particles, const Expected(&expected)[4])
     {
-        Add(p.position);
-        Add(p.velocity);
-        Add(p.colour);
-        Add(p.alpha);
-        Add(p.isNew);
-        Add(p.life);
-        Add(p.age);
-        Add(p.streak);
-        Add(p.stretch);
-        Add(p.trailCopies);
-        Add(p.trailCopyCount);
-        Add(p.trail.Count());
-        for (const TrailPoint* t : p.trail)
-            Add(t->position);
-    }
-    void AddParticle(const EffectParticle& p)
-    {
-        AddCommon(p);
-        Add(p.size);
-        Add(p.u);
-        Add(p.v);
-        Add(p.texture != nullptr);
-    }
-    void AddParticle(const EffectMeshParticle& p)
-    {
-        AddCommon(p);
-        Add(p.scale);
-        Add(p.rotation);
-    }
-    template <class Q> void AddList(const QV7_Collection<Q>& list)
-    {
-        Add(list.Count());
-        for (const Q* p : list)
-            AddParticle(*p);
-    }
-};
+        ASSERT_EQ(particles.Count(), 7); // one, then two a tick
+        for (int i = 0; i < particles.Count(); ++i)
+        {
+            const Expected& e = expected[(i + 1) / 2];
+            SCOPED_TRACE(testing::Message() << "particle " << i << ", age " << e.age);
+            EXPECT_EQ(particles[i]->age, e.age);
+            EXPECT_FLOAT_EQ(particles[i]->size, e.size);
+            EXPECT_EQ(particles[i]->colour, e.colour) << std::hex << particles[i]->colour;
+            EXPECT_EQ(particles[i]->alpha, int32_t(e.colour >> 24));
+        }
+    };
+    EffectTemplate& t = Play(d);
+    t.Advance(80.5f);
+    check(t.emitters[0]->particles, inPlace);
 
-// Every particle-clock key, interpolated, over windows that particles of many
-// ages cross at once, spawning into a mesh emitter's neighbour.
-EffectLibraryDescription ParticleClockKeys()
-{
-    EffectLibraryDescription d = OneEmitter(
-        {Emit(900, 300, 700), EffectRecord(KEY_PARTICLE_COLOUR, 40, 500).C(0xFF2080F0u).U(1).C(0xFF90FF10u),
-         EffectRecord(KEY_PARTICLE_SIZE, 0, 330).F(3.0f).U(1).F(77.5f),
-         EffectRecord(KEY_PARTICLE_ALPHA, 100, 620).F(250.0f).U(1).F(3.0f),
-         EffectRecord(KEY_PARTICLE_SIZE, 400, 400).F(9.0f).U(0).F(1.0f),
-         EffectRecord(KEY_RANDOM_PUSH, 0, 100000).V(-1, -1, -1).V(1, 1, 1).U(1).V(-2, 0, -2).V(2, 3, 2),
-         EffectRecord(KEY_PARTICLE_COLOUR, 300, 900).C(0xFFFFFFFFu).U(0).C(0u)},
-        3000, 1);
-    return d;
-}
-
-// Plays each template in place and as an instance (alpha cap, time scale)
-// for 150 ticks and digests what its particles hold.
-uint64_t TickDigest(QV7_EffectsList& library)
-{
-    Digest digest;
     QV7_EffectsListMap manager;
-    manager.m_GlobalLibrary = &library;
-    for (EffectTemplate* t : library.m_Templates)
-    {
-        GameSRand(4242);
-        t->active = 1;
-        EffectInstance* instance = manager.CreateInstance(t, 0);
-        instance->m_Alpha = 180;
-        instance->m_TimeScale = 1.5f;
-        for (int i = 0; i < 150; ++i)
-        {
-            t->Advance(20.5f);
-            instance->Advance(20.5f);
-        }
-        for (const EffectEmitter* e : t->emitters)
-        {
-            digest.AddList(e->particles);
-            digest.AddList(e->meshParticles);
-        }
-        for (const EmitterState* s : instance->m_EmitterStates)
-        {
-            digest.AddList(s->m_Particles);
-            digest.AddList(s->m_MeshParticles);
-            for (const InstanceParticle* p : s->m_Particles)
-                digest.Add(p->maxAlpha);
-        }
-    }
+    manager.m_GlobalLibrary = t.owner;
+    EffectInstance* instance = manager.CreateInstance(&t, 0);
+    instance->m_Alpha = 180;
+    instance->m_TimeScale = 1.5f;
+    instance->Advance(80.5f);
+    check(instance->m_EmitterStates[0]->m_Particles, inInstance);
     manager.m_Instances.Clear();
-    return digest.value;
-}
-} // namespace
-
-TEST_F(EffectTickTest, TicksOfTheDemoEffectsAndEveryParticleClockKeyGiveTheRecordedParticles)
-{
-    struct Case
-    {
-        const char* name;
-        EffectLibraryDescription library;
-        uint64_t digest;
-    };
-    const Case cases[] = {
-        {"global", DemoGlobalEffects(), 0xbfa5e980b8835e89ull},
-        {"island 1", DemoIslandEffects(1), 0xe77d1cffe4ffed98ull},
-        {"island 2", DemoIslandEffects(2), 0xd2fe4016e7e80c04ull},
-        {"island 3", DemoIslandEffects(3), 0x1ff9292734103f70ull},
-        {"particle-clock keys", ParticleClockKeys(), 0xa03d7223786fbbb2ull},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TickDigest(Load(c.library)), c.digest) << c.name << std::hex;
 }

@@ -253,6 +253,20 @@ TEST_F(EffectsListMapTest, ALoopCarriesItsAccumulator)
     EXPECT_EQ(loop->m_Active, 1);
 }
 
+// As the template does, an instance looping in less than a tick drains its
+// own length every tick (one kept particle a tick counts them).
+TEST_F(EffectsListMapTest, AnInstanceLoopingInLessThanATickRunsATickPerCycle)
+{
+    EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, 10, 1);
+    d.templates[0].emitters[0].keepOnLoop = 1;
+    EffectInstance* loop = manager.CreateInstance(Load(d).m_Templates[0], 0);
+    ASSERT_NE(loop, nullptr);
+    loop->Advance(41.0f);
+    EXPECT_EQ(loop->m_EmitterStates[0]->m_Particles.Count(), 3);
+    EXPECT_FLOAT_EQ(loop->m_TimeAccumulator, 11.0f);
+    EXPECT_EQ(loop->m_Active, 1);
+}
+
 TEST_F(EffectsListMapTest, InstanceAlphaCapsParticleAlphaKeys)
 {
     for (float asked : {255.0f, 50.0f})
@@ -366,5 +380,23 @@ TEST_F(EffectsListMapTest, OwnersAreFollowedWithTheirOffsets)
     manager.Update(1.0f);
     EXPECT_EQ(follow->m_Position, D3DXVECTOR3(100.0f, 3.0f, 50.0f));
     EXPECT_EQ(follow->m_Matrix._42, 3.0f);
+    EXPECT_EQ(attached->m_Position, D3DXVECTOR3(100.0f, 2.0f, 53.0f)) << "no turn given: the offset as it is";
+
+    // The list's owner turn turns an attached offset: a quarter turn about y
+    // takes (0, 0, 3) to (3, 0, 0). An owner it cannot turn keeps the offset.
+    attached->m_Owner = Racer(1);
+    manager.ownerRotation = [](const QV7_Buggy* owner, D3DXMATRIX* turn)
+    {
+        if (owner != Racer(1))
+            return false;
+        D3DXMatrixRotationY(turn, D3DX_PI / 2);
+        return true;
+    };
+    manager.Update(1.0f);
+    EXPECT_NEAR(attached->m_Position.x, 103.0f, 1e-4f);
+    EXPECT_NEAR(attached->m_Position.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(attached->m_Position.z, 50.0f, 1e-4f);
+    attached->m_Owner = Racer(2);
+    manager.Update(1.0f);
     EXPECT_EQ(attached->m_Position, D3DXVECTOR3(100.0f, 2.0f, 53.0f));
 }

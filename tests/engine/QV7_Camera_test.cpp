@@ -1,6 +1,7 @@
-// The camera on the null device: projection and view against the documented
-// formulas worked by hand, the frustum planes, culling of spheres and boxes,
-// the yaw-pitch-roll view, movie mode and device reset.
+// The camera on the null device: projection and view against Direct3D's
+// left-handed perspective and look-at worked by hand, the frustum planes,
+// culling of spheres and boxes, the yaw-pitch-roll view, movie mode and
+// device reset.
 #include "EngineTestSupport.h"
 #include "engine/QV7_Camera.h"
 
@@ -93,7 +94,7 @@ TEST_F(CameraTest, LostChangesNothingAndResetRestoresTheStartPose)
     EXPECT_GT(gfx::null::CountCalls("SetTransform(3,"), 0u);
 }
 
-TEST_F(CameraTest, FrustumPlanesFollowTheDocumentedCombinations)
+TEST_F(CameraTest, FrustumPlanesAreSumsAndDifferencesOfTheProjectionsColumns)
 {
     LookAlongZ();
     const D3DXMATRIX& p = g_camera->m_Projection; // the view is identity

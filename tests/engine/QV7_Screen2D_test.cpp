@@ -1,6 +1,7 @@
 // The 2D layer on the null back-end: the bracket's states as the cache and the
-// device's record see them, their restoration by End2D, the bracket's misuse,
-// and the blend set-ups of the fades.
+// device's record see them, their restoration by End2D, and the bracket's
+// misuse. What the fades, the backdrop and the lines draw is seen in pixels
+// in Screen2DAndLoadingScreen_gl_test.
 #include "EngineTestSupport.h"
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
@@ -67,28 +68,5 @@ TEST_F(Screen2DTest, NestedBeginAndStrayEndThrow)
     EXPECT_EQ(g_screen2D->m_In2D, 1);
     g_screen2D->End2D();
     EXPECT_EQ(g_screen2D->m_In2D, 0);
-}
-
-TEST_F(Screen2DTest, FadesSetTheirBlendsAndDrawOneStripEach)
-{
-    g_screen2D->Begin2D();
-    gfx::null::ClearCalls();
-    g_screen2D->DrawFade(64);
-    EXPECT_GE(gfx::null::FindCall("SetRenderState(19,1)"), 0) << "SRCBLEND ZERO";
-    EXPECT_GE(gfx::null::FindCall("SetRenderState(20,5)"), 0) << "DESTBLEND SRCALPHA";
-    EXPECT_EQ(State(D3DRS_ALPHABLENDENABLE), DWORD(FALSE));
-    EXPECT_EQ(State(D3DRS_ALPHATESTENABLE), DWORD(TRUE));
-    EXPECT_EQ(gfx::null::CountCalls("DrawPrimitiveUP(5,2,28)"), 1u);
-
-    g_screen2D->DrawTexturedFade(64, nullptr);
-    EXPECT_EQ(State(D3DRS_SRCBLEND), DWORD(D3DBLEND_SRCALPHA));
-    EXPECT_EQ(State(D3DRS_DESTBLEND), DWORD(D3DBLEND_INVSRCALPHA));
-    g_screen2D->DrawConsoleBackground(0, 0, 10, 10);
-    g_screen2D->DrawLine2D(0xFFFFFFFF, 0, 0, 5, 5);
-    g_screen2D->DrawLine3D(0xFFFFFFFF, 0, 0, 0, 1, 1, 1);
-    EXPECT_EQ(gfx::null::CountCalls("DrawPrimitiveUP(5,2,28)"), 3u);
-    EXPECT_EQ(gfx::null::CountCalls("DrawPrimitiveUP(2,1,28)"), 1u);
-    EXPECT_EQ(gfx::null::CountCalls("DrawPrimitiveUP(2,1,24)"), 1u);
-    g_screen2D->End2D();
 }
 } // namespace

@@ -31,19 +31,56 @@ class ShadersTest : public enginetest::EngineFixture
     }
 };
 
+// The techniques and parameters each renderer looks its effect's parts up by.
+struct EffectInterface
+{
+    const char* name;
+    std::vector<const char*> techniques;
+    std::vector<const char*> parameters;
+};
+
+const EffectInterface kInterfaces[] = {
+    {"Effect_Billboards_0",
+     {"Effects_BillBoard", "Effects_BillBoard2", "Effects_BillBoard3"},
+     {"InvView", "ProjView", "BillBoardTexture"}},
+    {"Effect_Billboards_1", {"Effects_BillBoard"}, {"BillBoardTexture"}},
+    {"ShadowMap",
+     {"RenderScene", "RenderShadow"},
+     {"g_mWorldView", "g_mProj", "g_mViewToLightProj", "g_txShadow"}},
+    {"BillBoards",
+     {"TBillBoard_Blending", "TBillBoard_BlendingFog", "TBillBoard_AlphaTest", "TBillBoard_AlphaTestFog"},
+     {"InvView", "ProjView", "Proj", "View", "BillBoardTexture", "CamPosition", "CamDirection", "AlphaRef",
+      "Movement", "FogStart", "FogEnd", "EndDistance", "EndFadingDistance"}},
+    {"FadingVegetation",
+     {"TFading"},
+     {"Proj", "View", "ProjView", "MeshTexture", "CamPosition", "CamDirection", "AlphaRef", "EndDistance",
+      "EndFadingDistance", "FogStart", "FogEnd"}},
+    {"Trees",
+     {"TTree", "TTree2"},
+     {"InvView", "Proj", "View", "BillBoardTexture", "CamPosition", "CamDirection", "AlphaRef", "Distance",
+      "WaterHeight", "FogStart", "FogEnd"}},
+    {"Skinned", {}, {"lightDir", "mWorldMatrixArray", "mViewProj", "AlphaRef", "CurNumBones"}},
+    {"ShoreLines", {"TShoreLine"}, {"View", "Proj", "MeshTexture", "ShoreFloating", "FogStart", "FogEnd"}},
+    {"Items",
+     {"TBillBoard_Item", "TItems_Fading"},
+     {"InvView", "ProjView", "BillBoardTexture", "CamPosition", "CamDirection", "AlphaRef", "EndDistance",
+      "EndFadingDistance", "Matrix", "Movement"}},
+};
+
 TEST_F(ShadersTest, EveryRendererEffectIsCreatedWithItsInterface)
 {
-    for (const char* name : {"Effect_Billboards_0", "Effect_Billboards_1", "ShadowMap", "BillBoards",
-                             "FadingVegetation", "Trees", "Skinned", "ShoreLines", "Items"})
+    for (const EffectInterface& i : kInterfaces)
     {
-        ShaderEntry* entry = Make(name);
-        ASSERT_NE(entry->m_Effect, nullptr) << name;
-        EXPECT_STREQ(entry->m_Name, name);
+        SCOPED_TRACE(i.name);
+        ShaderEntry* entry = Make(i.name);
+        ASSERT_NE(entry->m_Effect, nullptr);
+        EXPECT_STREQ(entry->m_Name, i.name);
+        for (const char* technique : i.techniques)
+            EXPECT_NE(entry->m_Effect->GetTechniqueByName(technique), nullptr) << technique;
+        for (const char* parameter : i.parameters)
+            EXPECT_NE(entry->m_Effect->GetParameterByName(nullptr, parameter), nullptr) << parameter;
+        EXPECT_EQ(entry->m_Effect->GetParameterByName(nullptr, "g_mMissing"), nullptr);
     }
-    ID3DXEffect* shadow = g_shaders->FindByName("shadowmap")->m_Effect;
-    EXPECT_NE(shadow->GetTechniqueByName("RenderShadow"), nullptr);
-    EXPECT_NE(shadow->GetParameterByName(nullptr, "g_mViewToLightProj"), nullptr);
-    EXPECT_EQ(shadow->GetParameterByName(nullptr, "g_mMissing"), nullptr);
     EXPECT_EQ(FindEffectSource("Effect_Billboards_x"), nullptr);
     EXPECT_EQ(g_shaders->m_Entries.Count(), 9);
 }

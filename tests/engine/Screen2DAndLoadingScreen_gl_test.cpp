@@ -1,6 +1,6 @@
 // Pictures of the 2D layer on the gl back-end: the loading screen's bar ends
-// on the pixel column its percent gives, a textured quad and the fades leave
-// the expected colours.
+// on the pixel column its percent gives, a textured quad, the fades, the
+// console's backdrop and a line leave the expected colours.
 #include "EngineTestSupport.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_Screen2D.h"
@@ -138,6 +138,23 @@ TEST_F(Screen2DGlTest, TexturedQuadAndFadesGiveTheExpectedColours)
         g_screen2D->DrawFade(0);
     });
     EXPECT_EQ(At(shot, 400, 300), 0u);
+
+    // The console's backdrop darkens what is under it to 0x50 of 255; a line
+    // keeps its own colour, and nothing beside it changes.
+    shot = frame(
+        [&]
+        {
+            g_screen2D->DrawTexturedRect(0xFFFFFFFF, green, 0, 0, 800, 600);
+            g_screen2D->DrawConsoleBackground(0, 0, 400, 300);
+            g_screen2D->DrawLine2D(0xFFFF0000, 500.0f, 400.5f, 700.0f, 400.5f);
+        });
+    const uint32_t dimmed = At(shot, 200, 150);
+    EXPECT_NEAR(int((dimmed >> 16) & 0xFF), 0x30 * 0x50 / 255, 2);
+    EXPECT_NEAR(int((dimmed >> 8) & 0xFF), 0xC0 * 0x50 / 255, 2);
+    EXPECT_NEAR(int(dimmed & 0xFF), 0x60 * 0x50 / 255, 2);
+    EXPECT_EQ(At(shot, 600, 150), kGreen & 0xFFFFFF) << "beside the backdrop";
+    EXPECT_EQ(At(shot, 600, 400), 0xFF0000u) << "on the line";
+    EXPECT_EQ(At(shot, 600, 403), kGreen & 0xFFFFFF) << "beside the line";
     green->Release();
     red->Release();
 }

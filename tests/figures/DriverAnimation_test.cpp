@@ -119,17 +119,20 @@ TEST_F(DriverAnimationTest, SteeringScrubsTheSteerAnimationToItsPoseAndBack)
     EXPECT_GT(Track(0).Position, 0.0);
     for (int i = 0; i < 150; ++i)
         Frame(0.0f);
-    // Back at the neutral pose: the first pose of a steer animation.
-    EXPECT_TRUE(SetOn(0) == animation.leftSet || SetOn(0) == animation.rightSet);
-    EXPECT_LT(Track(0).Position, 1e-5);
+    // Back at the neutral pose: the return stopped a millionth short of its
+    // end, a pose just right of straight, which the left set takes back to
+    // its start; from there no rule matches, and the neutral pose is the
+    // steer-right animation held at its first pose.
+    EXPECT_EQ(SetOn(0), animation.rightSet);
+    EXPECT_EQ(Track(0).Position, 0.0);
+    EXPECT_EQ(Track(0).Speed, 0.0f);
 
     // Half left from neutral stops half way; beyond the lock counts as the lock.
-    animation.tracks[0].assigned = 0;
     Frame(0.228f);
     EXPECT_EQ(SetOn(0), animation.leftSet);
     EXPECT_NEAR(animation.tracks[0].target, 0.5 * animation.leftPeriod, 1e-4);
-    animation.tracks[0].assigned = 0;
     Frame(2.0f);
+    EXPECT_EQ(SetOn(0), animation.leftSet);
     EXPECT_NEAR(animation.tracks[0].target, animation.leftPeriod, 1e-4);
 }
 

@@ -53,7 +53,6 @@ ScreenLoopHarness::ScreenLoopHarness() : m_Clock(std::make_unique<win::ManualClo
     gfx::null::ResetSettings();
     input::null::Reset();
     input::null::State().hasCursor = true;
-    SetQuitAfterFrames(0);
 
     m_Windows = std::make_unique<QV7_Windows>();
     m_Windows->m_Settings.Windowed = 1;

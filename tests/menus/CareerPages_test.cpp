@@ -4,10 +4,12 @@
 #include "engine/QV7_TextureList.h"
 #include "gui/QV7_MenuManager.h"
 #include "gui/QV7_Menu_Button.h"
+#include "gui/QV7_Menu_Caption.h"
 #include "gui/QV7_Menu_ListBox.h"
 #include "gui/QV7_Menu_Picture.h"
 #include "menus/QV7_GarageHub.h"
 #include "menus/QV7_MainMenu.h"
+#include "menus/QV7_NewBuggyPage.h"
 #include "menus/QV7_ProfilePages.h"
 #include "menus/QV7_RaceChoicePages.h"
 #include "menus/QV7_ShopPage.h"
@@ -30,12 +32,15 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace screentest;
 
 namespace
 {
+constexpr int kEscape = 1, kEnter = 28;
 
 // Three buggy models with resale values 2100, 1000 and 700, and a part worth 300.
 BuggyDatabaseDescription HubDatabase()
@@ -84,6 +89,41 @@ class CareerPages : public DemoMenuScreens
             profile.ownedBuggies.Add()->model = model;
         profile.currentBuggy = profile.ownedBuggies[0];
         return profile;
+    }
+
+    // The centre of a control of the demo's page.
+    static std::pair<float, float> Centre(const std::string& pageId, const std::string& controlId)
+    {
+        for (const MenuPageRecord& page : DemoMenuFile().pages)
+            for (const MenuControlRecord& control : page.controls)
+                if (page.id == pageId && control.id == controlId && control.type != kMenuPicture &&
+                    control.type != kMenuCaption)
+                    return {float(control.left + control.right) / 2, float(control.top + control.bottom) / 2};
+        ADD_FAILURE() << "no control " << controlId << " on " << pageId;
+        return {0.0f, 0.0f};
+    }
+    // The button pressed on one control and held for frames, the last few
+    // of them over another, then let go there.
+    void PressAndDragOnto(std::pair<float, float> from, std::pair<float, float> onto, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            ScriptedFrame held;
+            std::tie(held.x, held.y) = i < frames - 5 ? from : onto;
+            held.left = true;
+            h.Queue(held);
+        }
+        ScriptedFrame released;
+        std::tie(released.x, released.y) = onto;
+        h.Queue(released);
+    }
+    // How many times the page came up (runs of frames on it).
+    int Showings(const std::string& page) const
+    {
+        int count = 0;
+        for (size_t i = 0; i < pages.size(); ++i)
+            count += pages[i] == page && (i == 0 || pages[i - 1] != page);
+        return count;
     }
 
     QV7_BuggyMeshSystem database;
@@ -159,6 +199,67 @@ TEST_F(CareerPages, DeletingTheSelectedRowDeletesTheNewestProfile)
 
     ASSERT_EQ(profiles->profiles.Count(), 1);
     EXPECT_STREQ(profiles->profiles[0]->name, "First");
+}
+
+// A press is only taken on the page it began on. Single player pressed in
+// the main menu and held through the fades onto Delete, then let go: no
+// deletion question. Later No in the question, held and let go over Delete:
+// the question does not come back. Fresh clicks act as ever.
+TEST_F(CareerPages, APressHeldFromThePageBeforeNeverActsOnThePilotsPage)
+{
+    profiles->CreateProfile("Ada", 1);
+    Idle(30);
+    PressAndDragOnto(Centre("ID_MAIN_MENU", "IDSINGLEPLAYER"), Centre("ID_PROFILE", "IDDELETE"), 45);
+    Idle(3);
+    Click("ID_PROFILE", "IDDELETE");
+    Idle(3);
+    PressAndDragOnto(Centre("ID_PROFILE_DELETE", "IDNO"), Centre("ID_PROFILE", "IDDELETE"), 10);
+    Idle(3);
+    Click("ID_PROFILE", "IDBACK");
+    Idle(40);
+    h.CloseAfterScript();
+    RunMainMenu();
+
+    EXPECT_EQ(Showings("ID_PROFILE"), 2) << "once from the main menu, once back from the question";
+    EXPECT_EQ(Showings("ID_PROFILE_DELETE"), 1);
+    EXPECT_EQ(pages.back(), "ID_MAIN_MENU") << "Back acted";
+    EXPECT_EQ(profiles->profiles.Count(), 1);
+}
+
+// Escape leaves the new-pilot page and Enter confirms it. Deleting the only
+// pilot empties the list; the file, written when the next pilot is created,
+// holds that one alone.
+TEST_F(CareerPages, DeletingTheOnlyPilotThenCreatingOneWithEnterLeavesItAloneInTheFile)
+{
+    profiles->CreateProfile("Old", 1);
+    Idle(40);
+    Click("ID_PROFILE", "IDDELETE");
+    Idle(2);
+    Click("ID_PROFILE_DELETE", "IDYES");
+    Idle(3);
+    Click("ID_PROFILE", "IDGO");
+    Idle(2);
+    Click("ID_PROFILE_CANT_GO", "IDOK");
+    Idle(2);
+    Click("ID_PROFILE", "IDNEW");
+    Type("A");
+    Idle(2, {kEscape});
+    Idle(3);
+    Click("ID_PROFILE", "IDNEW");
+    Type("B");
+    Idle(2, {kEnter});
+    Idle(3);
+    h.CloseAfterScript();
+    RunProfilePage(255.0f);
+
+    EXPECT_TRUE(Shown("ID_PROFILE_CANT_GO")) << "the list was empty";
+    ASSERT_EQ(profiles->profiles.Count(), 1);
+    EXPECT_STREQ(profiles->profiles[0]->name, "B");
+    profiles.reset();
+    QV7_Profiles reread;
+    reread.Load();
+    ASSERT_EQ(reread.profiles.Count(), 1);
+    EXPECT_STREQ(reread.profiles[0]->name, "B");
 }
 
 TEST_F(CareerPages, TheDifficultyIsAskedOncePerPilot)
@@ -315,6 +416,45 @@ TEST_F(CareerPages, TheShopGreysWhatItCannotDoInEachMode)
     EXPECT_EQ(greyed["IDSELL"], 0);
 }
 
+// With one model in the database the page shows it on the left and nothing
+// on the right: no name, no price and no statistics of an empty place.
+TEST_F(CareerPages, WithOneModelTheNewBuggyPagesRightSideStaysEmpty)
+{
+    BuggyDatabaseDescription oneModel;
+    BuggyObjectDescription model = buggytest::Object(0, "Only");
+    model.value1 = 5000;
+    oneModel.Add(model);
+    database.Clear();
+    BinaryReader file(BuildBuggyDatabase(oneModel).Bytes());
+    database.Read(file, nullptr, nullptr);
+    catalog = ProfileItemCatalog::From(database);
+    ProfileRecord& profile = *(profiles->currentProfile = profiles->AddProfile());
+    profile.currentBuggy->model = 0;
+    std::map<std::string, std::string> texts;
+    h.SetFrameObserver(
+        [&]
+        {
+            Observe();
+            if (pages.back() != "ID_NEW_BUGGY")
+                return;
+            for (const char* id :
+                 {"IDHWND32527", "IDPRICEL", "IDSTRENGTHL", "IDHWND32528", "IDPRICER", "IDSTRENGTHR",
+                  "IDENERGYR", "IDACCELERATIONR", "IDREPAIRR", "IDALTERNATORR", "IDMAXR"})
+                texts[id] = static_cast<QV7_Menu_Caption*>(menus->FindControl(id, kMenuCaption))->m_Text;
+        });
+    Idle(40);
+    Click("ID_NEW_BUGGY", "IDBACK");
+    Idle(40);
+    h.CloseAfterScript();
+    RunNewBuggyPage();
+    EXPECT_EQ(texts["IDHWND32527"], "Only");
+    EXPECT_EQ(texts["IDPRICEL"], "5000 ZR");
+    EXPECT_EQ(texts["IDSTRENGTHL"], "100");
+    for (const char* id : {"IDHWND32528", "IDPRICER", "IDSTRENGTHR", "IDENERGYR", "IDACCELERATIONR",
+                           "IDREPAIRR", "IDALTERNATORR", "IDMAXR"})
+        EXPECT_EQ(texts[id], "") << id;
+}
+
 // The race pages on a small maps database: three championship islands and
 // five tutorials, as the demo has them.
 class RacePages : public CareerPages
@@ -408,20 +548,26 @@ TEST_F(RacePages, TheRaceTypePageOffersTheTutorialsOnceWhateverTheAnswer)
 
 // IDRACE on a locked row: the second race asks to win the first, every later
 // row (the placeholders up to the last, row 20) shows the advert, and none
-// starts a race.
+// starts a race. The first placeholder, unlocked by winning the last race,
+// does nothing at all.
 TEST_F(RacePages, RaceOnALockedChampionshipRowShowsThePopUpOrTheAdvert)
 {
     struct Case
     {
         int row;
-        const char* shows;
+        const char* shows; // null: nothing
+        bool unlocked;
     };
-    const Case cases[] = {
-        {1, "ID_POP_UNLOCK_RACE"}, {2, "ID_DEMO_MENUSP"}, {3, "ID_DEMO_MENUSP"}, {20, "ID_DEMO_MENUSP"}};
+    const Case cases[] = {{1, "ID_POP_UNLOCK_RACE", false},
+                          {2, "ID_DEMO_MENUSP", false},
+                          {3, "ID_DEMO_MENUSP", false},
+                          {20, "ID_DEMO_MENUSP", false},
+                          {3, nullptr, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.row);
         NextRun();
+        profile->raceUnlocked[3] = c.unlocked ? 1 : 0;
         Idle(40);
         SelectOnPage("ID_INGAME_RACE_CHAMPIONSHIP", "IDLISTCHAMPIONSHIP", c.row);
         Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDRACE");
@@ -431,13 +577,16 @@ TEST_F(RacePages, RaceOnALockedChampionshipRowShowsThePopUpOrTheAdvert)
             Click("ID_POP_UNLOCK_RACE", "IDOK");
             Idle(3);
         }
-        else
+        else if (c.shows)
             PastTheAdvert();
+        else
+            Idle(3);
         Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDBACK");
         Idle(40);
         h.CloseAfterScript();
         EXPECT_EQ(RunChampionshipPage(), 0);
-        EXPECT_TRUE(Shown(c.shows));
+        for (const char* page : {"ID_POP_UNLOCK_RACE", "ID_DEMO_MENUSP", "ID_LOADING_GAME"})
+            EXPECT_EQ(Shown(page), c.shows && std::string(c.shows) == page) << page;
         EXPECT_EQ(profile->raceWon[0], 0);
     }
 }

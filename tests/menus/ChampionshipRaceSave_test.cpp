@@ -1,13 +1,18 @@
-// A championship race won through the game's own flow on the demo data and
+// Championship races won through the game's own flow on the demo data and
 // the null back-ends, then the pilots' file read back as the next start
 // reads it: the race is chosen on the championship page, loaded, counted
 // down and raced (the player's buggy is carried from checkpoint to
 // checkpoint, so the race's own checkpoint passing counts its laps and lap
 // times), the race's end test shows the results page, Enter closes it, and
 // the page's pay, the unlock of the next race and the best time must all be
-// in Profiles.dtx.
+// in Profiles.dtx. The first race leaves the menu music playing on; the
+// last, reached from the main menu, ends the demo: the finale, the demo's
+// end page, and the main menu again.
+#include "media/QV7_SoundSystem.h"
+#include "menus/QV7_MainMenu.h"
 #include "menus/QV7_RaceChoicePages.h"
 #include "platform/input/null/NullInput.h"
+#include "platform/sound/null/NullSound.h"
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/profiles/QV7_Profiles.h"
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -61,11 +67,17 @@ class ChampionshipRaceSave : public DemoMenuScreens
         menus->m_ItemTextureIdCount = items->TextureIdCount();
         profiles->CreateProfile("Ada", 1);
         profiles->currentProfile = profiles->profiles[0];
-        h.SetFrameObserver([this] { Observe(), Drive(); });
+        sound = std::make_unique<QV7_SoundSystem>();
+        ASSERT_TRUE(sound->InitDevice(nullptr));
+        sound->LoadMenuSounds();
+        g_demoFinished = false;
+        h.SetFrameObserver([this] { Observe(), Drive(), PressOnThroughTheFinale(); });
     }
     void TearDown() override
     {
         DemoMenuScreens::TearDown();
+        sound.reset();
+        g_demoFinished = false;
         menus.reset();
         profiles.reset();
         maps.reset();
@@ -101,6 +113,28 @@ class ChampionshipRaceSave : public DemoMenuScreens
         const CheckpointMarker& gate = at->next->markers[0];
         player.PlaceAt(gate.x, gate.y, gate.z, gate.yaw);
     }
+    // The finale's pages and the demo's end page wait for a press: Enter
+    // on every other frame, as on the results page.
+    void PressOnThroughTheFinale()
+    {
+        static const char* const waiting[] = {"ID_WON_SCREEN", "ID_WON_SCREENF", "ID_WON_SCREEN_CREDITS",
+                                              "ID_DEMO_END"};
+        if (std::find(std::begin(waiting), std::end(waiting), pages.back()) != std::end(waiting) &&
+            ++finaleFrames % 2 == 0)
+            input::null::State().PressKey(kEnter);
+    }
+    // Whether page shows at some time after after first showed.
+    bool ShownAfter(const std::string& page, const std::string& after) const
+    {
+        const auto from = std::find(pages.begin(), pages.end(), after);
+        return from != pages.end() && std::find(from, pages.end(), page) != pages.end();
+    }
+    static bool PlayingLooped(SoundEntry* entry)
+    {
+        uint32_t status = 0;
+        return entry && SUCCEEDED(entry->m_Buffer->GetStatus(status)) && (status & snd::DSBSTATUS_PLAYING) &&
+               (status & snd::DSBSTATUS_LOOPING);
+    }
     void RaceFrames(int count)
     {
         ScriptedFrame frame;
@@ -113,7 +147,9 @@ class ChampionshipRaceSave : public DemoMenuScreens
     std::unique_ptr<QV7_ItemDatabase> items;
     std::unique_ptr<QV7_MapsSort> maps;
     std::unique_ptr<QV7_Profiles> profiles;
+    std::unique_ptr<QV7_SoundSystem> sound;
     RaceSeen seen;
+    int finaleFrames = 0;
 };
 
 TEST_F(ChampionshipRaceSave, AWonFirstRaceIsPaidUnlocksTheNextAndKeepsItsBestTimeInTheFile)
@@ -127,6 +163,12 @@ TEST_F(ChampionshipRaceSave, AWonFirstRaceIsPaidUnlocksTheNextAndKeepsItsBestTim
     EXPECT_EQ(g_mapSystem, nullptr);
     ASSERT_GT(seen.resultFrames, 0) << "the race never reached its finish";
     EXPECT_GT(seen.bestLap, 0);
+    EXPECT_FALSE(Shown("ID_DEMO_END"));
+    EXPECT_FALSE(g_demoFinished) << "the first race does not end the demo";
+    // Back in the garage the menus' piece plays on, long after its own length.
+    EXPECT_TRUE(PlayingLooped(sound->m_MusicB));
+    snd::null::AdvanceTime(600000.0);
+    EXPECT_TRUE(PlayingLooped(sound->m_MusicB));
 
     // The next start reads the file alone.
     profiles.reset();
@@ -148,5 +190,56 @@ TEST_F(ChampionshipRaceSave, AWonFirstRaceIsPaidUnlocksTheNextAndKeepsItsBestTim
     EXPECT_EQ(pilot.bestTimes[0][0]->items, seen.items);
     for (int race = 1; race < PROFILE_RACE_COUNT; ++race)
         EXPECT_EQ(pilot.bestTimes[race].count, 0) << race;
+}
+
+// A pilot who has won the first two races plays the last one from the main
+// menu: pilots, garage, race type, championship. Winning it shows the
+// finale (no results page), then the demo's end page, and the player is
+// back in the main menu, not in the garage.
+TEST_F(ChampionshipRaceSave, WinningTheLastRaceShowsTheFinaleThenTheDemoEndThenTheMainMenu)
+{
+    ProfileRecord& ada = *profiles->currentProfile;
+    ada.difficultyChosen = 1;
+    ada.tutorialOfferPending = 0;
+    for (int race = 0; race < 2; ++race)
+    {
+        ada.raceWon[race] = 1;
+        ada.raceUnlocked[race + 1] = 1;
+    }
+    const int32_t moneyBefore = ada.money;
+    Idle(30);
+    Click("ID_MAIN_MENU", "IDSINGLEPLAYER");
+    Idle(40);
+    Click("ID_PROFILE", "IDGO");
+    Idle(40);
+    Click("ID_INGAME", "IDRACE");
+    Idle(40);
+    Click("ID_INGAME_RACE", "IDCHAMPIONSHIP");
+    Idle(40);
+    Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDRACE"); // the last race, current for this pilot
+    RaceFrames(2500);
+    h.CloseAfterScript();
+    RunMainMenu();
+
+    ASSERT_TRUE(ShownAfter("ID_WON_SCREEN", "ID_INGAME_RACE_CHAMPIONSHIP")) << "no finale";
+    ASSERT_TRUE(ShownAfter("ID_DEMO_END", "ID_WON_SCREEN"))
+        << "the demo's end page did not follow the finale";
+    ASSERT_TRUE(ShownAfter("ID_MAIN_MENU", "ID_DEMO_END")) << "the demo's end did not lead to the main menu";
+    EXPECT_FALSE(ShownAfter("ID_INGAME", "ID_DEMO_END")) << "the garage came back after the demo's end";
+    EXPECT_FALSE(g_demoFinished) << "the main menu takes the end of the demo back";
+    // Every page on the way found every control it looks for.
+    for (const std::string& line : h.LogLines())
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+
+    profiles.reset();
+    QV7_Profiles reread;
+    reread.Load();
+    ASSERT_EQ(reread.profiles.Count(), 1);
+    const ProfileRecord& pilot = *reread.profiles[0];
+    EXPECT_EQ(pilot.raceWon[2], 1);
+    // The finale takes the results page's place, and pays the prize of the whole championship.
+    EXPECT_EQ(seen.resultFrames, 0);
+    EXPECT_EQ(pilot.money, moneyBefore + 50000);
+    EXPECT_EQ(pilot.bestTimes[2].count, 1);
 }
 } // namespace

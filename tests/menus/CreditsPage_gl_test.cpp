@@ -1,6 +1,6 @@
 // The credits on the gl back-end: every scrolling frame is read back and each
-// credit line found on it, so its drawn position (centred in the IDCREDITS
-// area, 17 pixels below the line before) and its brightness (the fade-in
+// credit line found on it, so its drawn position (starting at the IDCREDITS
+// area's left edge, 17 pixels below the line before) and its brightness (the fade-in
 // ramp at the bottom, the fade-out ramp at the top) are checked against the
 // page's formulas.
 #include "engine/QV7_Engine.h"
@@ -25,6 +25,8 @@ namespace
 // The scroll area and the lines: the block font draws 'A' and 'B' as 8 x 8
 // blocks, so a line's width is 8 pixels a letter.
 constexpr int kLeft = 100, kTop = 100, kRight = 700, kBottom = 300;
+// Every line but the empty one lights this column.
+constexpr int kColumn = kLeft + 4;
 const std::vector<std::string> kLines = {"AB", "A", "", "ABAB"};
 
 int LineWidth(const std::string& line)
@@ -67,8 +69,9 @@ uint32_t Grey(const gfx::PresentedFrame& frame, int x, int y)
     return frame.pixels[size_t(y) * frame.width + size_t(x)] & 0xFF;
 }
 
-// The lit 8-row runs down the page's centre column, each matched to the line
-// of its width; none on a frame of the fades (the backdrop lights the page).
+// The lit 8-row runs down a column just inside the area's left edge, each
+// matched to the line of its width; none on a frame of the fades (the
+// backdrop lights the page).
 std::vector<SeenLine> FindLines(const gfx::PresentedFrame& frame)
 {
     std::vector<SeenLine> lines;
@@ -76,22 +79,22 @@ std::vector<SeenLine> FindLines(const gfx::PresentedFrame& frame)
         return lines;
     for (int y = kTop - 10; y < kBottom + 10; ++y)
     {
-        if (Grey(frame, 400, y) == 0 || Grey(frame, 400, y - 1) != 0)
+        if (Grey(frame, kColumn, y) == 0 || Grey(frame, kColumn, y - 1) != 0)
             continue;
         SeenLine line;
         line.y = y;
-        line.brightness = int(Grey(frame, 400, y));
-        line.x = 400;
-        while (line.x > kLeft && Grey(frame, line.x - 1, y) != 0)
+        line.brightness = int(Grey(frame, kColumn, y));
+        line.x = kColumn;
+        while (line.x > 0 && Grey(frame, line.x - 1, y) != 0)
             --line.x;
-        line.right = 400;
+        line.right = kColumn;
         while (line.right < kRight && Grey(frame, line.right + 1, y) != 0)
             ++line.right;
         for (size_t i = 0; i < kLines.size(); ++i)
             if (LineWidth(kLines[i]) == line.right - line.x + 1)
                 line.index = int(i);
         int height = 0;
-        while (height < 20 && Grey(frame, 400, y + height) != 0)
+        while (height < 20 && Grey(frame, kColumn, y + height) != 0)
             ++height;
         EXPECT_EQ(height, 8) << "line at " << y;
         lines.push_back(line);
@@ -100,7 +103,7 @@ std::vector<SeenLine> FindLines(const gfx::PresentedFrame& frame)
 }
 } // namespace
 
-TEST(CreditsPageGl, LinesAreCentredSeventeenApartAndFadeInAtTheBottomAndOutAtTheTop)
+TEST(CreditsPageGl, LinesStartAtTheAreasLeftEdgeSeventeenApartAndFadeInAtTheBottomAndOutAtTheTop)
 {
     // The harness's scripted player is the null input's, beside the gl graphics.
     setenv("QV7_INPUT_BACKEND", "null", 1);
@@ -155,7 +158,8 @@ TEST(CreditsPageGl, LinesAreCentredSeventeenApartAndFadeInAtTheBottomAndOutAtThe
             ASSERT_NE(line.index, -1) << "a line of unknown width at " << line.y;
             found.insert(line.index);
             const int width = LineWidth(kLines[size_t(line.index)]);
-            EXPECT_EQ(line.x, kLeft + (kRight - kLeft - width) / 2) << "line " << line.index;
+            EXPECT_EQ(line.x, kLeft) << "line " << line.index;
+            EXPECT_EQ(line.right, kLeft + width - 1) << "line " << line.index;
             EXPECT_EQ(line.y, y0 + 17 * line.index);
             const int alpha = ExpectedAlpha(line.y);
             EXPECT_NEAR(line.brightness, 0xF0 * alpha / 255, 2) << "line " << line.index << " at " << line.y;

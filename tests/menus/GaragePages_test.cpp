@@ -195,12 +195,17 @@ TEST_F(GaragePages, NewBuggiesOnOfferFollowTheHighestModelAndBuyingRaisesIt)
         EXPECT_EQ(offers[size_t(p)].available, p <= 2 ? 1 : 0) << p;
     EXPECT_EQ(LastAvailableOffer(offers), 2);
 
+    // Position 3 as the right-hand model of the pair (2, 3): the highest
+    // model follows the pair's left position, not the model bought.
     profile->money = 4000; // exactly the price of position 3
-    offers[3].available = 1;
-    BuyNewBuggy(*profile, system, offers[3], 3);
+    BuyNewBuggy(*profile, system, offers[3], 2);
     EXPECT_EQ(profile->money, 0);
     EXPECT_EQ(profile->ownedBuggies.Count(), 2);
     EXPECT_EQ(profile->currentBuggy->model, 3);
+    EXPECT_EQ(profile->highestModel, 2);
+    profile->money = 5000;
+    BuyNewBuggy(*profile, system, offers[4], 3); // the right of (3, 4)
+    EXPECT_EQ(profile->currentBuggy->model, 4);
     EXPECT_EQ(profile->highestModel, 3);
     EXPECT_EQ(StatsForPosition(3).strength, 130);
     EXPECT_EQ(StatsForPosition(42).maxSpeed, 140);

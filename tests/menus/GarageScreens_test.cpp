@@ -4,8 +4,11 @@
 // sells, and what a bought buggy or weapon changes.
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_TextureList.h"
+#include "gui/QV7_Menu_Button.h"
+#include "gui/QV7_Menu_Caption.h"
 #include "gui/QV7_Menu_ListBox.h"
 #include "menus/GaragePreviews.h"
+#include "menus/QV7_GarageHub.h"
 #include "menus/QV7_NewBuggyPage.h"
 #include "menus/QV7_WeaponsPages.h"
 #include "platform/input/null/NullInput.h"
@@ -16,12 +19,14 @@
 #include "shell/QV7_Windows.h"
 #include "tests/menus/DemoMenuScreens.h"
 #include "tools/demo/DemoBuggies.h"
+#include "tools/demo/DemoFonts.h"
 #include "tools/writers/BuggyDatabaseWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,6 +38,9 @@ class GarageScreens : public DemoMenuScreens
     void SetUp() override
     {
         DemoMenuScreens::SetUp();
+        // The demo's own fonts, so that descriptions wrap as the player sees them.
+        ASSERT_TRUE(WriteDemoFonts(h.DataDir()));
+        menus = std::make_unique<QV7_MenuManager>();
         BinaryReader file(BuildBuggyDatabase(MakeDemoBuggyDatabase()).Bytes());
         database.Read(file, &textures, g_device); // the harness's null device
         catalog = ProfileItemCatalog::From(database);
@@ -72,6 +80,46 @@ class GarageScreens : public DemoMenuScreens
         Idle(190);
         h.Queue(screentest::ClickAt(400, 300));
         Idle(180);
+    }
+    std::string CaptionText(const char* id)
+    {
+        auto* caption = dynamic_cast<QV7_Menu_Caption*>(menus->FindControl(id, kMenuAnyType));
+        return caption ? caption->m_Text : "";
+    }
+    std::vector<std::string> ListRows(const char* id)
+    {
+        std::vector<std::string> rows;
+        if (auto* list = dynamic_cast<QV7_Menu_List*>(menus->FindControl(id, kMenuList)))
+            for (int i = 0; i < list->m_Rows.Count(); ++i)
+                rows.push_back(list->m_Rows[i]->m_Text);
+        return rows;
+    }
+    // Rows that give the whole text back and end between words (every row
+    // but the last ends on its space).
+    // A press on a row of one of the page's lists.
+    void ClickRow(const char* pageId, const char* listId, int row)
+    {
+        const int page = menus->m_CurrentPage;
+        menus->m_CurrentPage = menus->FindPageIndex(pageId);
+        auto* list = dynamic_cast<QV7_Menu_List*>(menus->FindControl(listId, kMenuList));
+        menus->m_CurrentPage = page;
+        ASSERT_NE(list, nullptr);
+        const int height = list->RowHeight();
+        h.Queue(screentest::ClickAt(float(list->m_Left + 20),
+                                    float(list->m_Top + row * height + 2 + height / 2)));
+    }
+    static void ExpectWrappedBetweenWords(const std::vector<std::string>& rows, const std::string& text)
+    {
+        std::string joined;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            joined += rows[i];
+            if (i + 1 < rows.size())
+            {
+                EXPECT_EQ(rows[i].back(), ' ') << "row " << i << " ends inside a word: " << rows[i];
+            }
+        }
+        EXPECT_EQ(joined, text);
     }
     QV7_DataBase_MeshObject* BaseOfType(int32_t type)
     {
@@ -149,7 +197,8 @@ TEST_F(GarageScreens, BuyingAWeaponMeetsTheAdvertThenTheMoneyThenTheFitInThatOrd
 }
 
 // An owned ice cannon at its second level sells ice shells, whatever its
-// place in the list; its description wraps between words.
+// place in the list; its page shows what it sells for, and its description
+// wraps between words.
 TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
 {
     QV7_DataBase_MeshObject* ice = BaseOfType(ITEM_ICE_CANNON);
@@ -158,6 +207,7 @@ TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
     profile->money = 1000;
     const int shells = profile->ammunition[1];
     int shownKind = -1;
+    std::string price;
     std::vector<std::string> description;
     h.SetFrameObserver(
         [&]
@@ -168,6 +218,7 @@ TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
             // The last frame of the owned page shows the ice cannon.
             if (pages.back() != "ID_WEAPONS")
                 return;
+            price = CaptionText("IDPRICE");
             description.clear();
             if (auto* list = static_cast<QV7_Menu_List*>(menus->FindControl("IDDESCRIPTION", kMenuList)))
                 for (int i = 0; i < list->m_Rows.Count(); ++i)
@@ -190,12 +241,8 @@ TEST_F(GarageScreens, TheAmmunitionButtonSellsWhatTheWeaponFires)
     EXPECT_EQ(profile->ammunition[1], shells + kAmmunitionPack[1]);
     EXPECT_EQ(profile->money, 1000 - int(database.extras[1]->value1));
 
-    std::string joined;
-    for (const std::string& row : description)
-        joined += row;
-    EXPECT_EQ(joined, ice->names[0]->description);
-    for (size_t i = 0; i + 1 < description.size(); ++i)
-        EXPECT_EQ(description[i].back(), ' ') << "row " << i << " ends inside a word";
+    ExpectWrappedBetweenWords(description, ice->names[0]->description);
+    EXPECT_EQ(price, std::to_string(ice->parent->value2)) << "an owned weapon shows what it sells for";
 
     // The shield, fourth in the list, fires nothing: its button does nothing.
     NextRun();
@@ -273,6 +320,166 @@ TEST_F(GarageScreens, BuyingABuggyMeetsEachRefusalInOrder)
         EXPECT_EQ(profile->ownedBuggies.Count(), c.bought ? 2 : 1);
         EXPECT_EQ(profile->currentBuggy->ModelIndex(), c.bought ? 3 : 2);
         EXPECT_EQ(profile->money, c.bought ? c.money - int(database.models[3]->value1) : c.money);
+    }
+}
+
+// Stepping through every pair of models: each description fills its list
+// in rows that end between words, as the garage's other descriptions do.
+TEST_F(GarageScreens, NewBuggyDescriptionsWrapBetweenWords)
+{
+    std::map<std::string, std::vector<std::string>> rowsByModel;
+    h.SetFrameObserver(
+        [&]
+        {
+            Observe();
+            if (pages.back() != "ID_NEW_BUGGY")
+                return;
+            rowsByModel[CaptionText("IDHWND32527")] = ListRows("IDBUGGYDESCRPL");
+            rowsByModel[CaptionText("IDHWND32528")] = ListRows("IDBUGGYDESCRPR");
+        });
+    Idle(40);
+    ClickTimes("ID_NEW_BUGGY", "IDBLEFT", 2); // models 0 and 1
+    ClickTimes("ID_NEW_BUGGY", "IDBRIGHT", 3);
+    Click("ID_NEW_BUGGY", "IDBACK");
+    Idle(40);
+    h.CloseAfterScript();
+    RunNewBuggyPage();
+    ASSERT_EQ(database.models.size(), 5u);
+    for (const QV7_DataBase_MeshObject* model : database.models)
+    {
+        const std::string name = model->names[0]->name;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(rowsByModel.count(name), 1u);
+        EXPECT_GT(rowsByModel[name].size(), 1u);
+        ExpectWrappedBetweenWords(rowsByModel[name], model->names[0]->description);
+    }
+}
+
+// The mounted engine upgraded as a player does it: from the garage the shop,
+// the engine's row in the inventory, Upgrade, then Upgrade on the upgrade
+// page. Upgrade stays greyed while the next level does not fit the buggy;
+// without the money the upgrade page refuses. What was bought is in the
+// pilots' file the garage writes on the way back to the main menu.
+TEST_F(GarageScreens, UpgradingAMountedPartFromTheGarageReachesThePilotsFile)
+{
+    struct Case
+    {
+        const char* what;
+        int moneyShort; // below the next level's price
+        bool unfit;     // the next level does not fit the buggy's model
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"the next level does not fit", 0, true, false},
+        {"one ZR short", 1, false, false},
+        {"exactly the price", 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NextRun();
+        profiles.reset();
+        profiles = std::make_unique<QV7_Profiles>();
+        profile = profiles->currentProfile = profiles->AddProfile();
+        profile->difficultyChosen = 1;
+        BuggyConfiguration& buggy = *profile->currentBuggy;
+        int row = -1;
+        for (int i = 0; i < buggy.parts.Count(); ++i)
+            if (database.Item(buggy.parts[i]->item)->type == ITEM_ENGINE)
+                row = i;
+        ASSERT_GE(row, 0);
+        QV7_DataBase_MeshObject* engine = database.Item(buggy.parts[row]->item);
+        QV7_DataBase_MeshObject* next = engine->parent;
+        ASSERT_NE(next, nullptr);
+        const int model = buggy.ModelIndex();
+        next->attachWords[size_t(model)] = c.unfit ? 0 : 1;
+        const int money = int(next->value1) - c.moneyShort;
+        profile->money = money;
+
+        bool upgradeOffered = false;
+        std::vector<std::string> description, inventory;
+        D3DCOLOR firstRowColour = 0;
+        h.SetFrameObserver(
+            [&]
+            {
+                Observe();
+                if (pages.back() == "ID_IETEMS")
+                {
+                    // The buttons as the inventory (its "Sells for" label
+                    // shown in place of "Price") last set them.
+                    const bool inventoryMode = menus->FindControl("IDSP", kMenuAnyType)->m_Visible &&
+                                               !menus->FindControl("IDP", kMenuAnyType)->m_Visible;
+                    const auto* upgrade =
+                        static_cast<QV7_Menu_Button*>(menus->FindControl("IDUPGRADE", kMenuButton));
+                    upgradeOffered = upgradeOffered || (inventoryMode && !upgrade->m_Highlight);
+                    inventory = ListRows("IDINVENTORY");
+                }
+                if (pages.back() == "ID_IETEM_UPGRADE")
+                {
+                    description = ListRows("IDDESCRIPTION");
+                    auto* list = static_cast<QV7_Menu_List*>(menus->FindControl("IDDESCRIPTION", kMenuList));
+                    firstRowColour = list->m_Rows.Count() ? list->m_Rows[0]->m_Colour : 0;
+                }
+            });
+        Idle(5);
+        Click("ID_INGAME", "IDGARAGE");
+        Idle(40);
+        ClickRow("ID_IETEMS", "IDINVENTORY", row);
+        Idle(3);
+        Click("ID_IETEMS", "IDUPGRADE");
+        Idle(3);
+        if (!c.unfit)
+        {
+            Click("ID_IETEM_UPGRADE", "IDUPGRADE");
+            Idle(3);
+            if (!c.upgraded)
+            {
+                Click("ID_CANT_UPGR_ITEM", "IDOK");
+                Idle(3);
+                Click("ID_IETEM_UPGRADE", "IDCANCEL");
+                Idle(3);
+            }
+        }
+        Click("ID_IETEMS", "IDBACK");
+        Idle(40);
+        Click("ID_INGAME", "IDCLOSE");
+        Idle(3);
+        Click("ID_INGAME_EXIT", "IDYES");
+        Idle(40);
+        h.CloseAfterScript();
+        EnterGarageHubPage();
+        RunGarageHub();
+        next->attachWords[size_t(model)] = 1;
+
+        EXPECT_EQ(upgradeOffered, !c.unfit);
+        EXPECT_EQ(Shown("ID_IETEM_UPGRADE"), !c.unfit);
+        EXPECT_EQ(Shown("ID_CANT_UPGR_ITEM"), !c.unfit && !c.upgraded);
+        EXPECT_TRUE(Shown("ID_MAIN_MENU")) << "the garage was left through its question";
+        const QV7_DataBase_MeshObject* mounted = c.upgraded ? next : engine;
+        ASSERT_GT(int(inventory.size()), row);
+        EXPECT_EQ(inventory[size_t(row)], mounted->names[0]->name);
+        if (!c.unfit)
+        {
+            // The next level, its description, then the mounted level and its own.
+            ASSERT_GE(description.size(), 7u);
+            EXPECT_EQ(description[0], next->names[0]->name);
+            EXPECT_EQ(firstRowColour, 0xFF995555u);
+            EXPECT_EQ(description[1], "");
+            EXPECT_EQ(description[2], next->names[0]->description);
+            EXPECT_EQ(description[description.size() - 3], engine->names[0]->name);
+            EXPECT_EQ(description.back(), engine->names[0]->description);
+        }
+
+        // The next start reads the file alone.
+        profiles.reset();
+        QV7_Profiles reread;
+        reread.Load();
+        ASSERT_EQ(reread.profiles.Count(), 1);
+        const ProfileRecord& pilot = *reread.profiles[0];
+        EXPECT_EQ(pilot.money, c.upgraded ? 0 : money);
+        ASSERT_GT(pilot.currentBuggy->parts.Count(), row);
+        EXPECT_EQ(pilot.currentBuggy->parts[row]->item, database.ItemIndex(mounted));
+        profiles = std::make_unique<QV7_Profiles>(); // for the next case's reset
     }
 }
 } // namespace

@@ -37,6 +37,8 @@ TEST(Logger, WritesTheBannerThenTimestampedCrLfLines)
         }
     }
     EXPECT_EQ(lines[12], "/////////////////  THE BRIMSTALKER3D ENGINE LOG FILE  //////////////////////");
+    EXPECT_EQ(lines[13], "////////////////////////KORVATRINE Entertainment////////////////////////////");
+    EXPECT_EQ(lines[16], "// Engine Version III //////////////////////////////////////////////////////");
     EXPECT_EQ(lines[18].rfind("**EXE File Compiled on: ", 0), 0u);
     EXPECT_TRUE(std::regex_match(lines[20], std::regex(R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\] : INFO: 2 Device\(s\)\r)")))
         << lines[20];

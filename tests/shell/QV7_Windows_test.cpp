@@ -138,6 +138,13 @@ TEST_F(WindowsTest, MissingOrShortLanguageFileGivesPlaceholderNames)
 
 TEST_F(WindowsTest, OverlongLanguageStringIsFatalBeforeItIsCopied)
 {
+    // 499 characters and the zero fill a string whole.
+    ASSERT_TRUE(WriteLanguageFile(g_dataDir + "LANG.lng", {{std::string(499, 'x')}}));
+    {
+        QV7_Windows windows;
+        windows.LoadSettings();
+        EXPECT_EQ(std::string(windows.GetLanguageString(0, 0)), std::string(499, 'x'));
+    }
     ASSERT_TRUE(WriteLanguageFile(g_dataDir + "LANG.lng", {{std::string(500, 'x')}}));
     QV7_Windows windows;
     EXPECT_THROW(windows.LoadSettings(), CDException);

@@ -1,7 +1,9 @@
 // The demo islands' scenery: every piece on dry ground and off the track (the
 // arch spans it), both tree kinds in every island's woods, the targets of
 // island 1 and of the target lesson's island, each board showing its rings
-// whole, and the ferry's path out on the water.
+// whole and standing where the lesson's buggy can shoot it, and the ferry's
+// path out on the water.
+#include "tools/demo/DemoBuggyMeshes.h"
 #include "tools/demo/DemoHeightfields.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoScenery.h"
@@ -77,6 +79,61 @@ TEST(DemoScenery, EveryIslandIsFurnishedBesideItsTrack)
     }
 }
 
+// Every target stands beside the road, not on it, its foot at the road's
+// height, its post reaching the ground and its board not sunk into it; the
+// board crosses the line of fire of the lesson's buggy driving by (its
+// weapons fire level from the mount on its deck) with room above and below
+// for the buggy's pitch; and it faces the road a driver comes up it on. No
+// tree stands near one.
+TEST(DemoScenery, TargetsStandAcrossTheLineOfFireBesideTheRoad)
+{
+    // Model units are drawn at 0.18 render units; the lesson's buggy is model 2.
+    const float lineOfFire = DemoBuggyShapeOf(2).WeaponMount().y * 0.18f;
+    for (int number : {1, demo::kTargetLessonIsland})
+    {
+        SCOPED_TRACE(number);
+        const demo::Heightfield field = demo::DemoIslandHeightfield(number);
+        const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(number, 100.0f);
+        const StaticObjectsDescription objects = demo::DemoStaticObjects(number, field);
+        std::vector<D3DXVECTOR3> targets;
+        for (const StaticObjectPlacement& p : objects.instances)
+        {
+            if (objects.types[size_t(p.type)].name != "target")
+                continue;
+            SCOPED_TRACE(std::to_string(p.position.x) + ", " + std::to_string(p.position.z));
+            targets.push_back(p.position);
+            size_t nearest = 0;
+            for (size_t i = 0; i < track.size(); ++i)
+                if (std::hypot(track[i].x - p.position.x, track[i].z - p.position.z) <
+                    std::hypot(track[nearest].x - p.position.x, track[nearest].z - p.position.z))
+                    nearest = i;
+            const demo::TrackPoint& road = track[nearest];
+            const float aside = std::hypot(road.x - p.position.x, road.z - p.position.z);
+            EXPECT_GT(aside, demo::kDemoTrackHalfWidth + 200.0f);
+            EXPECT_LT(aside, demo::kDemoTrackHalfWidth + 400.0f);
+            const float roadHeight = field.HeightAt(road.x, road.z);
+            const float ground = field.HeightAt(p.position.x, p.position.z);
+            EXPECT_NEAR(p.position.y, roadHeight, 1.0f);
+            EXPECT_LE(p.position.y + demo::kTargetPostFoot, ground);
+            EXPECT_GE(p.position.y + demo::kTargetBoardBottom, ground - 1.0f);
+            EXPECT_LE(p.position.y + demo::kTargetBoardBottom, roadHeight + lineOfFire - 40.0f);
+            EXPECT_GE(p.position.y + demo::kTargetBoardTop, roadHeight + lineOfFire + 100.0f);
+            // The board's face (its local z) turned toward the road and back along it.
+            const D3DXVECTOR2 face(std::sin(p.rotation.x), std::cos(p.rotation.x));
+            const demo::TrackPoint& next = track[(nearest + 1) % track.size()];
+            const D3DXVECTOR2 toRoad(road.x - p.position.x, road.z - p.position.z);
+            const D3DXVECTOR2 along(next.x - road.x, next.z - road.z);
+            EXPECT_GT(D3DXVec2Dot(&face, &toRoad), 0.0f);
+            EXPECT_LT(D3DXVec2Dot(&face, &along), 0.0f);
+        }
+        EXPECT_EQ(targets.size(), size_t(number == 1 ? 3 : demo::kTargetRangeCount));
+        for (const TreeTypeDescription& type : demo::DemoTrees(number, field))
+            for (const TreePlacement& tree : type.trees)
+                for (const D3DXVECTOR3& target : targets)
+                    EXPECT_GT(std::hypot(tree.position.x - target.x, tree.position.z - target.z), 600.0f);
+    }
+}
+
 // The rings are painted once over the board's front and back, centred: the
 // corners of either face take the picture's corners.
 TEST(DemoScenery, ATargetsBoardShowsItsRingsWholeOnBothFaces)
@@ -94,7 +151,7 @@ TEST(DemoScenery, ATargetsBoardShowsItsRingsWholeOnBothFaces)
                 continue;
             ++corners;
             EXPECT_FLOAT_EQ(v.uv[0], v.position[0] < 0.0f ? 0.0f : 1.0f);
-            EXPECT_FLOAT_EQ(v.uv[1], v.position[1] > 200.0f ? 0.0f : 1.0f);
+            EXPECT_FLOAT_EQ(v.uv[1], v.position[1] > 100.0f ? 0.0f : 1.0f);
         }
     }
     EXPECT_EQ(corners, 12); // two faces of two triangles

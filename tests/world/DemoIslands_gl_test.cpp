@@ -44,6 +44,10 @@ class DemoIslandsGlTest : public landscapetest::LandscapeFixture
         const std::string suffix = std::to_string(number);
         textures.LoadMapTextures(data + "Map" + suffix + ".tex", data + "Textures2.qvx", nullptr);
         LoadLandscapeMap(*g_landscape, data, number, &textures);
+        if (g_skyDome)
+            g_skyDome->TakeLandscapeMap(*g_landscape, &textures);
+        if (g_water)
+            g_water->TakeLandscapeMap(*g_landscape, &textures);
     }
     void UnloadIsland()
     {
@@ -128,8 +132,8 @@ int CountMagenta(const gfx::PresentedFrame& frame)
 }
 
 // Island 1 as a race shows it: the sky dome and the water made before the
-// map loads, so the loader hands them their textures and level through
-// g_onLandscapeMapLoaded as the game wires them.
+// map loads take their textures and level from it as the race loader hands
+// them on.
 class DemoIslandSceneGlTest : public DemoIslandsGlTest
 {
   protected:

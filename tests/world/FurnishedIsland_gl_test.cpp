@@ -43,6 +43,8 @@ class FurnishedIslandGlTest : public landscapetest::LandscapeFixture
         textures.Init();
         textures.LoadMapTextures(data + "Map1.tex", data + "Textures2.qvx", nullptr);
         LoadLandscapeMap(*g_landscape, data, 1, &textures);
+        sky->TakeLandscapeMap(*g_landscape, &textures);
+        water->TakeLandscapeMap(*g_landscape, &textures);
         shore = std::make_unique<QV7_ShoreLines>();
         vegetation = std::make_unique<QV7_FadingVegetation>();
         items = std::make_unique<QV7_ZephyrionItems>();

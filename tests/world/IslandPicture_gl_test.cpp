@@ -68,6 +68,7 @@ class IslandPictureTest : public landscapetest::LandscapeFixture
         sky = std::make_unique<QV7_SkyDome>();
         water = std::make_unique<QV7_Water>();
         WriteAndLoad(Island());
+        water->TakeLandscapeMap(*g_landscape, nullptr);
         sky->m_Texture = skyTexture.get();
         water->m_FirstTexture = waterTexture.get();
         g_frameManager->m_LastFrameMs = 0.0f;

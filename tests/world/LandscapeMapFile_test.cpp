@@ -104,23 +104,6 @@ TEST_F(LandscapeMapFileTest, UnknownTextureIdsLeaveTheStagesEmpty)
     EXPECT_EQ(g_landscape->m_DetailTexture, nullptr);
 }
 
-TEST_F(LandscapeMapFileTest, MapLoadedHookSeesTheWholeMap)
-{
-    static const QV7_Landscape* seen = nullptr;
-    static float level = 0.0f;
-    g_onLandscapeMapLoaded = [](const QV7_Landscape& land, const QV7_TextureList*)
-    {
-        seen = &land;
-        level = land.m_WaterLevel;
-    };
-    LandscapeMapDescription map = MakeFlatLandscapeMap();
-    map.waterLevel = -3.0f;
-    WriteAndLoad(map);
-    g_onLandscapeMapLoaded = nullptr;
-    EXPECT_EQ(seen, g_landscape);
-    EXPECT_EQ(level, -3.0f);
-}
-
 TEST_F(LandscapeMapFileTest, ShadingPictureIsLoadedReplacedAndKeptThroughUnload)
 {
     Write(MakeFlatLandscapeMap());
@@ -162,18 +145,9 @@ constexpr size_t kTail = 3 * kLayer;
 constexpr uint32_t kNaN = 0x7FC00000u, kInfinity = 0x7F800000u;
 
 const BrokenCase kBroken[] = {
-    {"empty", 1, 0, 0, "1 bytes, a map holds 12583156"},
-    {"inside heights", 100, 0, 0, "100 bytes, a map holds 12583156"},
-    {"inside brightness", kLayer + 8, 0, 0, "4194312 bytes, a map holds 12583156"},
-    {"inside third layer", 2 * kLayer + 12, 0, 0, "8388620 bytes, a map holds 12583156"},
-    {"inside shade level", kTail + 2, 0, 0, "12582914 bytes, a map holds 12583156"},
-    {"inside spare floats", kTail + 8, 0, 0, "12582920 bytes, a map holds 12583156"},
-    {"inside texture ids", kTail + 18, 0, 0, "12582930 bytes, a map holds 12583156"},
-    {"inside material", kTail + 60, 0, 0, "12582972 bytes, a map holds 12583156"},
-    {"inside light", kTail + 150, 0, 0, "12583062 bytes, a map holds 12583156"},
-    {"inside fog", kTail + 200, 0, 0, "12583112 bytes, a map holds 12583156"},
-    {"inside sky id", kTail + 230, 0, 0, "12583142 bytes, a map holds 12583156"},
-    {"inside water level", kTail + 243, 0, 0, "12583155 bytes, a map holds 12583156"},
+    // The whole size is checked before anything is read: one byte short is
+    // refused (and the bytes after a whole map are ignored, below).
+    {"one byte short", kTail + 243, 0, 0, "12583155 bytes, a map holds 12583156"},
     {"NaN height", 0, (7 * 1024 + 5) * 4, kNaN, "height at sample (5, 7) is nan"},
     {"height past any island", 0, (1023 * 1024 + 1023) * 4, 0x4A000000u /* 2^21 */,
      "height at sample (1023, 1023) is 2.09715e+06"},

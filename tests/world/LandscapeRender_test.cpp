@@ -36,16 +36,11 @@ class LandscapeRenderTest : public landscapetest::LandscapeFixture
     void SetUp() override
     {
         LandscapeFixture::SetUp();
-        QV7_Landscape& land = *g_landscape;
-        land.Create();
-        land.m_CameraCell = D3DXVECTOR3(-1.0f, -1.0f, -1.0f);
-        land.m_Light.Type = D3DLIGHT_DIRECTIONAL;
-        land.m_Light.Direction = {0.0f, -1.0f, 0.0f};
-        land.m_Material.Diffuse = {0.5f, 0.25f, 1.0f, 1.0f};
-        std::memcpy(
-            land.m_Fog,
-            MakeLandscapeFog(true, 0xFF112233u, D3DFOG_LINEAR, D3DFOG_EXP, 500.0f, 9000.0f, 0.5f, true).words,
-            sizeof land.m_Fog);
+        LandscapeMapDescription map = MakeFlatLandscapeMap();
+        map.light.Direction = {0.0f, -1.0f, 0.0f};
+        map.material.Diffuse = {0.5f, 0.25f, 1.0f, 1.0f};
+        map.fog = MakeLandscapeFog(true, 0xFF112233u, D3DFOG_LINEAR, D3DFOG_EXP, 500.0f, 9000.0f, 0.5f, true);
+        WriteAndLoad(map);
         g_camera->SetEye(10000.0f, 300.0f, 10000.0f);
         g_camera->SetTarget(12000.0f, 0.0f, 12500.0f);
         // Contrary values, so that every state the landscape sets shows as a call.

@@ -1,10 +1,12 @@
 // An engine on the null (or, in *_gl_test files, the gl) device with its
-// landscape, a scratch data folder, and a map written there by our writer and
-// loaded as the race loader loads it.
+// landscape, a scratch folder (the program folder while the test runs, so
+// that what the game saves beside itself lands there), and a map written
+// there by our writer and loaded as the race loader loads it.
 #pragma once
 
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_TextureList.h"
+#include "shell/QV7_Globals.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tools/writers/ImageWriters.h"
 #include "tools/writers/LandscapeMapWriter.h"
@@ -28,12 +30,15 @@ class LandscapeFixture : public enginetest::EngineFixture
         char pattern[] = "/tmp/qv7-landscape-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = std::string(pattern) + "/";
+        savedProgramDir = g_programDir;
+        g_programDir = dir;
         Start();
         ASSERT_NE(g_landscape, nullptr);
     }
     void TearDown() override
     {
         EngineFixture::TearDown();
+        g_programDir = savedProgramDir;
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
@@ -82,5 +87,6 @@ class LandscapeFixture : public enginetest::EngineFixture
         ASSERT_TRUE(Load(textures));
     }
     std::string dir;
+    std::string savedProgramDir;
 };
 } // namespace landscapetest

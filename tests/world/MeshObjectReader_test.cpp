@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -297,24 +299,27 @@ TEST_F(MeshObjectReaderTest, PlacementScalesThenRotatesThenMoves)
         EXPECT_NEAR((&lod.m_World._11)[i], (&expected._11)[i], 1e-6f) << "a lod mesh starts at a tenth";
 }
 
-TEST_F(MeshObjectReaderTest, ReleaseTwiceAndListDestructionSkipNulls)
+// The owners keep their meshes as MeshObject pointers, the lod ones among
+// them, and let them go from the back; a mesh released once already goes
+// cleanly.
+TEST_F(MeshObjectReaderTest, AReleasedMeshAndALodMeshHeldAsAMeshGoCleanly)
 {
     BinaryWriter writer;
     WriteMeshObjectBlock(writer, TwoToneBox());
     WriteMeshObjectBlock(writer, TwoToneBox());
     BinaryReader file = ReaderOf(writer);
-    int count = 3;
-    MeshObject** list = new MeshObject* [3] { new MeshObject, nullptr, new LodMeshObject };
-    ReadMeshObjectBlock(file, *list[0], MESH_OBJECT_FVF, device, &textures, TreesMeshReader());
-    ReadMeshObjectBlock(file, *static_cast<LodMeshObject*>(list[2]), MESH_OBJECT_FVF, device, &textures,
+    std::vector<std::unique_ptr<MeshObject>> meshes;
+    meshes.push_back(std::make_unique<MeshObject>());
+    meshes.push_back(std::make_unique<LodMeshObject>());
+    ReadMeshObjectBlock(file, *meshes[0], MESH_OBJECT_FVF, device, &textures, TreesMeshReader());
+    ReadMeshObjectBlock(file, static_cast<LodMeshObject&>(*meshes[1]), MESH_OBJECT_FVF, device, &textures,
                         MapsSortMeshReader());
-    list[0]->Release();
-    list[0]->Release();
-    EXPECT_EQ(list[0]->m_Mesh, nullptr);
-    EXPECT_EQ(list[0]->m_VertexBuffer, nullptr);
-    DestroyMeshObjectList(count, list);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(list, nullptr);
+    meshes[0]->Release();
+    meshes[0]->Release();
+    EXPECT_EQ(meshes[0]->m_Mesh, nullptr);
+    EXPECT_EQ(meshes[0]->m_VertexBuffer, nullptr);
+    while (!meshes.empty())
+        meshes.pop_back();
     // TearDown checks that nothing kept a reference to the device.
 }
 

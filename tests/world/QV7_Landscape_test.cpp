@@ -1,7 +1,7 @@
-// The landscape's queries, derived normals and shared strip, on grids set
-// directly (no file): heights, normals and lighting normals at samples,
-// midpoints, the last row and column and outside; the strip's coverage and
-// winding.
+// The landscape's queries and derived normals on maps written by our writer
+// and read by the race's map loader: heights, normals and lighting normals at
+// samples, midpoints, the last row and column and outside; the strip's
+// coverage and winding.
 #include "LandscapeTestSupport.h"
 
 #include "engine/QV7_Scene.h"
@@ -19,25 +19,17 @@ namespace
 class LandscapeQueryTest : public landscapetest::LandscapeFixture
 {
   protected:
-    void SetUp() override
-    {
-        LandscapeFixture::SetUp();
-        g_landscape->Create();
-    }
     // Heights on multiples of 1/16, so bilinear sums at quarter positions are exact.
     static float Ramp(int x, int z) { return float(x % 64) * 0.5f + float(z % 32) * 0.25f; }
-    void FillRamp()
-    {
-        for (int z = 0; z < 1024; ++z)
-            for (int x = 0; x < 1024; ++x)
-                g_landscape->Height(x, z) = Ramp(x, z);
-        g_landscape->ComputeCellNormals();
-    }
 };
 
 TEST_F(LandscapeQueryTest, HeightIsBilinearInsideAndZeroOutside)
 {
-    FillRamp();
+    LandscapeMapDescription map = MakeFlatLandscapeMap();
+    for (int z = 0; z < 1024; ++z)
+        for (int x = 0; x < 1024; ++x)
+            map.Height(x, z) = Ramp(x, z);
+    WriteAndLoad(map);
     const QV7_Landscape& land = *g_landscape;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case
@@ -71,15 +63,16 @@ TEST_F(LandscapeQueryTest, HeightIsBilinearInsideAndZeroOutside)
 
 TEST_F(LandscapeQueryTest, NormalIsTheCellsOwnUpToTheGridsEdge)
 {
-    QV7_Landscape& land = *g_landscape;
+    const QV7_Landscape& land = *g_landscape;
     // A step up toward +x at column 10 over the first 1000 rows, and a lone
     // raised sample in the last column whose missing right neighbour counts
     // as height 0.
+    LandscapeMapDescription map = MakeFlatLandscapeMap();
     for (int z = 0; z < 1000; ++z)
         for (int x = 11; x < 1023; ++x)
-            land.Height(x, z) = 64.0f;
-    land.Height(1023, 500) = 64.0f;
-    land.ComputeCellNormals();
+            map.Height(x, z) = 64.0f;
+    map.Height(1023, 500) = 64.0f;
+    WriteAndLoad(map);
     const float r = std::sqrt(0.5f), third = std::sqrt(1.0f / 3.0f);
     auto expectNormal = [&](float x, float z, D3DXVECTOR3 expected)
     {
@@ -98,8 +91,8 @@ TEST_F(LandscapeQueryTest, NormalIsTheCellsOwnUpToTheGridsEdge)
     expectNormal(-0.5f, 64.0f, {0.0f, 1.0f, 0.0f});
     expectNormal(std::numeric_limits<float>::quiet_NaN(), 64.0f, {0.0f, 1.0f, 0.0f});
     // The cell normals of the last row look at a zero row beyond it.
-    land.Height(5, 1023) = land.Height(6, 1023) = 64.0f;
-    land.ComputeCellNormals();
+    map.Height(5, 1023) = map.Height(6, 1023) = 64.0f;
+    WriteAndLoad(map);
     expectNormal(64.0f * 5, 65500.0f, {0.0f, r, r});
     expectNormal(64.0f * 4, 65535.9f, {-r, r, 0.0f});
 }
@@ -108,8 +101,9 @@ TEST_F(LandscapeQueryTest, TheLoadsOnePassGivesTheSameNormalsAsTheGeneralProduct
 {
     // Rough ground with a brightness layer and a slanted sun: the one pass the
     // map load makes, spread over threads, must give every normal bit for bit
-    // as the general triangle normal and the per-sample adjustment do.
-    QV7_Landscape& land = *g_landscape;
+    // as the general triangle normal does, lit sample by sample by the rule
+    // the next test works through by hand.
+    LandscapeMapDescription map = MakeFlatLandscapeMap();
     uint32_t state = 12345u;
     auto next = [&state]
     {
@@ -119,12 +113,27 @@ TEST_F(LandscapeQueryTest, TheLoadsOnePassGivesTheSameNormalsAsTheGeneralProduct
     for (int z = 0; z < 1024; ++z)
         for (int x = 0; x < 1024; ++x)
         {
-            land.Height(x, z) = 3000.0f * next() - 200.0f;
-            land.m_Brightness[size_t(z) * 1024 + size_t(x)] = 0.6f * next() - 0.3f;
+            map.Height(x, z) = 3000.0f * next() - 200.0f;
+            map.Brightness(x, z) = 0.6f * next() - 0.3f;
         }
-    land.m_Light.Direction = {0.4f, -0.8f, 0.3f};
-    land.m_ShadeLevel = -0.4f;
-    land.ComputeNormals();
+    map.light.Direction = {0.4f, -0.8f, 0.3f};
+    map.shadeLevel = -0.4f;
+    WriteAndLoad(map);
+    const QV7_Landscape& land = *g_landscape;
+    // A normal facing further from the sun than the shade level allows lies
+    // flat at the shade level's length; one darker than its brightness allows
+    // lies flat at the brightness's.
+    auto lit = [&](D3DXVECTOR3 normal, float brightness)
+    {
+        const D3DVECTOR& l = land.m_Light.Direction;
+        const float d = l.x * normal.x + l.y * normal.y + l.z * normal.z;
+        const float shade = land.m_ShadeLevel + 1.0f, bright = brightness + 1.0f;
+        if (l.y * shade < d)
+            normal = D3DXVECTOR3(0.0f, shade, 0.0f);
+        if (l.y * bright > d)
+            normal = D3DXVECTOR3(0.0f, bright, 0.0f);
+        return normal;
+    };
     int wrong = 0;
     for (int z = 0; z < 1024; z += 7)
         for (int x = 0; x < 1024; x += 3)
@@ -134,55 +143,51 @@ TEST_F(LandscapeQueryTest, TheLoadsOnePassGivesTheSameNormalsAsTheGeneralProduct
             const D3DXVECTOR3 a(64.0f * float(x), land.Height(x, z), 64.0f * float(z));
             D3DXVECTOR3 b(a.x + 64.0f, right, a.z), c(a.x, below, a.z + 64.0f), cell;
             ComputeTriangleNormal(a, b, c, cell);
-            D3DXVECTOR3 lit = cell;
-            land.AdjustLightingNormal(x, z, lit);
             const size_t i = size_t(z) * 1024 + size_t(x);
+            const D3DXVECTOR3 expected = lit(cell, land.m_Brightness[i]);
             wrong += std::memcmp(&cell, &land.m_CellNormals[i], sizeof cell) != 0 ||
-                     std::memcmp(&lit, &land.m_LightingNormals[i], sizeof lit) != 0;
+                     std::memcmp(&expected, &land.m_LightingNormals[i], sizeof expected) != 0;
         }
     EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(LandscapeQueryTest, LightingNormalLengthFollowsShadeAndBrightness)
 {
-    QV7_Landscape& land = *g_landscape;
-    land.m_Light.Direction = {0.0f, -1.0f, 0.0f};
     struct Case
     {
         const char* name;
         float shade, brightness;
-        D3DXVECTOR3 normal, expected;
+        bool slope;
+        D3DXVECTOR3 expected;
     };
     const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f), tilted(0.6f, 0.8f, 0.0f);
     const Case cases[] = {
-        {"neither test", -0.5f, 0.2f, up, up},
-        {"shade above one: vertical, shade long", 0.5f, 0.2f, up, {0.0f, 1.5f, 0.0f}},
-        {"brightness below zero wins over shade", 0.5f, -0.5f, up, {0.0f, 0.5f, 0.0f}},
-        {"brightness alone", -0.5f, -0.5f, up, {0.0f, 0.5f, 0.0f}},
+        {"neither test", -0.5f, 0.2f, false, up},
+        {"shade above one: vertical, shade long", 0.5f, 0.2f, false, {0.0f, 1.5f, 0.0f}},
+        {"brightness below zero wins over shade", 0.5f, -0.5f, false, {0.0f, 0.5f, 0.0f}},
+        {"brightness alone", -0.5f, -0.5f, false, {0.0f, 0.5f, 0.0f}},
         // d = -0.8: e = -0.6 is not below it, r = -0.9 is not above it.
-        {"a slope in the light keeps its normal", -0.4f, -0.1f, tilted, tilted},
+        {"a slope in the light keeps its normal", -0.4f, -0.1f, true, tilted},
         // d = -0.8: r = -0.7 lies above it; the slope becomes flat and dimmer.
-        {"a slope dimmed by its brightness", -0.4f, -0.3f, tilted, {0.0f, 0.7f, 0.0f}},
+        {"a slope dimmed by its brightness", -0.4f, -0.3f, true, {0.0f, 0.7f, 0.0f}},
     };
     for (const Case& c : cases)
     {
-        land.m_ShadeLevel = c.shade;
-        land.m_Brightness[size_t(3 * 1024 + 2)] = c.brightness;
-        D3DXVECTOR3 n = c.normal;
-        land.AdjustLightingNormal(2, 3, n);
-        EXPECT_NEAR(n.x, c.expected.x, 1e-6f) << c.name;
-        EXPECT_NEAR(n.y, c.expected.y, 1e-6f) << c.name;
-        EXPECT_NEAR(n.z, c.expected.z, 1e-6f) << c.name;
+        SCOPED_TRACE(c.name);
+        LandscapeMapDescription map = MakeFlatLandscapeMap();
+        map.light.Direction = {0.0f, -1.0f, 0.0f};
+        map.shadeLevel = c.shade;
+        map.Brightness(2, 3) = c.brightness;
+        // Falling 48 toward +x over the 64 to the next sample: the cell
+        // normal (0.6, 0.8, 0).
+        if (c.slope)
+            map.Height(2, 3) = map.Height(2, 4) = 48.0f;
+        WriteAndLoad(map);
+        const D3DXVECTOR3& n = g_landscape->m_LightingNormals[size_t(3 * 1024 + 2)];
+        EXPECT_NEAR(n.x, c.expected.x, 1e-6f);
+        EXPECT_NEAR(n.y, c.expected.y, 1e-6f);
+        EXPECT_NEAR(n.z, c.expected.z, 1e-6f);
     }
-    // Outside the grid the brightness is 0: length 1 at most from it.
-    land.m_ShadeLevel = -0.5f;
-    D3DXVECTOR3 n = up;
-    land.AdjustLightingNormal(-1, 3, n);
-    EXPECT_EQ(n.y, 1.0f);
-    // The load applies it to every sample.
-    land.m_Brightness.assign(land.m_Brightness.size(), -0.25f);
-    land.ComputeLightingNormals();
-    EXPECT_NEAR(land.m_LightingNormals[777].y, 0.75f, 1e-6f);
 }
 
 TEST_F(LandscapeQueryTest, EngineMadeLandscapeStartsFromTheCachesFogAndLightsTheShadowMap)
@@ -195,7 +200,9 @@ TEST_F(LandscapeQueryTest, EngineMadeLandscapeStartsFromTheCachesFogAndLightsThe
         EXPECT_EQ(g_landscape->m_Fog[i], g_scene->GetRenderState(states[i])) << i;
     EXPECT_EQ(g_landscape->m_Fog[5], 0x3F800000u) << "fog end 1.0";
     // The shadow map's sun is the map's, once a map is there.
-    g_landscape->m_Light.Direction = {0.25f, -0.5f, 0.75f};
+    LandscapeMapDescription map = MakeFlatLandscapeMap();
+    map.light.Direction = {0.25f, -0.5f, 0.75f};
+    WriteAndLoad(map);
     D3DXVECTOR3 sun(0.0f, -1.0f, 0.0f);
     EXPECT_TRUE(g_landscape->SunDirection(&sun));
     EXPECT_EQ(sun, D3DXVECTOR3(0.25f, -0.5f, 0.75f));

@@ -377,7 +377,6 @@ namespace
 TEST_F(WaterTest, TheMapsLoadHandsOnTheSkyAtlasTheWaterTexturesAndTheLevel)
 {
     Make(0);
-    EXPECT_EQ(g_onLandscapeMapLoaded, &QV7_Water::TakeLandscapeMap);
     QV7_TextureList list;
     for (uint32_t id : {3500u, 3501u, 3502u})
         list.Append()->m_CompileId = id;
@@ -385,19 +384,22 @@ TEST_F(WaterTest, TheMapsLoadHandsOnTheSkyAtlasTheWaterTexturesAndTheLevel)
     g_landscape->m_WaterTextureIds[0] = 3501;
     g_landscape->m_WaterTextureIds[1] = 3502;
     g_landscape->m_WaterLevel = 150.0f;
-    g_onLandscapeMapLoaded(*g_landscape, &list);
+    sky->TakeLandscapeMap(*g_landscape, &list);
+    water->TakeLandscapeMap(*g_landscape, &list);
     EXPECT_EQ(sky->m_Texture, list.FindByCompileId(3500));
     EXPECT_EQ(water->m_FirstTexture, list.FindByCompileId(3501));
     EXPECT_EQ(water->m_SecondTexture, list.FindByCompileId(3502));
     EXPECT_EQ(water->m_WaterLevel, 150.0f);
     EXPECT_EQ(sky->m_WaterLevel, 150.0f);
     EXPECT_EQ(ReadGrid(*water)[0].y, 150.0f);
-    // Ids the list does not hold leave the textures empty.
+    // Ids the list does not hold, or no list, leave the textures empty.
     g_landscape->m_WaterTextureIds[0] = 9999;
-    g_onLandscapeMapLoaded(*g_landscape, nullptr);
+    water->TakeLandscapeMap(*g_landscape, &list);
     EXPECT_EQ(water->m_FirstTexture, nullptr);
+    EXPECT_EQ(water->m_SecondTexture, list.FindByCompileId(3502));
+    sky->TakeLandscapeMap(*g_landscape, nullptr);
+    water->TakeLandscapeMap(*g_landscape, nullptr);
     EXPECT_EQ(sky->m_Texture, nullptr);
-    water.reset();
-    EXPECT_EQ(g_onLandscapeMapLoaded, nullptr);
+    EXPECT_EQ(water->m_SecondTexture, nullptr);
 }
 } // namespace

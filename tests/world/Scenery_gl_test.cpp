@@ -69,6 +69,8 @@ class SceneryGlTest : public landscapetest::LandscapeFixture
         textures.Init();
         textures.LoadMapTextures(data + "Map1.tex", data + "Textures2.qvx", nullptr);
         LoadLandscapeMap(*g_landscape, data, 1, &textures);
+        sky->TakeLandscapeMap(*g_landscape, &textures);
+        water->TakeLandscapeMap(*g_landscape, &textures);
         StaticGeomSink sink{space, &geoms};
         objects = std::make_unique<QV7_Mesh_StaticObjects>();
         objects->Load(data + "Map1.sob", g_device, &textures, sink);

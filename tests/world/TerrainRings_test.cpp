@@ -16,20 +16,22 @@ class TerrainRingsTest : public landscapetest::LandscapeFixture
     void SetUp() override
     {
         LandscapeFixture::SetUp();
-        QV7_Landscape& land = *g_landscape;
-        land.Create();
-        // As after a map load: the first rebuild fills every tile.
-        land.m_CameraCell = D3DXVECTOR3(-1.0f, -1.0f, -1.0f);
-        land.m_Light.Type = D3DLIGHT_DIRECTIONAL;
-        // Heights and lighting normals that name their own sample.
+        // Heights that name their own sample, loaded as a race loads them (the
+        // first rebuild after a load fills every tile); then lighting normals
+        // that name their sample too, in place of the ones the load worked out.
+        LandscapeMapDescription map = MakeFlatLandscapeMap();
         for (int z = 0; z < 1024; ++z)
             for (int x = 0; x < 1024; ++x)
-            {
-                land.Height(x, z) = H(x, z);
-                land.m_LightingNormals[size_t(z) * 1024 + size_t(x)] = D3DXVECTOR3(float(x), float(z), 7.0f);
-            }
+                map.Height(x, z) = H(x, z);
+        WriteAndLoad(map);
+        for (int z = 0; z < 1024; ++z)
+            for (int x = 0; x < 1024; ++x)
+                g_landscape->m_LightingNormals[size_t(z) * 1024 + size_t(x)] =
+                    D3DXVECTOR3(float(x), float(z), 7.0f);
     }
-    static float H(int x, int z) { return float(x) + 1000.0f * float(z); }
+    // Exact in a float, halves and their means included, and below the
+    // highest ground a map may hold.
+    static float H(int x, int z) { return 0.5f * float(x) + 512.0f * float(z); }
     static void Eye(float x, float z) { g_camera->SetEye(x, 100.0f, z); }
     static void RebuildAt(float x, float z)
     {

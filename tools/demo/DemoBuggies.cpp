@@ -273,10 +273,16 @@ BuggyObjectDescription MakeDemoBuggyModel(int model)
 {
     static const char* const names[kDemoModelCount] = {"Sand Flea", "Dust Runner", "Mud Hornet",
                                                        "Rock Crawler", "Storm Jackal"};
+    // A few lines each in the new-buggy page's narrow boxes, with words long
+    // enough to show that a row never ends inside one.
     static const char* const descriptions[kDemoModelCount] = {
-        "A light trainer: small, nimble and cheap.", "A dependable all-rounder.",
-        "Quick off the line, eager in the bends.", "Long and heavy; shrugs off a knock.",
-        "The fastest frame money can buy."};
+        "A light trainer: small, nimble and cheap. Forgiving to beginners, though it takes little "
+        "punishment.",
+        "A dependable all-rounder that does nothing badly. Comfortable on sand, gravel and rock alike.",
+        "Quick off the line and eager in the bends. Its lightweight frame is remarkably manoeuvrable.",
+        "Long and heavy; shrugs off a knock. A reinforced undercarriage keeps it going where others "
+        "break down.",
+        "The fastest frame money can buy: uncompromising, unforgiving and extraordinarily quick."};
     const DemoBuggyShape shape = DemoBuggyShapeOf(model);
     BuggyObjectDescription object =
         Item(0, names[model % kDemoModelCount], descriptions[model % kDemoModelCount],

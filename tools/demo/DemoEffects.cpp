@@ -151,6 +151,24 @@ std::vector<uint8_t> Bark()
     return WritePng(image, true);
 }
 
+// Scorched body panels: the paint of a buggy burnt through to dark metal.
+std::vector<uint8_t> Scrap()
+{
+    ImagePixels image = Blank();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float burn = SmoothNoise(x, y, 8) * 0.7f + SmoothNoise(x, y, 3) * 0.3f;
+            const float paint = std::clamp((burn - 0.45f) * 4.0f, 0.0f, 1.0f);
+            const float metal = 0.25f + 0.2f * Noise(x, y);
+            const uint32_t r = uint32_t(255.0f * (metal + paint * (0.75f - metal)));
+            const uint32_t g = uint32_t(255.0f * (metal + paint * (0.22f - metal)));
+            const uint32_t b = uint32_t(255.0f * (metal * 0.9f + paint * (0.1f - metal * 0.9f)));
+            image.argb[size_t(y) * 64 + x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    return WritePng(image, true);
+}
+
 // ---- key records -----------------------------------------------------------
 
 constexpr int32_t kForever = 1000000;
@@ -227,6 +245,18 @@ EffectRecordDescription Size(float size)
     return EffectRecord(9, 0, kForever).F(size).U(0).F(size);
 }
 
+// Every mesh particle turned from nothing to the given angles over the window.
+EffectRecordDescription Tumble(float yaw, float pitch, float roll, int32_t end)
+{
+    return EffectRecord(8, 0, end).V(0, 0, 0).U(1).V(yaw, pitch, roll);
+}
+
+// Each particle's size (a mesh's scale) from one value to another over part of its life.
+EffectRecordDescription LifeSizeBetween(float from, float to, int32_t start, int32_t end)
+{
+    return EffectRecord(22, start, end).F(from).U(1).F(to);
+}
+
 // ---- emitters and templates ------------------------------------------------
 
 enum class Blend
@@ -261,6 +291,25 @@ EffectEmitterDescription Log(float yaw, float height)
     e.Key(Origin(0, height, 0));
     e.Key(Emit(60, 1, -1));
     e.Key(Rotation(yaw, 0, 0));
+    return e;
+}
+
+// Torn panels flung up and out of an explosion: they tumble, fall, bounce
+// on the ground and shrink away as they burn out. Opaque and written to the
+// depth buffer, as solid pieces are.
+EffectEmitterDescription Debris(int32_t count, float speed, int32_t life)
+{
+    EffectEmitterDescription e;
+    e.name = "debris";
+    e.meshId = kScrapMeshId;
+    e.render = {0, 5, 6, 1, 1, 112, 0};
+    e.Key(Emit(count * 100, count, life, 0, 20));
+    e.Key(Origin(0, 40, 0));
+    e.Key(PushUp(speed, speed * 0.8f, speed * 1.6f, speed, 20));
+    e.Key(Force(-0.55f));
+    e.Key(Bounce(0.35f));
+    e.Key(Tumble(14.0f, 9.0f, 6.0f, life));
+    e.Key(LifeSizeBetween(1.0f, 0.0f, life * 2 / 3, life));
     return e;
 }
 
@@ -329,7 +378,7 @@ std::vector<TextureContainerRecord> DemoEffectPictures()
 {
     return {{kSmokePictureId, Smoke()}, {kSparkPictureId, Spark()}, {kStarPictureId, Star()},
             {kFlamePictureId, Flame()}, {kRingPictureId, Ring()},   {kDustPictureId, Dust()},
-            {kDropPictureId, Drop()},   {kBarkPictureId, Bark()}};
+            {kDropPictureId, Drop()},   {kBarkPictureId, Bark()},   {kScrapPictureId, Scrap()}};
 }
 
 std::vector<int32_t> DemoEffectPictureIds()
@@ -391,9 +440,11 @@ EffectLibraryDescription DemoGlobalEffects()
                   Emitter("debris dust", kDustPictureId, Blend::Alpha,
                           {Emit(1000, 12, 800, 0, 20), Push(2, 1, 2, 20), LifeSize(20, 60, 800),
                            LifeColour(0xFF9A8060u, 0xFF605040u, 800), LifeAlpha(160, 0, 800)})}));
+    d.meshes.push_back(MakeBoxMesh(D3DXVECTOR3(20.0f, 2.5f, 12.0f), uint32_t(kScrapPictureId), kScrapMeshId));
     add(Template(
         "Explode", 25, 2000, 0,
         {Fireball(110.0f, 700, 0xFFFFD080u), SparkBurst(60, 0xFFFFFFC0u, 0xFFFF4000u, 10.0f, 900, 10.0f),
+         Debris(8, 7.0f, 1800),
          Emitter("smoke", kSmokePictureId, Blend::Alpha,
                  {Emit(600, 30, 1800, 100, 400), Push(2, 1, 2), Velocity(0, 2, 0), LifeSize(60, 220, 1800),
                   LifeColour(0xFF404040u, 0xFF202020u, 1800), LifeAlpha(200, 0, 1800)})}));

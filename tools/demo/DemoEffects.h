@@ -3,6 +3,7 @@
 // race code looks up by name, and per island a Map%d.efx with its wheel dust
 // and scenery effects and a Map%d.efm placing chimney smoke, a camp fire (its
 // logs are effect meshes, drawn by mesh emitters) and sparkles over the water.
+// A wreck's explosion throws torn panels: mesh particles of a live effect.
 #pragma once
 
 #include "tools/writers/EffectLibraryWriter.h"
@@ -22,9 +23,12 @@ constexpr int32_t kFlamePictureId = 7104;
 constexpr int32_t kRingPictureId = 7105;
 constexpr int32_t kDustPictureId = 7106;
 constexpr int32_t kDropPictureId = 7107;
-constexpr int32_t kBarkPictureId = 7108; // opaque, the logs' own colour
+constexpr int32_t kBarkPictureId = 7108;  // opaque, the logs' own colour
+constexpr int32_t kScrapPictureId = 7109; // opaque, scorched panels of a wreck
 // The effect mesh of a log, in every island's library.
 constexpr int32_t kLogMeshId = 1;
+// A torn body panel, in the global library: the wreck's explosion throws them.
+constexpr int32_t kScrapMeshId = 2;
 } // namespace demo
 
 std::vector<TextureContainerRecord> DemoEffectPictures();

@@ -39,6 +39,23 @@ constexpr float kBendKeptClear = 0.8f;
 // No roadside rock, hut or crate this near a teleporter's gate or exit.
 constexpr float kTeleporterPadClearance = 800.0f;
 constexpr float kArchSpan = 2.0f * (kDemoTrackHalfWidth + 250.0f);
+// A target's middle from the track's: clear of a racer running a little
+// wide, near enough to aim at with a turn of the wheel.
+constexpr float kTargetOffset = kDemoTrackHalfWidth + 300.0f;
+constexpr float kTargetPostRadius = 15.0f;
+// Targets stand beside straight stretches: beside a bend a driver cutting
+// it or running wide would meet the target instead of the road.
+constexpr float kTargetBendKeptClear = 0.4f;
+// A target faces the road this many 100-unit track points back.
+constexpr size_t kTargetFacesBack = 10;
+// The range starts this many track points after the start and spreads its
+// targets over this share of the lap.
+constexpr size_t kFirstTargetPoint = 25;
+constexpr float kTargetRangeShare = 0.8f;
+// No target this near another piece of scenery, and no tree this near a
+// target (nothing stands between a driver and the board).
+constexpr float kTargetClearance = 450.0f;
+constexpr float kTargetTreeClearance = 700.0f;
 
 float Hash(uint32_t a, uint32_t b)
 {
@@ -105,8 +122,14 @@ std::vector<StaticObjectTypeDescription> StaticTypes()
     {
         StaticObjectTypeDescription& target = types[size_t(kTarget0 + i)];
         target.mesh = TargetMesh(uint32_t(6 + i), powers[i]);
-        target.shapes.boxes.push_back(Shape({0, 210, 0}, {180, 180, 20}));
-        target.shapes.cylinders.push_back({{0, 40, 0}, 160.0f, 15.0f, {0, 0, 0}});
+        target.shapes.boxes.push_back(
+            Shape({0, (kTargetBoardBottom + kTargetBoardTop) * 0.5f, 0},
+                  {kTargetBoardWidth, kTargetBoardTop - kTargetBoardBottom, kTargetBoardThickness}));
+        // The post's capsule: its length leaves out the two rounded ends.
+        target.shapes.cylinders.push_back({{0, (kTargetPostFoot + kTargetBoardBottom) * 0.5f, 0},
+                                           kTargetBoardBottom - kTargetPostFoot - 2.0f * kTargetPostRadius,
+                                           kTargetPostRadius,
+                                           {0, 0, 0}});
     }
     return types;
 }
@@ -165,37 +188,70 @@ void PlaceArch(const Track& track, const Heightfield& field, StaticObjectsDescri
         Place(kArch, track.points[i].x, track.points[i].z, std::atan2(dir.x, dir.y), 1.0f, field));
 }
 
-// The tutorial's three target classes, left of the track after the start.
-void PlaceTargets(const Track& track, const Heightfield& field, StaticObjectsDescription& d)
+// A target beside track point i, side units to its left (negative: right),
+// standing at the road's height there so that its board crosses a buggy's
+// line of fire, and turned to face the road a little way back, where a
+// driver coming up to it shoots from.
+StaticObjectPlacement TargetBeside(const Track& track, const Heightfield& field, size_t i, float side,
+                                   int kind)
 {
-    for (int t = 0; t < 3; ++t)
-    {
-        const size_t i = 4 + size_t(t) * 3;
-        const D3DXVECTOR2 dir = track.Direction(i);
-        const float offset = kDemoTrackHalfWidth + 350.0f;
-        const float x = track.points[i].x - dir.y * offset, z = track.points[i].z + dir.x * offset;
-        d.instances.push_back(Place(kTarget0 + t, x, z, std::atan2(dir.y, -dir.x), 1.0f, field));
-    }
+    const D3DXVECTOR2 dir = track.Direction(i);
+    const TrackPoint& p = track.points[i];
+    const float x = p.x - dir.y * side, z = p.z + dir.x * side;
+    const TrackPoint& from = track.points[(i + track.points.size() - kTargetFacesBack) % track.points.size()];
+    StaticObjectPlacement target =
+        Place(kTarget0 + kind, x, z, std::atan2(from.x - x, from.z - z), 1.0f, field);
+    target.position.y = field.HeightAt(p.x, p.z);
+    return target;
 }
 
-// The target lesson's range on its island: the three classes in turn,
-// alternately left and right of the track, enough of them for every round
-// of the lesson (27 hits in the last one, each target counted once).
-void PlaceTargetRange(const Track& track, const Heightfield& field, StaticObjectsDescription& d)
+// How far the nearest piece of scenery stands from (x, z), the arch's
+// posts reaching out across the road.
+float NearestPiece(const StaticObjectsDescription& d, float x, float z)
 {
+    float best = 1e30f;
+    for (const StaticObjectPlacement& p : d.instances)
+        best = std::fmin(best, std::hypot(p.position.x - x, p.position.z - z) -
+                                   (p.type == kArch ? kArchSpan * 0.5f + 100.0f : 0.0f));
+    return best;
+}
+
+// A target site a driver can shoot at: on a straight stretch, on dry ground
+// no other stretch of the track runs near, off the teleporters' pads, clear
+// of the other scenery, with ground the post reaches and no higher than the
+// board's lower edge.
+bool TargetSiteFits(const Track& track, const Heightfield& field, const StaticObjectsDescription& d,
+                    const TeleporterFileDescription& teleporters, size_t i, float side)
+{
+    const D3DXVECTOR2 dir = track.Direction(i);
+    const TrackPoint& p = track.points[i];
+    const float x = p.x - dir.y * side, z = p.z + dir.x * side;
+    const float rise = field.HeightAt(x, z) - field.HeightAt(p.x, p.z);
+    return DemoTrackTurning(track.points, i) <= kTargetBendKeptClear && Dry(field, x, z, 25.0f) &&
+           track.DistanceTo(x, z) > kTargetOffset - 30.0f && !OnATeleporterPad(teleporters, x, z) &&
+           NearestPiece(d, x, z) > kTargetClearance && rise < kTargetBoardBottom &&
+           rise > kTargetPostFoot + 40.0f;
+}
+
+// Targets of the three classes in turn, from track point first on, at
+// least spacing points apart and alternately left and right of the track,
+// wherever a site fits.
+void PlaceTargetsAlong(int number, const Track& track, const Heightfield& field, size_t first, size_t spacing,
+                       int count, StaticObjectsDescription& d)
+{
+    const TeleporterFileDescription teleporters = DemoTeleporters(number, field);
     int placed = 0;
-    for (size_t i = 6; i < track.points.size() && placed < kTargetRangeCount; i += 3)
+    for (size_t i = first; i < track.points.size() && placed < count; ++i)
     {
-        const D3DXVECTOR2 dir = track.Direction(i);
-        const float side = (i / 3) % 2 ? 1.0f : -1.0f;
-        const float offset = kDemoTrackHalfWidth + 330.0f;
-        const float x = track.points[i].x - dir.y * side * offset,
-                    z = track.points[i].z + dir.x * side * offset;
-        if (!Dry(field, x, z, 25.0f) || track.DistanceTo(x, z) < kDemoTrackHalfWidth + 220.0f)
-            continue;
-        d.instances.push_back(
-            Place(kTarget0 + placed % 3, x, z, std::atan2(dir.y * side, -dir.x * side), 1.0f, field));
-        ++placed;
+        const float preferred = placed % 2 ? -kTargetOffset : kTargetOffset;
+        for (float side : {preferred, -preferred})
+            if (TargetSiteFits(track, field, d, teleporters, i, side))
+            {
+                d.instances.push_back(TargetBeside(track, field, i, side, placed % 3));
+                ++placed;
+                i += spacing - 1;
+                break;
+            }
     }
 }
 
@@ -227,10 +283,17 @@ StaticObjectsDescription DemoStaticObjects(int number, const Heightfield& field)
     d.types = StaticTypes();
     PlaceRoadside(number, track, field, d);
     PlaceArch(track, field, d);
+    // The three target classes by island 1's start; the target lesson's
+    // range round most of its island's lap, a few seconds' drive apart,
+    // enough for every round of the lesson (27 hits in the last one, each
+    // target counted once) and a second pass at the first ones within the
+    // last round's time.
     if (number == 1)
-        PlaceTargets(track, field, d);
+        PlaceTargetsAlong(number, track, field, 4, 3, 3, d);
     if (number == kTargetLessonIsland)
-        PlaceTargetRange(track, field, d);
+        PlaceTargetsAlong(number, track, field, kFirstTargetPoint,
+                          size_t(kTargetRangeShare * float(track.points.size())) / size_t(kTargetRangeCount),
+                          kTargetRangeCount, d);
     return d;
 }
 
@@ -239,6 +302,17 @@ std::vector<TreeTypeDescription> DemoTrees(int number, const Heightfield& field)
     Track track{DemoTrackLine(number, 100.0f)};
     std::vector<TreeTypeDescription> types = {TreeType(PineMesh(10), kPineBillboardId, kPineHeight),
                                               TreeType(PalmMesh(11), kPalmBillboardId, kPalmHeight)};
+    std::vector<D3DXVECTOR3> targets;
+    for (const StaticObjectPlacement& p : DemoStaticObjects(number, field).instances)
+        if (p.type >= kTarget0)
+            targets.push_back(p.position);
+    const auto nearATarget = [&targets](float x, float z)
+    {
+        for (const D3DXVECTOR3& t : targets)
+            if (std::hypot(t.x - x, t.z - z) < kTargetTreeClearance)
+                return true;
+        return false;
+    };
     constexpr float kStep = 230.0f;
     for (float z = kStep; z < kIslandSize; z += kStep)
         for (float x = kStep; x < kIslandSize; x += kStep)
@@ -250,7 +324,8 @@ std::vector<TreeTypeDescription> DemoTrees(int number, const Heightfield& field)
             const float h = field.HeightAt(jx, jz) - kIslandWaterLevel;
             const bool beach = h < kBeachRise + 60.0f;
             const float wood = Fbm(jx / 2500.0f, jz / 2500.0f, uint32_t(number) * 31u, 3);
-            if (wood < (beach ? 0.62f : 0.5f) || track.DistanceTo(jx, jz) < kDemoTrackHalfWidth + 200.0f)
+            if (wood < (beach ? 0.62f : 0.5f) || track.DistanceTo(jx, jz) < kDemoTrackHalfWidth + 200.0f ||
+                nearATarget(jx, jz))
                 continue;
             TreePlacement tree;
             tree.position = D3DXVECTOR3(jx, field.HeightAt(jx, jz) - 10.0f, jz);

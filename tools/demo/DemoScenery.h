@@ -1,8 +1,11 @@
 // The demo islands' scenery: Map%d.sob (rocks, huts, crates, an arch the
 // track runs under, on island 1 three targets by the start, and on the
-// target lesson's island a range of targets along the track), MapT%d.trs (pine woods on the higher ground,
-// palms along the beach) and Map%d.pf (a ferry circling offshore, pausing at its jetty node). Every piece
-// stands beside the track on dry ground, never on it.
+// target lesson's island a range of targets round the lap, each standing at
+// the road's height with its board across a passing buggy's line of fire,
+// turned to face the road coming up to it), MapT%d.trs (pine woods on the
+// higher ground, palms along the beach, none near a target) and Map%d.pf (a
+// ferry circling offshore, pausing at its jetty node). Every piece stands
+// beside the track on dry ground, never on it.
 #pragma once
 
 #include "tools/demo/DemoHeightfields.h"

@@ -213,15 +213,18 @@ MeshObjectDescription TargetMesh(uint32_t id, float power)
     mesh.id = id;
     mesh.materials = {Paint(kTargetPictureId, 1, 1, 1), Paint(kWoodPictureId, 0.8f, 0.7f, 0.5f)};
     mesh.materials[0].material.Power = power;
-    Box(mesh, D3DXVECTOR3(-90, 120, -10), D3DXVECTOR3(90, 300, 10), 0);
+    const float half = kTargetBoardWidth * 0.5f, depth = kTargetBoardThickness * 0.5f;
+    Box(mesh, D3DXVECTOR3(-half, kTargetBoardBottom, -depth), D3DXVECTOR3(half, kTargetBoardTop, depth), 0);
     // The rings are painted once over each face of the board, centred,
     // where the planar mapping would show a corner of them.
     for (MeshVertex& v : mesh.vertices)
     {
-        v.uv[0] = (v.position[0] + 90.0f) / 180.0f;
-        v.uv[1] = (300.0f - v.position[1]) / 180.0f;
+        v.uv[0] = (v.position[0] + half) / kTargetBoardWidth;
+        v.uv[1] = (kTargetBoardTop - v.position[1]) / (kTargetBoardTop - kTargetBoardBottom);
     }
-    Box(mesh, D3DXVECTOR3(-15, -40, -15), D3DXVECTOR3(15, 120, 15), 1);
+    // The post runs down from the board far enough to reach ground a good
+    // way below the road the target stands beside.
+    Box(mesh, D3DXVECTOR3(-15, kTargetPostFoot, -15), D3DXVECTOR3(15, kTargetBoardBottom, 15), 1);
     return mesh;
 }
 

@@ -26,13 +26,22 @@ constexpr int32_t kHullPictureId = 3709;
 constexpr float kPineHeight = 900.0f;
 constexpr float kPalmHeight = 800.0f;
 constexpr float kArchClearance = 420.0f;
+// A target's board across the line of fire of a buggy on the road beside it
+// (the weapons fire level from about 58 above the ground): its lower edge
+// just above the target's foot, which stands at the road's height.
+constexpr float kTargetBoardBottom = 10.0f;
+constexpr float kTargetBoardTop = 190.0f;
+constexpr float kTargetBoardWidth = 180.0f;
+constexpr float kTargetBoardThickness = 20.0f;
+constexpr float kTargetPostFoot = -200.0f;
 
 MeshObjectDescription RockMesh(uint32_t id, uint32_t seed);
 MeshObjectDescription HutMesh(uint32_t id);
 MeshObjectDescription CrateMesh(uint32_t id);
 // Two posts spanWidth apart (centre to centre) with a beam across at kArchClearance.
 MeshObjectDescription ArchMesh(uint32_t id, float spanWidth);
-// A board on a post; power 99, 98 or 100 makes it a tutorial target class.
+// A board on a post, its rings on both faces (local z); power 99, 98 or 100
+// makes it a tutorial target class.
 MeshObjectDescription TargetMesh(uint32_t id, float power);
 MeshObjectDescription PineMesh(uint32_t id);
 MeshObjectDescription PalmMesh(uint32_t id);

@@ -7,7 +7,8 @@ program happens to link both. So the layering of the libraries is only as
 good as this check: for every static library, each quoted include in its
 sources and in the headers beside them must name a file of the library
 itself, of a library it links (directly or through those), or of no library.
-It also lists the cycles among the libraries' link dependencies.
+It also lists the cycles among the libraries' link dependencies, and checks
+that the game's folders include one way, down their levels (FOLDER_LEVELS).
 
   check_library_includes.py [--build-dir DIR] [--only REGEX] [--no-cycles]
 
@@ -28,9 +29,6 @@ import sys
 import shutil
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from graph_cycles import strongly_connected_groups  # noqa: E402
-
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SOURCE_EXTENSIONS = (".h", ".hpp", ".inl", ".cpp", ".cc", ".c")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
@@ -38,6 +36,30 @@ NODE_RE = re.compile(r'^\s*"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"\s*,\s*shape\
 EDGE_RE = re.compile(r'^\s*"(node\d+)"\s*->\s*"(node\d+)"')
 STATIC_SHAPE = "octagon"
 INTERFACE_SHAPE = "pentagon"
+
+# The game's folders from the floor up. A file may include files of its own
+# folder and of the levels below, never of a folder on its own level or
+# above: a newcomer reads the layers off the folders, and an include that
+# climbs fails here as a library that includes what it does not link does.
+FOLDER_LEVELS = [
+    ["platform"],
+    ["shell"],
+    ["engine"],
+    ["media", "world"],
+    ["framegate", "figures", "effects"],
+    ["gui"],
+    ["race"],
+    ["menus"],
+    ["game"],
+]
+# Folders that still sit inside another, counted where they belong: the top
+# of the game (start-up and the game's engine) and the frame gate, until
+# they move to folders of their own.
+FOLDER_PLACES = {
+    "shell/startup": "game",
+    "shell/gameengine": "game",
+    "shell/framegate": "framegate",
+}
 
 
 def link_graph(build_dir):
@@ -118,9 +140,75 @@ def headers_beside(folder):
             if name.endswith(SOURCE_EXTENSIONS) and not name.endswith((".cpp", ".cc", ".c"))]
 
 
+def folder_of(path):
+    """The layered folder a file of the tree belongs to, or None."""
+    for prefix, folder in FOLDER_PLACES.items():
+        if path.startswith(prefix + "/"):
+            return folder
+    top = path.split("/", 1)[0]
+    return top if any(top in level for level in FOLDER_LEVELS) else None
+
+
+def folder_order_failures():
+    """Every include of a layered folder's file that names a file of its own
+    level or of one above it."""
+    level = {folder: i for i, folders in enumerate(FOLDER_LEVELS) for folder in folders}
+    failures = []
+    for folders in FOLDER_LEVELS:
+        for top in folders:
+            if not os.path.isdir(os.path.join(ROOT, top)):
+                continue
+            for directory, _, names in os.walk(os.path.join(ROOT, top)):
+                for name in sorted(names):
+                    if not name.endswith(SOURCE_EXTENSIONS):
+                        continue
+                    path = os.path.relpath(os.path.join(directory, name), ROOT)
+                    source = folder_of(path)
+                    with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+                        text = f.read()
+                    for included in INCLUDE_RE.findall(text):
+                        target = resolve(path, included)
+                        folder = folder_of(target) if target else None
+                        if folder and source and folder != source and level[folder] >= level[source]:
+                            failures.append("%s (%s) includes %s (%s)" % (path, source, target, folder))
+    return failures
+
+
 def cycles(nodes, links):
-    """Strongly connected groups among nodes (Tarjan)."""
-    return strongly_connected_groups(sorted(nodes), links)
+    """The strongly connected groups of more than one node among nodes, each
+    sorted, in the order Tarjan's walk closes them; links maps a node to the
+    nodes it points at (those outside nodes are ignored)."""
+    members = set(nodes)
+    index, low, on_stack, stack, groups = {}, {}, set(), [], []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for succ in sorted(links.get(node, ())):
+            if succ not in members:
+                continue
+            if succ not in index:
+                visit(succ)
+                low[node] = min(low[node], low[succ])
+            elif succ in on_stack:
+                low[node] = min(low[node], index[succ])
+        if low[node] == index[node]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    sys.setrecursionlimit(max(sys.getrecursionlimit(), 10000))
+    for node in sorted(members):
+        if node not in index:
+            visit(node)
+    return groups
 
 
 def configure_scratch(scratch):
@@ -178,9 +266,13 @@ def check(build_dir, args):
     failed = set(failures)
     if args.no_cycles:
         failed |= {lib for group in groups for lib in group}
+    climbing = folder_order_failures() if not args.only else []
+    for line in climbing:
+        print("include against the folders' levels: " + line)
     print("%d libraries checked, %d include what they do not link, %d cycles" % (len(checked), len(failures), len(groups)))
-    print("%d passed, %d failed" % (len(checked) - len(failed), len(failed)))
-    return 1 if failed else 0
+    print("%d passed, %d failed; %d includes climb the folders' levels" % (len(checked) - len(failed), len(failed),
+                                                                          len(climbing)))
+    return 1 if failed or climbing else 0
 
 
 if __name__ == "__main__":

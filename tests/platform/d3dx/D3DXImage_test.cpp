@@ -344,7 +344,9 @@ TEST(D3DXImage, BrokenFilesAreInvalidDataAndNeverReadPastTheEnd)
         EXPECT_FALSE(error.empty());
         // An oversized table is refused before the decoder sees it, not by luck later.
         if (broken.name.find("huffman table") != std::string::npos)
+        {
             EXPECT_NE(error.find("Huffman table"), std::string::npos) << error;
+        }
         // Information is read from the header alone, so a PNG cut in its data still has some.
         if (broken.name != "png cut in the data")
         {

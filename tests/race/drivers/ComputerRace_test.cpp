@@ -33,6 +33,12 @@ struct Tally
 {
     int shots = 0;
     int hits = 0;
+    // Each racer's time since it was last hit, as its driver last saw it.
+    float sinceHit[8] = {};
+    // Each racer's wrecks (each ends in a respawn), and whether it was
+    // wrecked when its driver last looked.
+    int wrecks[8] = {};
+    bool wrecked[8] = {};
 };
 Tally g_tally;
 
@@ -66,6 +72,13 @@ class ComputerRaceTest : public racertest::RacerGroupTest, public ::testing::Wit
             // A shot the last step fired has not flown yet.
             for (const ProjectileRecord* shot : QV7_BuggyWeapons::Of(racer)->projectiles)
                 g_tally.shots += shot->age == 0.0f ? 1 : 0;
+            // A hit restarts the struck racer's time since its last hit.
+            float& since = g_tally.sinceHit[(racer.serial - 1) % 8];
+            g_tally.hits += racer.Weapons().timeSinceHit < since ? 1 : 0;
+            since = racer.Weapons().timeSinceHit;
+            bool& wrecked = g_tally.wrecked[(racer.serial - 1) % 8];
+            g_tally.wrecks[(racer.serial - 1) % 8] += racer.wrecked && !wrecked ? 1 : 0;
+            wrecked = racer.wrecked != 0;
             Aim(racer);
             ComputerControllerOf(racer)->DriveFrame(QV7_PhysicsGroup::kStepMs, *s_Race);
         };
@@ -199,8 +212,10 @@ const ComputerDrivingRace* ComputerRaceTest::s_Race = nullptr;
 
 // What the racers do on each island, with a margin over the figures of
 // today's drivers (slowest lap 134, 98 and 157 s; at most 4, 3 and 7
-// respawns for one racer, 17, 12 and 31 in all): a driver that loses its
-// way, or respawns that stall, show here long before a lap fails.
+// respawns for one racer, 17, 12 and 31 in all, when most shots still flew
+// through the racers they passed): a driver that loses its way, or respawns
+// that stall, show here long before a lap fails. The respawns after a wreck
+// are the fight's, not the driving's, and are not counted.
 struct IslandBars
 {
     float slowestLapS;
@@ -252,17 +267,17 @@ TEST_P(ComputerRaceTest, SixArmedComputerBuggiesFinishALapFighting)
             ASSERT_GT(racer.position.y, land->GetHeight(racer.position.x, racer.position.z) - 150.0f) << i;
         }
     }
-    // The hits the race showed ride on the racers they struck.
-    for (const EffectInstance* effect : live.list.m_Instances)
-        g_tally.hits += effect->m_FollowOwner && effect->m_AutoDelete == 1 ? 1 : 0;
     std::printf("island %d: %d shots, %d hits\n", GetParam(), g_tally.shots, g_tally.hits);
     int allRespawns = 0;
     for (size_t i = 0; i < s_Progress.size(); ++i)
     {
         const Progress& p = s_Progress[i];
-        const int respawns = ComputerControllerOf(*group.racers.items[i])->respawnCount;
+        // A wreck's respawn is the fight's doing, not the driving's.
+        const int wrecks = g_tally.wrecks[i % 8];
+        const int respawns = ComputerControllerOf(*group.racers.items[i])->respawnCount - wrecks;
         allRespawns += respawns;
-        std::printf("  racer %zu: lap %.1f s, %d respawns\n", i + 1, double(p.lapMs) * 0.001, respawns);
+        std::printf("  racer %zu: lap %.1f s, %d respawns and %d after a wreck\n", i + 1,
+                    double(p.lapMs) * 0.001, respawns, wrecks);
         EXPECT_GT(p.lapMs, 0.0f) << "racer " << i + 1 << " reached " << p.reached << " of " << waypoints;
         EXPECT_LE(respawns, bars.mostRespawns) << "racer " << i + 1;
     }

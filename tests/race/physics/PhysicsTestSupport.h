@@ -1,8 +1,8 @@
 // Small ODE worlds for the physics tests: ODE taken and given back around
-// each test, an island's height field from the landscape writer's
-// description (no device needed), and racer bodies made by hand the way
-// racer construction makes them (a body whose data is its definition, each
-// primitive wrapped in a geom transform).
+// each test, an island's height field written by the landscape writer and
+// loaded by the race's map loader (no device needed), and racer bodies made
+// by hand the way racer construction makes them (a body whose data is its
+// definition, each primitive wrapped in a geom transform).
 #pragma once
 
 #include "race/buggies/BuggyPhysicsDefinition.h"
@@ -10,6 +10,7 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_LandscapePhysics.h"
 #include "shell/QV7_Logger.h"
+#include "tests/world/LandscapeMapLoad.h"
 #include "tools/writers/LandscapeMapWriter.h"
 #include "world/QV7_Landscape.h"
 
@@ -44,18 +45,15 @@ class OdeScope
     ~OdeScope() { dCloseODE(); }
 };
 
-// The island's heights from the writer's description, ground (render units)
-// given per sample; the cell normals are derived as the map loader does.
+// The island's heights, ground (render units) given per sample, loaded as a
+// race loads its map.
 inline void FillLandscape(QV7_Landscape& land, const std::function<float(int x, int z)>& ground)
 {
     LandscapeMapDescription map = MakeFlatLandscapeMap();
     for (int z = 0; z < LandscapeMapDescription::kSide; ++z)
         for (int x = 0; x < LandscapeMapDescription::kSide; ++x)
             map.Height(x, z) = ground(x, z);
-    land.Create();
-    land.m_Heights.assign(map.heights.begin(), map.heights.end());
-    land.ComputeMaximumHeight();
-    land.ComputeCellNormals();
+    ASSERT_TRUE(landscapetest::LoadMap(land, map));
 }
 
 // A landscape made once per test suite; g_landscape points at it while it lives.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -87,12 +90,29 @@ TEST_F(RotationTest, RenderedPointMatchesOdesRotation)
     EXPECT_NEAR(ours.z, rotated[2], 1e-5);
 }
 
-TEST(SqrtF, RoundsTheDoubleResult)
+// Worked out apart from the code: exact squares, and roots that must come out
+// as the float nearest the true root, to the bit.
+TEST(SqrtF, GivesTheNearestFloatToTheTrueRoot)
 {
-    const float cases[] = {0.0f, 1.0f, 2.0f, 1.0e-30f, 3.4e38f, 12345.678f};
-    for (float x : cases)
-        EXPECT_EQ(SqrtF(x), float(std::sqrt(double(x)))) << x;
-    EXPECT_EQ(SqrtF(16.0f), 4.0f);
+    struct Case
+    {
+        float x;
+        uint32_t root; // the bits of the float nearest sqrt(x)
+    };
+    const Case cases[] = {
+        {0.0f, 0x00000000u},
+        {-0.0f, 0x80000000u},
+        {1.0f, 0x3F800000u},
+        {16.0f, 0x40800000u},           // 4
+        {2.25f, 0x3FC00000u},           // 1.5
+        {2.0f, 0x3FB504F3u},            // 1.41421354
+        {0.1f, 0x3EA1E89Bu},            // 0.316227764
+        {3.40282347e38f, 0x5F7FFFFFu},  // the largest float: just under 2^64
+        {1.40129846e-45f, 0x1A3504F3u}, // the smallest: sqrt(2) x 2^-75
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::bit_cast<uint32_t>(SqrtF(c.x)), c.root) << c.x;
+    EXPECT_EQ(SqrtF(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(SqrtF(-1.0f)));
 }
 } // namespace

@@ -204,19 +204,31 @@ TEST_F(ItemsTest, BrokenFilesAreRefused)
     EXPECT_NO_THROW(items->Load(path, nullptr));
 }
 
-TEST(ItemsReach, ReachByType)
+// A racer takes a coin from under 100 units, the other items 20 further,
+// the shield and jammer (types 2 and 3) 70 further: each reach on either
+// side of its edge, a racer that far along x from the item.
+TEST_F(ItemsTest, EachTypeIsTakenFromItsOwnReach)
 {
     const struct
     {
         int type;
         float distance;
         bool taken;
-    } cases[] = {{0, 99.99f, true},  {0, 110.0f, false}, {1, 110.0f, true},
-                 {1, 120.0f, false}, {2, 169.99f, true}, {2, 170.0f, false},
-                 {3, 169.0f, true},  {8, 119.0f, true},  {10, 121.0f, false}};
+    } cases[] = {{0, 99.99f, true},  {0, 100.0f, false}, {1, 119.99f, true},  {1, 120.0f, false},
+                 {2, 169.99f, true}, {2, 170.0f, false}, {3, 169.99f, true},  {3, 170.0f, false},
+                 {8, 119.99f, true}, {8, 120.0f, false}, {10, 119.99f, true}, {10, 120.0f, false}};
+    int32_t counters[6] = {};
     for (const auto& c : cases)
-        EXPECT_EQ(QV7_ZephyrionItems::ReachDistance(c.type, c.distance) < 100.0f, c.taken)
-            << c.type << " at " << c.distance;
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.distance);
+        items->Load(path, nullptr);
+        const TrackItem& item = *items->m_Items[size_t(c.type)];
+        ASSERT_EQ(item.type, c.type);
+        MakeRacers({item.position + D3DXVECTOR3(c.distance, 0.0f, 0.0f)});
+        GroupPickupRacers racers(*group, counters);
+        items->UpdatePickups(racers);
+        EXPECT_EQ(item.taken, c.taken ? 1 : 0);
+    }
 }
 
 // The rewards reach the racer through the group as the race hands it in.

@@ -138,11 +138,20 @@ TEST_F(RacerEffectsPlacementTest, ExhaustSmokeIsFullOnTheThrottleFaintOffItAndNo
         group.effects.PlaceExhaust(*racer, exhaust, world);
         EXPECT_EQ(smoke->m_Alpha, c.alpha);
         EXPECT_EQ(smoke->m_Active, 1);
-        EXPECT_EQ(smoke->m_CarryPosition, c.carried);
+        EXPECT_EQ(smoke->m_CarryParticles, c.carried);
+        EXPECT_EQ(smoke->m_CarryPosition, 0) << "the position is the world's origin, set every frame";
         // The smoke starts at the tip and is left behind in the world.
         EXPECT_EQ(smoke->m_Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
         ExpectNear(smoke->m_EmitterStates[0]->m_RenderSettings.origin, D3DXVECTOR3(1000.0f, 0.0f, -10.0f));
     }
+    // On moving scenery the puffs already out ride with it; the instance stays at the origin.
+    InstanceParticle* puff = smoke->m_EmitterStates[0]->m_Particles.Add();
+    puff->position = D3DXVECTOR3(1000.0f, 0.0f, -10.0f);
+    D3DXMATRIX still;
+    D3DXMatrixIdentity(&still);
+    live.list.TransformAttachedParticles({0, 0, 0}, {0, 100, 0}, still, still);
+    ExpectNear(puff->position, D3DXVECTOR3(1000.0f, 100.0f, -10.0f));
+    EXPECT_EQ(smoke->m_Position, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
 }
 } // namespace
 

@@ -33,8 +33,13 @@
 
 namespace
 {
-// Five minutes of race at 50 ms a frame.
-constexpr int kMostFrames = 6000;
+// Frames of 50 ms. The race repeats on any machine at any load (its time is
+// the frames' alone): every racer laps island 1 in 84.9 s, island 2 in
+// 58.4 s (59.2 s with one racer started off the road) and island 3 in
+// 98.5 s, with at most one respawn each. The bars leave room for changes
+// to the drivers and the islands, not for chance.
+constexpr int kMostFrames = 2800; // 140 s
+constexpr int kMostRespawns = 3;
 
 struct LapWatch
 {
@@ -103,6 +108,7 @@ void RaceUntilEveryComputerRacerLaps(QV7_MapSystem& session, int island)
         std::printf("  racer %d: lap %d, %d checkpoints, %d respawns\n", racer->serial, racer->lapCounter,
                     racer->checkpointsPassed, ComputerControllerOf(*racer)->respawnCount);
         EXPECT_GE(racer->lapCounter, 2) << "racer " << racer->serial;
+        EXPECT_LE(ComputerControllerOf(*racer)->respawnCount, kMostRespawns) << "racer " << racer->serial;
     }
     EXPECT_TRUE(g_watch.allLapped);
 }

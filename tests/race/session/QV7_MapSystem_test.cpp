@@ -114,7 +114,6 @@ class MapSystemTest : public landscapetest::LandscapeFixture
         EXPECT_EQ(g_water, nullptr);
         EXPECT_EQ(g_skyDome, nullptr);
         EXPECT_EQ(g_physicsGroup, nullptr);
-        EXPECT_EQ(g_onLandscapeMapLoaded, nullptr);
         EXPECT_EQ(g_staticObjects, nullptr);
         EXPECT_EQ(g_treeVegetation, nullptr);
         EXPECT_EQ(g_pathFollowing, nullptr);

@@ -9,6 +9,7 @@
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_DebugConsole.h"
 #include "engine/QV7_FrameManager.h"
+#include "engine/QV7_TextureList.h"
 #include "figures/DriverAnimation.h"
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/combat/ProjectileRecord.h"
@@ -20,6 +21,7 @@
 #include "race/physics/NearCallback.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
+#include "race/physics/RacerEffects.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/PathCarryRacer.h"
 #include "race/session/QV7_DebugCommands.h"
@@ -36,9 +38,11 @@
 #include "tests/world/LandscapeTestSupport.h"
 #include "tests/world/WorldTestSupport.h"
 #include "tools/demo/DemoData.h"
+#include "world/QV7_Landscape.h"
 #include "world/QV7_MapsSort.h"
 #include "world/QV7_PathFollowing.h"
 #include "world/QV7_SkyDome.h"
+#include "world/QV7_Water.h"
 #include "world/QV7_ZephyrionItems.h"
 
 #include <cmath>
@@ -345,10 +349,28 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     EXPECT_EQ(session->sceneryHold, 1);
 
     // The racers' effects, the pickups' stars and the racers' drawing reach
-    // the session's own live list and the buggy renderers.
+    // the session's own live list and the buggy renderers; effects riding a
+    // racer's body turn with its chassis.
     EXPECT_EQ(session->physicsGroup->effects.live, session->liveEffects.get());
+    using Turn = bool (*)(const QV7_Buggy*, D3DXMATRIX*);
+    ASSERT_NE(session->liveEffects->ownerRotation.target<Turn>(), nullptr);
+    EXPECT_EQ(*session->liveEffects->ownerRotation.target<Turn>(), &RacerEffects::ChassisTurn);
     EXPECT_EQ(session->items->m_Effects, &session->physicsGroup->effects);
     EXPECT_NE(session->physicsGroup->partRenderer, nullptr);
+
+    // The sky and the water take the textures and the level the island's map
+    // names, whichever of them is made first.
+    const QV7_TextureList& mapTextures = session->mapTextures;
+    ASSERT_NE(session->skyDome->m_Texture, nullptr);
+    EXPECT_EQ(session->skyDome->m_Texture,
+              mapTextures.FindByCompileId(uint32_t(g_landscape->m_SkyTextureId)));
+    ASSERT_NE(session->water->m_FirstTexture, nullptr);
+    EXPECT_EQ(session->water->m_FirstTexture,
+              mapTextures.FindByCompileId(uint32_t(g_landscape->m_WaterTextureIds[0])));
+    EXPECT_EQ(session->water->m_SecondTexture,
+              mapTextures.FindByCompileId(uint32_t(g_landscape->m_WaterTextureIds[1])));
+    EXPECT_EQ(session->water->m_WaterLevel, g_landscape->m_WaterLevel);
+    EXPECT_EQ(session->skyDome->m_WaterLevel, g_landscape->m_WaterLevel);
 
     // What the engine, the world and the figures are handed: the console runs
     // the race's commands; the camera's movie mode is the moving scenery's

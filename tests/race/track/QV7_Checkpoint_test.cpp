@@ -428,14 +428,56 @@ TEST_F(PassingTest, TheDebugViewPrintsPassesAndDrawsAGateBoxPerMarker)
     EXPECT_EQ(printed, std::vector<std::string>({"INFO: A.I.: Buggy 1 Checkpoint 1 Passed",
                                                  "INFO: A.I.: Buggy 1 Checkpoint 0 Passed",
                                                  "INFO: Wrong Checkpoint"}));
-    // The debug view draws over what the plain view draws.
+    // The debug view draws each marker's pass gate as a red wire box of eight
+    // edges, four round the bottom at the marker and four round the top 500
+    // higher, as wide as the pass radius plus 200 either side and 20 deep.
+    gfx::null::Settings().keepUserDraws = true;
+    g_device->BeginScene();
     system.debug = 0;
     gfx::null::ClearCalls();
     system.Render(0.0f);
-    const size_t plain = gfx::null::Calls().size();
+    EXPECT_TRUE(gfx::null::UserDraws().empty());
     system.debug = 1;
     gfx::null::ClearCalls();
     system.Render(0.0f);
-    EXPECT_GT(gfx::null::Calls().size(), plain);
+    g_device->EndScene();
+    struct LineVertex
+    {
+        D3DXVECTOR3 position;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    std::vector<std::pair<LineVertex, LineVertex>> lines;
+    for (const gfx::null::UserDraw& draw : gfx::null::UserDraws())
+    {
+        ASSERT_EQ(draw.type, D3DPT_LINELIST);
+        ASSERT_EQ(draw.vertices.size(), 2 * sizeof(LineVertex));
+        std::pair<LineVertex, LineVertex> line;
+        std::memcpy(&line.first, draw.vertices.data(), sizeof(LineVertex));
+        std::memcpy(&line.second, draw.vertices.data() + sizeof(LineVertex), sizeof(LineVertex));
+        lines.push_back(line);
+    }
+    size_t markers = 0;
+    for (const CheckpointRecord* checkpoint : system.checkpoints)
+        markers += checkpoint->markers.size();
+    ASSERT_EQ(lines.size(), 8 * markers);
+    const CheckpointMarker& first = system.checkpoints[0]->markers[0];
+    const float width = 2.0f * (system.passRadius + 200.0f);
+    auto length = [](const std::pair<LineVertex, LineVertex>& l)
+    {
+        const D3DXVECTOR3 d = l.second.position - l.first.position;
+        return D3DXVec3Length(&d);
+    };
+    EXPECT_NEAR(length(lines[0]), width, 0.01f) << "across the gate";
+    EXPECT_NEAR(length(lines[1]), 20.0f, 0.01f) << "through the gate";
+    for (int edge = 0; edge < 8; ++edge)
+    {
+        SCOPED_TRACE(edge);
+        const float y = first.y + (edge < 4 ? 0.0f : 500.0f);
+        EXPECT_FLOAT_EQ(lines[size_t(edge)].first.position.y, y);
+        EXPECT_FLOAT_EQ(lines[size_t(edge)].second.position.y, y);
+        EXPECT_EQ(lines[size_t(edge)].first.colour, 0xFFFF0000u);
+    }
+    gfx::null::Settings().keepUserDraws = false;
 }
 } // namespace

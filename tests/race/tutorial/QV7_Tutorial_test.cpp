@@ -10,6 +10,8 @@
 #include "tools/demo/DemoLanguage.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -230,6 +232,31 @@ TEST_F(TutorialTest, TargetsCountOncePerStepByKindAndNotRightAfterAStageChange)
     EXPECT_FALSE(tutorial.CountTargetHit(&a, 2)) << "kind 2 only from step 2";
     tutorial.session.lesson = 0;
     EXPECT_FALSE(tutorial.CountTargetHit(&a, 0)) << "only the target lesson counts";
+}
+
+// What a shot hands over counts only when it is a tag of the island's own
+// scenery that marks a target: plain scenery, or anything else, never.
+TEST_F(TutorialTest, OnlyAStruckTargetsTagCounts)
+{
+    Start(1);
+    QV7_Mesh_StaticObjects scenery;
+    StaticObjectInstance target, rock;
+    for (StaticObjectInstance* instance : {&target, &rock})
+    {
+        scenery.m_GeomTags.push_back(std::make_unique<StaticGeomTag>());
+        scenery.m_GeomTags.back()->instance = instance;
+        scenery.m_GeomTags.back()->surfaceClass = instance == &target ? 0 : -1;
+    }
+    tutorial.session.scenery = &scenery;
+    int notScenery = 0;
+    EXPECT_FALSE(tutorial.CountStruckScenery(&notScenery));
+    EXPECT_FALSE(tutorial.CountStruckScenery(scenery.m_GeomTags[1].get()));
+    EXPECT_FALSE(tutorial.CountStruckScenery(nullptr));
+    EXPECT_EQ(tutorial.targetCount, 0);
+    EXPECT_TRUE(tutorial.CountStruckScenery(scenery.m_GeomTags[0].get()));
+    EXPECT_EQ(tutorial.targetCount, 1);
+    EXPECT_EQ(target.dark, 1);
+    tutorial.session.scenery = nullptr;
 }
 
 TEST_F(TutorialTest, EquipmentLessonAddsItsOpponentAndRestartsRemoveItOnce)

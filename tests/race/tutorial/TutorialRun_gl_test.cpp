@@ -1,12 +1,20 @@
-// The first tutorial played through the race itself on demo island 1 and the
-// gl back-end at 800 x 600: loaded as the simulator page loads it, run
-// frame by frame through the race loop with the tutorial's hooks installed.
-// A scripted player presses the lesson's keys and closes every instruction
-// panel with T; the lesson's checkpoints and lap are counted for it (driving
-// there by script is not practical). The race must end by itself with the won flag set, and the
-// first panel, kept as a picture, must show its text over the frozen race.
+// Tutorials played through the race itself on the demo islands and the gl
+// back-end: loaded as the simulator page loads them, run frame by frame
+// through the race loop.
+//
+// The driving lesson on island 1 at 800 x 600, with the tutorial's hooks
+// installed: a scripted player presses the lesson's keys and closes every
+// instruction panel with T; the lesson's checkpoints and lap are counted for
+// it. The race must end by itself with the won flag set, and the first
+// panel, kept as a picture, must show its text over the frozen race.
+//
+// The target lesson on island 2, played as a player plays it: its keys come
+// through the input layer, its shots are the buggy's own, and nothing of the
+// lesson is set by the test.
 #include "engine/QV7_FrameManager.h"
 #include "gui/QV7_MenuManager.h"
+#include "platform/input/null/NullInput.h"
+#include "platform/win/Clock.h"
 #include "race/combat/QV7_BuggyWeapons.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/session/QV7_MapSystem.h"
@@ -15,13 +23,19 @@
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/race/session/DemoRaceFixture.h"
+#include "tests/race/tutorial/TargetRangeDriver.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace
 {
 constexpr InputCode kPanelKey = QV7_Tutorial::kPanelKey;
+constexpr float kFrameMs = 50.0f;
 
 struct Script
 {
@@ -100,8 +114,8 @@ class TutorialRunGlTest : public racetest::DemoRaceFixture
     {
         windows->LoadSettings();
         DemoRaceFixture::ChooseSettings();
-        windows->m_Settings.ScreenWidth = 800;
-        windows->m_Settings.ScreenHeight = 600;
+        windows->m_Settings.ScreenWidth = width;
+        windows->m_Settings.ScreenHeight = height;
     }
     void SetUp() override
     {
@@ -182,62 +196,112 @@ TEST_F(TutorialRunGlTest, TheDrivingLessonRunsToItsWonFlagThroughTheRaceLoop)
     EXPECT_GT(inside, 400);
 }
 
-// One shot a frame at the next target the step counts, as a projectile hit
-// hands the struck scenery over; with each, a hit on plain scenery and on
-// something that is no scenery at all, which must not count.
-void ShootNextTarget(QV7_MapSystem& race)
+// The target lesson's player: every keyboard read of the game (race and
+// panel frames alike) takes its keys from the driver and queues the next.
+struct RangePlay
 {
-    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
-    if (!tutorial || tutorial->step > 2 || tutorial->targetLockout > 0.0f)
-        return;
-    int notScenery = 0;
-    tutorial->CountStruckScenery(&notScenery);
-    for (const auto& tag : race.staticObjects->m_GeomTags)
-        if (tag->surfaceClass < 0)
-        {
-            tutorial->CountStruckScenery(tag.get());
-            break;
-        }
-    for (const auto& tag : race.staticObjects->m_GeomTags)
-        if (tag->surfaceClass >= 0 && tag->surfaceClass <= tutorial->step && !tag->instance->dark)
-        {
-            tutorial->CountStruckScenery(tag.get());
-            return;
-        }
+    tutorialtest::TargetRangeDriver driver;
+    const QV7_MapSystem* race = nullptr;
+    // The game's clock: it moves by one frame's time at every frame, so the
+    // lesson plays the same on any machine.
+    win::ManualClock clock;
+};
+RangePlay* g_range = nullptr;
+
+void RangeFrame(input::null::NullInputState& state)
+{
+    if (g_range)
+        g_range->clock.Advance(uint32_t(kFrameMs));
+    std::fill(std::begin(state.keys), std::end(state.keys), uint8_t(0));
+    if (g_range && g_range->race)
+        for (int code : g_range->driver.Keys(*g_range->race, kFrameMs))
+            state.PressKey(code);
+    state.QueueFrame(&RangeFrame);
 }
 
-TEST_F(TutorialRunGlTest, TheTargetLessonIsWonOnTheDemoRangeThroughTheWeaponsHook)
+// The target lesson at 640 x 480: its rounds take thousands of frames, and
+// fewer pixels draw them faster with the HUD still in its place.
+class TargetLessonGlTest : public TutorialRunGlTest
+{
+  protected:
+    TargetLessonGlTest()
+    {
+        width = 640;
+        height = 480;
+    }
+    void SetUp() override
+    {
+        // The player's keys reach the game through the input layer's null
+        // back-end, beside the real graphics; they and the clock move
+        // together from the first frame the game reads the keyboard.
+        setenv("QV7_INPUT_BACKEND", "null", 1);
+        input::null::Reset();
+        g_range = &play;
+        win::SetClockSource(&play.clock);
+        input::null::State().QueueFrame(&RangeFrame);
+        TutorialRunGlTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TutorialRunGlTest::TearDown();
+        g_range = nullptr;
+        input::null::Reset();
+        win::SetClockSource(nullptr);
+        unsetenv("QV7_INPUT_BACKEND");
+    }
+    RangePlay play;
+};
+
+// The lesson played as a player plays it: the driver drives the range with
+// the player's keys and fires the buggy's own flamer at the targets; the
+// game's projectiles, its hit test and the lesson count every hit. Each
+// timed round must be won with a good part of its time to spare.
+TEST_F(TargetLessonGlTest, TheTargetLessonIsWonWithRealShotsOnTheDemoRange)
 {
     QV7_MapSystem* session = Load(2, RACE_MODE_TUTORIAL, 1);
     ASSERT_NE(session, nullptr);
-    ScriptTheTutorial(*session);
-    ASSERT_GE(session->staticObjects->m_TutorialTargets.size(), 27u);
-    g_frameManager->m_LastFrameMs = 0.0f;
+    ASSERT_EQ(session->staticObjects->m_TutorialTargets.size(), 30u);
+    play.race = session;
     RaceLoop race(*session);
-    while (race.Frame() == RaceLoop::CONTINUE)
+    // The lesson's time when each round's count was reached (ms), and
+    // whether a round was ever lost.
+    float reached[3] = {-1.0f, -1.0f, -1.0f};
+    const int goals[3] = {1, 10, 27};
+    bool retried = false;
+    int frames = 0;
+    // The three rounds' limits and more: a lesson never won stops here.
+    const int frameCap =
+        int((QV7_Tutorial::kFirstTargetLimitMs + QV7_Tutorial::kSecondTargetLimitMs + 60000.0f) / kFrameMs);
+    while (race.Frame() == RaceLoop::CONTINUE && ++frames < frameCap)
     {
-        g_frameManager->m_LastFrameMs = 50.0f;
-        ++g_script.raceFrames;
-        QV7_Tutorial* tutorial = session->tutorial.get();
+        const QV7_Tutorial* tutorial = session->tutorial.get();
         ASSERT_NE(tutorial, nullptr);
-        const int before = tutorial->targetCount;
-        g_script.lastStep = tutorial->step;
-        if (tutorial->step == 2 && tutorial->elapsed > 1000.0f && g_script.racePicture.pixels.empty())
+        retried = retried || tutorial->step >= 4;
+        if (tutorial->step <= 2 && reached[tutorial->step] < 0.0f &&
+            tutorial->targetCount >= goals[tutorial->step])
+            reached[tutorial->step] = tutorial->elapsed;
+        if (tutorial->step == 2 && tutorial->targetCount == 20 && g_script.racePicture.pixels.empty())
         {
             EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, g_script.racePicture));
         }
-        ShootNextTarget(*session);
-        EXPECT_LE(tutorial->targetCount, before + 1) << "only the target counts";
-        if (g_script.raceFrames > 900)
-            tutorial->finished = 1;
     }
     ASSERT_NE(session->tutorial, nullptr);
-    g_script.lastStep = session->tutorial->step;
-    EXPECT_LT(g_script.raceFrames, 900);
+    EXPECT_LT(frames, frameCap);
     EXPECT_EQ(session->won, 1);
-    EXPECT_EQ(g_script.lastStep, 3);
-    // A race frame of the last round: the time left and the T hint drawn.
-    ASSERT_EQ(g_script.racePicture.width, 800);
+    EXPECT_EQ(session->tutorial->step, 3);
+    EXPECT_FALSE(retried) << "no round ran out of time";
+    EXPECT_GT(play.driver.shotFrames, 0);
+    std::printf("target lesson: first hit after %.1f s; ten after %.1f s of 90; 27 after %.1f s of 180 "
+                "(%d frames, %d respawns asked)\n",
+                reached[0] / 1000.0f, reached[1] / 1000.0f, reached[2] / 1000.0f, frames,
+                play.driver.respawnsAsked);
+    EXPECT_GT(reached[0], 0.0f);
+    EXPECT_GT(reached[1], 0.0f);
+    EXPECT_LT(reached[1], QV7_Tutorial::kFirstTargetLimitMs * 5.0f / 6.0f);
+    EXPECT_GT(reached[2], 0.0f);
+    EXPECT_LT(reached[2], QV7_Tutorial::kSecondTargetLimitMs * 5.0f / 6.0f);
+    // A race frame of the last round: the range, the time left and the T hint.
+    ASSERT_EQ(g_script.racePicture.width, 640);
     gltest::MakeOpaque(g_script.racePicture);
     gltest::SavePicture(g_script.racePicture, "tutorial_targets_round");
 }

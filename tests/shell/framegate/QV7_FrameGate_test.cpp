@@ -32,15 +32,7 @@ class FrameGateTest : public ::testing::Test
         win::SetClockSource(&clock);
         gfx::null::ResetSettings();
         input::null::Reset();
-        windows = std::make_unique<QV7_Windows>();
-        windows->m_Settings.Debug = 1;
-        ASSERT_TRUE(windows->CreateGameWindow());
-        engine = std::make_unique<QV7_GameEngine>();
-        engine->m_Window = windows->m_Window.get();
-        engine->m_FullScreen = 0;
-        ASSERT_EQ(engine->Initialize(0), 1);
-        SetQuitAfterFrames(0);
-        DrainMessages();
+        MakeWindowAndEngine();
     }
     void TearDown() override
     {
@@ -48,6 +40,23 @@ class FrameGateTest : public ::testing::Test
         windows.reset();
         win::ClearMessageQueue();
         win::SetClockSource(nullptr);
+    }
+    // The game's window and engine, as start-up makes them; drained: the
+    // messages the window queued at its making handled.
+    void MakeWindowAndEngine(bool drained = true)
+    {
+        engine.reset();
+        windows.reset();
+        win::ClearMessageQueue(); // a quit the last window left
+        windows = std::make_unique<QV7_Windows>();
+        windows->m_Settings.Debug = 1;
+        ASSERT_TRUE(windows->CreateGameWindow());
+        engine = std::make_unique<QV7_GameEngine>();
+        engine->m_Window = windows->m_Window.get();
+        engine->m_FullScreen = 0;
+        ASSERT_EQ(engine->Initialize(0), 1);
+        if (drained)
+            DrainMessages();
     }
     // Passes until the queue is empty (the window's creation messages).
     void DrainMessages()
@@ -178,13 +187,19 @@ TEST_F(FrameGateTest, TheScreenshotKeySavesOneBitmapPerPassWithAMessageUnlessSwi
 
 TEST_F(FrameGateTest, QuitAfterFramesClosesTheWindowLikeThePlayer)
 {
-    SetQuitAfterFrames(3);
-    EXPECT_EQ(PumpFrame(), FRAME_RENDER);
-    EXPECT_EQ(PumpFrame(), FRAME_RENDER);
-    EXPECT_EQ(PumpFrame(), FRAME_RENDER);
-    FrameResult result = FRAME_RENDER;
-    for (int i = 0; i < 3 && result != FRAME_QUIT; ++i)
-        result = PumpFrame();
-    EXPECT_EQ(result, FRAME_QUIT);
-    SetQuitAfterFrames(0);
+    // Read when the window is made, as the game makes it.
+    setenv("QV7_QUIT_AFTER_FRAMES", "3", 1);
+    MakeWindowAndEngine(false);
+    unsetenv("QV7_QUIT_AFTER_FRAMES");
+    // Three drawn passes (the first handles the window's own messages), the
+    // pass that handles the close the third one sent, then the quit.
+    std::vector<FrameResult> results;
+    while (results.size() < 10 && (results.empty() || results.back() != FRAME_QUIT))
+        results.push_back(PumpFrame());
+    EXPECT_EQ(results,
+              (std::vector<FrameResult>{FRAME_RENDER, FRAME_RENDER, FRAME_RENDER, FRAME_RENDER, FRAME_QUIT}));
+    // Without the variable a window is never closed for the player.
+    MakeWindowAndEngine();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(PumpFrame(), FRAME_RENDER);
 }

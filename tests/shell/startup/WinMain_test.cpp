@@ -3,7 +3,6 @@
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/win/Accessibility.h"
 #include "platform/win/Window.h"
-#include "shell/framegate/QV7_FrameGate.h"
 #include "shell/startup/QV7_WinMain.h"
 #include "tests/shell/TestLog.h"
 #include "tools/writers/LanguageFileWriter.h"
@@ -23,13 +22,13 @@ class WinMainTest : public ::testing::Test
         gfx::null::ResetSettings();
         win::ResetSystemParameters();
         win::ClearMessageQueue();
-        SetQuitAfterFrames(3);
+        setenv("QV7_QUIT_AFTER_FRAMES", "3", 1);
     }
     void TearDown() override
     {
         unsetenv("QV7_PROGRAM_DIR");
+        unsetenv("QV7_QUIT_AFTER_FRAMES");
         gfx::null::ResetSettings();
-        SetQuitAfterFrames(0);
     }
     std::vector<std::string> Log() const { return LogTexts(dir.Path() + "Logger.dat"); }
     bool Logged(const std::string& text) const
