@@ -126,6 +126,7 @@ struct RaceWatch
     int lastPlace = 0;
     int wrecks = 0;
     bool wrecked = false;
+    std::string field;
     RaceMode mode = RACE_MODE_CHAMPIONSHIP;
     int index = 0;
     bool capHit = false;
@@ -148,8 +149,11 @@ struct Run
     bool verified = false; // second run: the garage was compared
     bool stuck = false;
     bool movieSkipped = false;
-    // Shopping after each championship win: each page once per win.
-    int shoppingRound = -1;
+    // Shopping after each championship race, won or lost (a lost race pays
+    // a smaller prize, spent as a player would before racing it again):
+    // each page once per race.
+    int shoppingRound = 0;
+    int championshipRacesRun = 0;
     bool visitedBuggyPage = false, visitedShop = false, visitedWeapons = false;
     int partsBoughtThisRound = 0, weaponsBoughtThisRound = 0;
     PendingPurchase purchase;
@@ -354,6 +358,12 @@ void RecordStanding(QV7_MapSystem& session)
                                          session.physicsGroup->racers.end());
     g_run.race.lastPlace = race::RacePosition(racers, 0);
     g_run.race.lastLap = player->lapCounter;
+    // The field as it stood: each racer's model, laps and checkpoints, in grid order.
+    std::string field;
+    for (const QV7_Buggy* racer : racers)
+        field += " [" + std::to_string(racer->modelIndex) + ": " + std::to_string(racer->lapCounter) + "/" +
+                 std::to_string(racer->checkpointsPassed) + "]";
+    g_run.race.field = field;
 }
 
 void AfterRaceFrame(QV7_MapSystem& session)
@@ -514,10 +524,15 @@ const QV7_DataBase_MeshObject* PartToBuy()
     QV7_BuggyMeshSystem* db = Db();
     if (!profile || !profile->currentBuggy || !db || g_run.partsBoughtThisRound >= 3)
         return nullptr;
+    // Speed first: the engine when the money reaches it, else the cheapest part.
     const QV7_DataBase_MeshObject* cheapest = nullptr;
     for (const QV7_DataBase_MeshObject* offer : ShopOffers(*db, *profile->currentBuggy))
+    {
+        if (offer->type == ITEM_ENGINE && Affordable(offer))
+            return offer;
         if (!cheapest || offer->value1 < cheapest->value1)
             cheapest = offer;
+    }
     return Affordable(cheapest) ? cheapest : nullptr;
 }
 
@@ -540,12 +555,11 @@ int WeaponToBuy()
     return -1;
 }
 
-void StartShoppingRoundIfWon()
+void StartShoppingRound()
 {
-    const ProfileRecord* profile = Profile();
-    if (!profile || WonCount(*profile) == g_run.shoppingRound)
+    if (g_run.championshipRacesRun == g_run.shoppingRound)
         return;
-    g_run.shoppingRound = WonCount(*profile);
+    g_run.shoppingRound = g_run.championshipRacesRun;
     g_run.visitedBuggyPage = g_run.visitedShop = g_run.visitedWeapons = false;
     g_run.partsBoughtThisRound = g_run.weaponsBoughtThisRound = 0;
 }
@@ -600,8 +614,8 @@ void DecideOnHub()
         ClickControl("IDCLOSE");
         return;
     }
-    StartShoppingRoundIfWon();
-    if (WonCount(*profile) > 0)
+    StartShoppingRound();
+    if (g_run.championshipRacesRun > 0)
     {
         if (!g_run.visitedBuggyPage && BuggyToBuy() >= 0)
             return void(ClickControl("IDBUYNEW"));
@@ -825,6 +839,7 @@ void CheckFinishedRace()
                  watch.index, int(watch.mode), watch.frames, watch.frames * kFrameMs / 1000.0, watch.lastLap,
                  watch.finishLap, watch.lastPlace, watch.wrecks, standIn.RespawnsAsked(), standIn.WrongCheckpoints(),
                  standIn.BackUps(), g_run.moneyBeforeRace, profile->money);
+    std::fprintf(stderr, "e2e:   the field at the end (model: lap/checkpoints):%s\n", watch.field.c_str());
     if (watch.capHit)
         return;
     if (watch.mode == RACE_MODE_TUTORIAL)
@@ -833,14 +848,15 @@ void CheckFinishedRace()
             Fail("tutorial " + std::to_string(watch.index + 1) + " was not won");
         return;
     }
+    ++g_run.championshipRacesRun;
     if (watch.lastLap < watch.finishLap)
         Fail("championship race " + std::to_string(watch.index) + " ended before its last lap");
     if (watch.lastPlace != 1)
     {
-        // The stand-in drives a player's buggy with a computer driver's
-        // steering and now and then gets stuck for good on a lap (seen on
-        // island 2 with some random sequences): a lost race is raced again,
-        // and the game must not count it as won.
+        // The field on Easy stays close to the player's buggy, and the
+        // stand-in is wrecked by the others' weapons now and then: a lost
+        // race is raced again after shopping with its prize, as a player
+        // would, and the game must not count it as won.
         if (profile->raceWon[watch.index] == 1)
             Fail("championship race " + std::to_string(watch.index) + " lost in place " +
                  std::to_string(watch.lastPlace) + " but recorded as won");

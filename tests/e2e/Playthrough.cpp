@@ -6,8 +6,9 @@
 // game is started again in a new process and the pilot's garage must show
 // what was saved.
 //
-//   Playthrough            the short form: one tutorial, two championship races
-//   Playthrough --full     every tutorial the demo has lessons for and the whole championship
+//   Playthrough            the short form: the first three lessons (driving, targets, shield,
+//                          jammer and turbo against an opponent), the first championship race
+//   Playthrough --full     every lesson and the whole championship
 //   QV7_PLAYTHROUGH_DIR=D  play in D (kept, with its log and screenshots) instead of a temporary folder
 //
 // and for measuring how the stand-in fares (bench/playthrough_figures.sh):
@@ -199,8 +200,8 @@ int main(int argc, char** argv)
     std::ofstream(folder.path + "Settings.ini") << kSettings;
 
     e2e::Plan plan;
-    plan.tutorials = options.tutorials >= 0 ? options.tutorials : full ? 4 : 1;
-    plan.races = options.races >= 0 ? options.races : full ? 3 : 2;
+    plan.tutorials = options.tutorials >= 0 ? options.tutorials : full ? 4 : 3;
+    plan.races = options.races >= 0 ? options.races : full ? 3 : 1;
     plan.difficulty = options.difficulty;
     plan.stateFile = folder.path + "pilot-at-exit.txt";
     std::fprintf(stderr, "e2e: %s form in %s: %d tutorials, %d races, difficulty %d, seed %u%s\n",

@@ -86,7 +86,9 @@ bool StandInCourse::Follow(const QV7_WaypointList& path, const D3DXVECTOR3& at, 
             consider(i);
     m_Index = bestIndex;
     m_Along = bestT * StretchLength(bestIndex);
-    m_Offset = best;
+    const D3DXVECTOR3 road = DirectionAhead(0.0f);
+    const D3DXVECTOR3 from = at - PointAhead(0.0f);
+    m_Offset = road.z * from.x - road.x * from.z;
     return true;
 }
 

@@ -41,7 +41,8 @@ class StandInCourse
         float curvature;
     };
     std::vector<Bend> BendsAhead(float reach) const;
-    // How far the buggy is from the path's line, sideways (x, z).
+    // How far the buggy is from the path's line, sideways (x, z): > 0 to
+    // its right, looking along the road.
     float Offset() const { return m_Offset; }
     // The waypoint the buggy's stretch starts at (null before Follow).
     const WaypointRecord* Stretch() const;

@@ -1,19 +1,19 @@
 #include "tools/standin/StandInDriver.h"
 
-#include "race/drivers/QV7_AIController.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/track/QV7_WaypointList.h"
+#include "race/tutorial/QV7_Tutorial.h"
 #include "shell/GameSettings.h"
 #include "shell/QV7_Windows.h"
+#include "tools/standin/StandInTargetRange.h"
+#include "world/QV7_Mesh_StaticObjects.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -30,10 +30,17 @@ constexpr float kLookAheadPerSpeed = 0.3f;
 // atan(2 x kWheelBase x sin a / d), the turn whose arc meets the point. The
 // player's buggy slides out of a turn, so the base is set above its own.
 constexpr float kWheelBase = 260.0f;
-// What the tyres hold in a bend (units a second squared, sideways) and how
-// fast the brakes slow the buggy; the speed for a bend of curvature k is
-// sqrt(grip / k), and before it the speed from which the brakes reach it.
-constexpr float kGrip = 1500.0f;
+// The player's buggy turns at most this fast (radians a second): its rear
+// wheels lose a share of their spin at every physics step, and steering
+// makes one rear wheel heavier, so beyond a small angle of the wheels the
+// drag on that wheel turns the buggy back out of the bend. The wheels'
+// angle that still turns it is smaller the faster it goes.
+constexpr float kTurnRate = 0.5f;
+constexpr float kFullLockSpeed = 300.0f;
+constexpr float kSmallLockSpeed = 1000.0f;
+constexpr float kSmallLock = 0.22f;
+// The speed for a bend of curvature k is kTurnRate / k; before it, the
+// speed from which the brakes (units a second squared) reach that.
 constexpr float kBraking = 1500.0f;
 constexpr float kBendReach = 4000.0f;
 // Brake only this far above the safe speed; accelerate below it.
@@ -44,8 +51,17 @@ constexpr float kTurboStraightReach = 2500.0f;
 constexpr float kTurboHeadroom = 1.25f;
 constexpr float kStraightCurvature = 0.0002f;
 constexpr float kTurboSteer = 0.12f;
+// The target lesson (tutorial 1): the nose is turned onto the next board,
+// the wheels' angle this many times the angle to it: locked, the nose
+// swings past a far board faster than the shots can follow. It goes no
+// faster than kRangeSpeed there: the boards pass the nose too quickly to be
+// hit at full speed.
+constexpr int kTargetLesson = 1;
+constexpr float kBoardSteerGain = 1.5f;
+constexpr float kRangeSpeed = 1200.0f;
 // A jump of this many units between two frames is a respawn.
 constexpr float kRespawnJump = 400.0f;
+constexpr float kNoLimit = 1.0e9f;
 
 void Press(std::vector<int>& keys, int action)
 {
@@ -89,6 +105,7 @@ void StandInDriver::StartRace()
     m_Lane.Reset();
     m_Placed = false;
     m_LastRespawnLock = 0;
+    m_BoardFrames = 0;
 }
 
 StandInSituation StandInDriver::Look(const QV7_MapSystem& race, const QV7_Buggy& buggy,
@@ -101,7 +118,7 @@ StandInSituation StandInDriver::Look(const QV7_MapSystem& race, const QV7_Buggy&
     const D3DXVECTOR3 nose = Flat(driver.forwardAxis);
     s.forwardSpeed = velocity.x * nose.x + velocity.z * nose.z;
     s.headingError = AngleTo(nose, m_Course.DirectionAhead(0.0f));
-    s.offRoad = m_Course.Offset();
+    s.offRoad = std::fabs(m_Course.Offset());
     s.upright = Upright(buggy);
     s.checkpointsPassed = buggy.checkpointsPassed;
     s.wrongCheckpoint = buggy.wrongCheckpoint != 0;
@@ -120,7 +137,9 @@ float StandInDriver::WantedSteer(const QV7_Buggy& buggy, const QV7_PlayerControl
     const float reach = std::max(std::hypot(to.x, to.z), 1.0f);
     // Right is a negative wheel angle.
     const float wheels = -std::atan(2.0f * kWheelBase * std::sin(angle) / reach);
-    return std::clamp(wheels, -kMaxSteer, kMaxSteer);
+    const float t = std::clamp((speed - kFullLockSpeed) / (kSmallLockSpeed - kFullLockSpeed), 0.0f, 1.0f);
+    const float lock = kMaxSteer + t * (kSmallLock - kMaxSteer);
+    return std::clamp(wheels, -lock, lock);
 }
 
 float StandInDriver::SafeSpeed() const
@@ -130,16 +149,17 @@ float StandInDriver::SafeSpeed() const
     {
         if (bend.curvature <= 0.0f)
             continue;
-        const float inBend = std::sqrt(kGrip / bend.curvature);
+        const float inBend = kTurnRate / bend.curvature;
         safe = std::min(safe, std::sqrt(inBend * inBend + 2.0f * kBraking * bend.distance));
     }
     return safe;
 }
 
-StandInDriver::Pedals StandInDriver::WantedPedals(const QV7_PlayerController& driver, float forwardSpeed)
+StandInDriver::Pedals StandInDriver::WantedPedals(const QV7_PlayerController& driver, float forwardSpeed,
+                                                  float limit)
 {
     Pedals pedals;
-    const float safe = SafeSpeed();
+    const float safe = std::min(SafeSpeed(), limit);
     pedals.brake = forwardSpeed > safe + kBrakeMargin;
     pedals.accelerate = !pedals.brake && forwardSpeed < safe;
     const bool straight = m_Course.SharpestCurvature(0.0f, kTurboStraightReach) < kStraightCurvature &&
@@ -163,6 +183,34 @@ void StandInDriver::SteerKeys(float wanted, float current, float frameMs, std::v
         Press(keys, KEY_SteerLeft);
     else if (errorRight < errorNone)
         Press(keys, KEY_SteerRight);
+}
+
+bool StandInDriver::OnRange(const QV7_MapSystem& race)
+{
+    const QV7_Tutorial* tutorial = race.tutorial.get();
+    return tutorial && tutorial->session.lesson == kTargetLesson;
+}
+
+const StaticObjectInstance* StandInDriver::Board(const QV7_MapSystem& race, const QV7_PlayerController& driver) const
+{
+    const QV7_Tutorial* tutorial = race.tutorial.get();
+    if (!OnRange(race) || !race.playerRacer)
+        return nullptr;
+    return StandInTargetRange::NextTarget(*tutorial, *race.playerRacer, Flat(driver.forwardAxis));
+}
+
+float StandInDriver::SteerOnto(const QV7_PlayerController& driver, const D3DXVECTOR3& to)
+{
+    // Right is a negative wheel angle.
+    const float angle = AngleTo(Flat(driver.forwardAxis), Flat(to));
+    return std::clamp(-kBoardSteerGain * angle, -kMaxSteer, kMaxSteer);
+}
+
+bool StandInDriver::OnBoard(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
+                            const StaticObjectInstance& board)
+{
+    const D3DXVECTOR3 to = board.position - buggy.position;
+    return StandInTargetRange::OnTarget(AngleTo(Flat(driver.forwardAxis), Flat(to)), to);
 }
 
 std::vector<const QV7_Buggy*> StandInDriver::Rivals(const QV7_MapSystem& race, const QV7_Buggy& buggy) const
@@ -197,11 +245,16 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
         return;
     StandInSituation situation = Look(race, *buggy, *driver);
     situation.justRespawned = placed;
+    // Put down beside the road (the grid, a checkpoint's marker) the buggy
+    // drives on from where it stands and drifts to the road's middle.
+    if (placed)
+        m_Lane.Reset(m_Course.Offset());
     m_Placed = true;
     m_LastPosition = buggy->position;
     m_LastRespawnLock = driver->respawnLock;
 
     const StandInRescue rescue = m_Recovery.Decide(situation, frameMs);
+    const StaticObjectInstance* board = Board(race, *driver);
     if (rescue.respawn)
         Press(keys, KEY_Respawn);
     if (rescue.backUp)
@@ -212,8 +265,10 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
     else
     {
         const float lane = m_Lane.Choose(*buggy, m_Course.DirectionAhead(0.0f), Rivals(race, *buggy), frameMs);
-        SteerKeys(WantedSteer(*buggy, *driver, situation.speed, lane), driver->steerAngle, frameMs, keys);
-        const Pedals pedals = WantedPedals(*driver, situation.forwardSpeed);
+        const float steer = board ? SteerOnto(*driver, board->position - buggy->position)
+                                  : WantedSteer(*buggy, *driver, situation.speed, lane);
+        SteerKeys(steer, driver->steerAngle, frameMs, keys);
+        const Pedals pedals = WantedPedals(*driver, situation.forwardSpeed, OnRange(race) ? kRangeSpeed : kNoLimit);
         if (pedals.accelerate || !situation.wantsToDrive)
             Press(keys, KEY_Accelerate);
         if (pedals.brake && situation.wantsToDrive)
@@ -222,34 +277,11 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
             Press(keys, KEY_Turbo);
     }
 
-    if (std::getenv("QV7_STANDIN_TRACE"))
-    {
-        static int frame = 0;
-        if (++frame % std::atoi(std::getenv("QV7_STANDIN_TRACE")) == 0)
-            std::fprintf(stderr, "trace %d: y %.0f hp %.0f n%d%d%d pos %.0f %.0f v %.0f fwd %.0f safe %.0f steer %.3f want %.3f off %.0f head %.2f cp %d%s%s\n",
-                         frame, buggy->position.y, driver->health, driver->drownedNotice, driver->destroyedNotice, driver->wrongCheckpointNotice, buggy->position.x, buggy->position.z, situation.speed, situation.forwardSpeed, SafeSpeed(),
-                         driver->steerAngle, 0.0f, situation.offRoad,
-                         situation.headingError, buggy->checkpointsPassed, rescue.backUp ? " BACKUP" : "",
-                         rescue.respawn ? " RESPAWN" : "");
-        if (frame % 200 == 0)
-            for (const QV7_Buggy* other : race.physicsGroup->racers)
-            {
-                const QV7_DriveController* d = other->Controller();
-                std::fprintf(stderr, "  racer %d: cp %d power %.1f ground %.2f spin %.1f steer %.3f model %d\n", other->serial, other->checkpointsPassed,
-                             d ? d->enginePower : 0.0f, d ? d->groundSpeed : 0.0f, d ? d->driveCommand : 0.0f, d ? d->steerAngle : 0.0f, other->modelIndex);
-                if (other->drivenJoints[0])
-                    std::fprintf(stderr, "     joint vel %.1f fmax %.2f rate %.1f | front vel %.1f fmax %.2f rate %.1f hb %d\n",
-                                 dJointGetHinge2Param(other->drivenJoints[0], dParamVel2), dJointGetHinge2Param(other->drivenJoints[0], dParamFMax2),
-                                 dJointGetHinge2Angle2Rate(other->drivenJoints[0]),
-                                 dJointGetHinge2Param(other->steeredJoints[0], dParamVel2), dJointGetHinge2Param(other->steeredJoints[0], dParamFMax2),
-                                 dJointGetHinge2Angle2Rate(other->steeredJoints[0]), d ? d->handBrakeOn : -1);
-                if (const QV7_AIController* ai = ComputerControllerOf(*other))
-                    std::fprintf(stderr, "     rel %d factor %.2f pos %d\n", ai->relativePosition, ai->speedFactor, other->racePosition);
-            }
-    }
     const StandInGunnery gunnery = m_Gunner.Decide(*buggy, *driver, Targets(race, *buggy), Rivals(race, *buggy),
                                                    frameMs);
-    if (gunnery.shoot)
+    const bool atBoard = board && OnBoard(*buggy, *driver, *board);
+    m_BoardFrames += atBoard && !gunnery.shoot;
+    if (gunnery.shoot || atBoard)
         Press(keys, KEY_Shoot);
     if (gunnery.selectSlot)
         Press(keys, KEY_SelectWeapon1 + gunnery.selectSlot - 1);

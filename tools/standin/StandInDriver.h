@@ -5,7 +5,8 @@
 // as a player looks at the screen (the road ahead, its own speed and bars,
 // the racers and targets around) and never touches the game's state. It
 // steers for a point of the road ahead, slows before bends, burns the turbo
-// on straights, shoots what lies in its line of fire, raises the shield when
+// on straights, shoots what lies in its line of fire (in the target lesson it
+// turns the nose onto the next board first), raises the shield when
 // hit, sends the jammer at raised shields, backs up when it is stuck and
 // presses the respawn key when it is lost or took a wrong checkpoint. It
 // lives beside the tests and tools, never in the game.
@@ -22,6 +23,7 @@
 class QV7_Buggy;
 class QV7_MapSystem;
 class QV7_PlayerController;
+struct StaticObjectInstance;
 
 class StandInDriver
 {
@@ -35,7 +37,7 @@ class StandInDriver
     int RespawnsAsked() const { return m_Recovery.respawnsAsked; }
     int WrongCheckpoints() const { return m_Recovery.wrongCheckpoints; }
     int BackUps() const { return m_Recovery.backUps; }
-    int FramesFiring() const { return m_Gunner.framesFiring; }
+    int FramesFiring() const { return m_Gunner.framesFiring + m_BoardFrames; }
 
   private:
     struct Pedals
@@ -46,10 +48,16 @@ class StandInDriver
     };
     StandInSituation Look(const QV7_MapSystem& race, const QV7_Buggy& buggy, const QV7_PlayerController& driver);
     float WantedSteer(const QV7_Buggy& buggy, const QV7_PlayerController& driver, float speed, float lane) const;
-    Pedals WantedPedals(const QV7_PlayerController& driver, float forwardSpeed);
+    // limit: the speed not to pass, besides the bends'.
+    Pedals WantedPedals(const QV7_PlayerController& driver, float forwardSpeed, float limit);
     float SafeSpeed() const;
     void SteerKeys(float wanted, float current, float frameMs, std::vector<int>& keys) const;
     std::vector<D3DXVECTOR3> Targets(const QV7_MapSystem& race, const QV7_Buggy& buggy) const;
+    static bool OnRange(const QV7_MapSystem& race);
+    // The target lesson's next board to turn onto (null: none, or another race).
+    const StaticObjectInstance* Board(const QV7_MapSystem& race, const QV7_PlayerController& driver) const;
+    static float SteerOnto(const QV7_PlayerController& driver, const D3DXVECTOR3& to);
+    static bool OnBoard(const QV7_Buggy& buggy, const QV7_PlayerController& driver, const StaticObjectInstance& board);
     std::vector<const QV7_Buggy*> Rivals(const QV7_MapSystem& race, const QV7_Buggy& buggy) const;
 
     StandInCourse m_Course;
@@ -59,4 +67,5 @@ class StandInDriver
     D3DXVECTOR3 m_LastPosition{0.0f, 0.0f, 0.0f};
     bool m_Placed = false;
     int m_LastRespawnLock = 0;
+    int m_BoardFrames = 0;
 };

@@ -9,8 +9,8 @@ namespace
 {
 // A shot is aimed along the nose: a target this far from the shot's line,
 // this far ahead at most, is worth the ammunition.
-constexpr float kAimReach = 110.0f;
-constexpr float kAimRange = 6000.0f;
+constexpr float kAimReach = 160.0f;
+constexpr float kAimRange = 4000.0f;
 // The tesla coil empties the energy bar fast: held only while it is well filled.
 constexpr float kTeslaEnergy = 30.0f;
 constexpr int kTeslaSlot = 5;

@@ -8,13 +8,13 @@
 namespace
 {
 // The road's half width is 250 on the demo islands: lanes stay inside it.
-constexpr float kLaneLimit = 170.0f;
+constexpr float kLaneLimit = 210.0f;
 // A racer behind within this distance, whose nose line passes within this
 // far of the buggy, could hit it.
 constexpr float kThreatRange = 5000.0f;
-constexpr float kThreatReach = 260.0f;
+constexpr float kThreatReach = 400.0f;
 // A racer in front within this distance and this far across blocks the way.
-constexpr float kBlockRange = 900.0f;
+constexpr float kBlockRange = 700.0f;
 constexpr float kBlockReach = 220.0f;
 // How fast the lane moves (units a second), and back to the middle.
 constexpr float kLaneSpeed = 400.0f;
@@ -80,6 +80,6 @@ float StandInLane::Choose(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirecti
     const float target = std::isnan(wanted) ? 0.0f : wanted;
     const float speed = std::isnan(wanted) ? kLaneReturnSpeed : kLaneSpeed;
     const float step = std::clamp(target - m_Lane, -speed * seconds, speed * seconds);
-    m_Lane = std::clamp(m_Lane + step, -kLaneLimit, kLaneLimit);
+    m_Lane += step;
     return m_Lane;
 }

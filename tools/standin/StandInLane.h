@@ -6,6 +6,7 @@
 
 #include "platform/d3dx/D3DXMath.h"
 
+#include <algorithm>
 #include <vector>
 
 class QV7_Buggy;
@@ -16,7 +17,10 @@ class StandInLane
     // roadDirection: the road's direction where the buggy is (x, z, unit).
     float Choose(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirection,
                  const std::vector<const QV7_Buggy*>& rivals, float frameMs);
-    void Reset() { m_Lane = 0.0f; }
+    // The lane starts where the buggy stands (put down beside the road, it
+    // drifts back to the middle from there), at most kFarthestStart out.
+    void Reset(float lane = 0.0f) { m_Lane = std::clamp(lane, -kFarthestStart, kFarthestStart); }
+    static constexpr float kFarthestStart = 600.0f;
     // The side of a point seen from a line (origin, unit direction), > 0 to the right, and how far along it.
     static float Across(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& point);
     static float Along(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& point);
