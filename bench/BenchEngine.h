@@ -6,7 +6,7 @@
 #include "engine/QV7_Engine.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Window.h"
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 
 #include <cstdlib>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "platform/input/script/ScriptedInput.h"
 #include "platform/win/Window.h"
 #include "shell/QV7_Windows.h"
-#include "shell/startup/QV7_WinMain.h"
+#include "game/startup/QV7_WinMain.h"
 #include "tools/demo/DemoData.h"
 
 #include <benchmark/benchmark.h>

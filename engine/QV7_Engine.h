@@ -8,7 +8,7 @@
 // that live with the device (the menus' particles, the input devices, the
 // landscape, and the movie, menus and water that reset with it) have their
 // places in that order here, and the game's engine (QV7_GameEngine, in
-// shell/gameengine) fills them, so that nothing here calls upward.
+// game/gameengine) fills them, so that nothing here calls upward.
 #pragma once
 
 #include "engine/QV7_AdapterInfo.h"

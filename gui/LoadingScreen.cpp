@@ -6,7 +6,7 @@
 #include "engine/QV7_TextureList.h"
 #include "gui/MenuPage.h"
 #include "gui/QV7_MenuManager.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 
 void DrawLoadingScreen(QV7_TextureList* list, int percent, float alpha, int mode)
 {

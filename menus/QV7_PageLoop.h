@@ -5,7 +5,7 @@
 // once, because every later gate call quits again.
 #pragma once
 
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 
 #include <functional>
 

@@ -14,7 +14,7 @@
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -37,7 +37,7 @@
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 #include "world/LandscapeMapFile.h"
 #include "world/MapRecord.h"
 #include "world/QV7_FadingVegetation.h"

@@ -26,7 +26,7 @@
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 #include "world/QV7_Landscape.h"
 #include "world/QV7_MapsSort.h"
 #include "world/QV7_SkyDome.h"

@@ -32,7 +32,7 @@
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 #include "world/QV7_FadingVegetation.h"
 #include "world/QV7_Landscape.h"
 #include "world/QV7_Mesh_StaticObjects.h"

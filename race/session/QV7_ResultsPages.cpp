@@ -14,7 +14,7 @@
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/session/RaceResults.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 #include "world/MapRecord.h"
 #include "world/QV7_MapsSort.h"
 

@@ -13,7 +13,7 @@
 #include "race/profiles/ProfileRecord.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/QV7_MapSystem.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 #include "world/QV7_Landscape.h"
 
 #include <algorithm>

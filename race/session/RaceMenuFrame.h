@@ -3,7 +3,7 @@
 // redraw, the page centred or moved, and the controls found by id.
 #pragma once
 
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 
 class MenuPage;
 class QV7_MapSystem;

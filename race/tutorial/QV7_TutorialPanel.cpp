@@ -13,7 +13,7 @@
 #include "race/tutorial/TutorialRace.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 // the plain computer driver and opens no panel.
 #pragma once
 
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 
 class QV7_Buggy;
 

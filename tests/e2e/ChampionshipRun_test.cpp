@@ -9,9 +9,9 @@
 #include "race/session/QV7_MapSystem.h"
 #include "race/session/RaceRules.h"
 #include "shell/QV7_Globals.h"
-#include "shell/startup/QV7_WinMain.h"
+#include "game/startup/QV7_WinMain.h"
 #include "tests/shell/TestLog.h"
-#include "tests/shell/startup/ChildProcess.h"
+#include "tests/game/startup/ChildProcess.h"
 #include "tools/demo/DemoData.h"
 #include "tools/standin/StandInDriver.h"
 

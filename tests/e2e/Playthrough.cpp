@@ -20,8 +20,8 @@
 //
 // Each game run is a child process (fork): the game's globals start fresh,
 // and a crash fails the run instead of the program.
+#include "game/startup/QV7_WinMain.h"
 #include "shell/QV7_Globals.h"
-#include "shell/startup/QV7_WinMain.h"
 #include "tests/e2e/Player.h"
 #include "tools/demo/DemoData.h"
 

@@ -8,7 +8,7 @@
 #include "platform/win/Window.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 
 #include <gtest/gtest.h>
 

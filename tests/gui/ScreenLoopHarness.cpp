@@ -12,7 +12,7 @@
 #include "platform/win/Window.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 #include "tests/gui/FontTestSupport.h"
 #include "tools/writers/ImageWriters.h"
 #include "tools/writers/MenuFileWriter.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "gui/MenuFileLayout.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 #include "tests/shell/TestLog.h"
 
 #include <functional>

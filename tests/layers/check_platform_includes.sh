@@ -3,7 +3,7 @@
 # a header from one of the game's folders.
 set -euo pipefail
 root=$1
-found=$(grep -rnE '#include "(shell|engine|media|gui|world|race|figures|effects|menus|tools)/' \
+found=$(grep -rnE '#include "(shell|engine|media|framegate|gui|world|race|figures|effects|menus|game|tools)/' \
           "$root/platform" || true)
 if [ -n "$found" ]; then
   echo "platform/ includes game headers:"

@@ -52,16 +52,6 @@ FOLDER_LEVELS = [
     ["menus"],
     ["game"],
 ]
-# Folders that still sit inside another, counted where they belong: the top
-# of the game (start-up and the game's engine) and the frame gate, until
-# they move to folders of their own.
-FOLDER_PLACES = {
-    "shell/startup": "game",
-    "shell/gameengine": "game",
-    "shell/framegate": "framegate",
-}
-
-
 def link_graph(build_dir):
     """Each target's direct link dependencies and its kind, from cmake --graphviz."""
     with tempfile.TemporaryDirectory() as scratch:
@@ -142,9 +132,6 @@ def headers_beside(folder):
 
 def folder_of(path):
     """The layered folder a file of the tree belongs to, or None."""
-    for prefix, folder in FOLDER_PLACES.items():
-        if path.startswith(prefix + "/"):
-            return folder
     top = path.split("/", 1)[0]
     return top if any(top in level for level in FOLDER_LEVELS) else None
 

@@ -6,7 +6,7 @@
 #include "engine/QV7_TextureList.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/win/Backend.h"
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 #include "tools/dump/DumpKinds.h"
 #include "tools/dump/JsonWriter.h"
 #include "world/LandscapeMapFile.h"

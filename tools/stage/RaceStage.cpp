@@ -8,7 +8,7 @@
 #include "race/session/RaceWiring.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 #include "tools/demo/DemoData.h"
 #include "world/MapRecord.h"
 

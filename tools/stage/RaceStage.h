@@ -15,7 +15,7 @@
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "shell/QV7_Windows.h"
-#include "shell/startup/QV7_QualitySettings.h"
+#include "game/startup/QV7_QualitySettings.h"
 #include "world/QV7_MapsSort.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // with the engine's device and gone with it, the debug console reads the
 // input devices' keyboard and typed characters through them, and the plain
 // engine makes none.
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 
 #include "engine/QV7_FrameManager.h"
 #include "gui/QV7_Particles2D.h"

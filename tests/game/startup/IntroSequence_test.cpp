@@ -10,7 +10,7 @@
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "shell/QV7_Windows.h"
-#include "shell/startup/QV7_IntroSequence.h"
+#include "game/startup/QV7_IntroSequence.h"
 #include "tests/gui/ScreenLoopHarness.h"
 #include "tools/demo/DemoSounds.h"
 #include "tools/writers/ImageWriters.h"

@@ -1,5 +1,5 @@
 // Start-up in order, each singleton created once, then shut-down backwards.
-#include "shell/startup/QV7_WinMain.h"
+#include "game/startup/QV7_WinMain.h"
 
 #include "engine/QV7_DebugConsole.h"
 #include "engine/QV7_Engine.h"
@@ -20,9 +20,9 @@
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_ReportException.h"
 #include "shell/QV7_Windows.h"
-#include "shell/gameengine/QV7_GameEngine.h"
-#include "shell/startup/QV7_IntroSequence.h"
-#include "shell/startup/QV7_QualitySettings.h"
+#include "game/gameengine/QV7_GameEngine.h"
+#include "game/startup/QV7_IntroSequence.h"
+#include "game/startup/QV7_QualitySettings.h"
 #include "world/QV7_MapsSort.h"
 
 #include <memory>

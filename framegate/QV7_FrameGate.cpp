@@ -1,5 +1,5 @@
 // PumpFrame.
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"

@@ -7,7 +7,7 @@
 #include "gui/MenuFileLayout.h"
 #include "platform/io/BinaryReader.h"
 #include "tests/shell/TestLog.h"
-#include "tests/shell/startup/ChildProcess.h"
+#include "tests/game/startup/ChildProcess.h"
 #include "tools/demo/DemoData.h"
 #include "tools/demo/DemoMenus.h"
 

@@ -1,5 +1,5 @@
 // The parts above engine/ at their places in the engine's order.
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 
 #include "engine/QV7_FrameManager.h"
 #include "gui/QV7_MenuManager.h"

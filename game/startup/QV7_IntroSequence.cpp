@@ -1,5 +1,5 @@
 // Intro movie and logo sequence.
-#include "shell/startup/QV7_IntroSequence.h"
+#include "game/startup/QV7_IntroSequence.h"
 
 #include "engine/QV7_AdapterInfo.h"
 #include "engine/QV7_Engine.h"
@@ -13,7 +13,7 @@
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_ReportException.h"
 #include "shell/QV7_Windows.h"
-#include "shell/framegate/QV7_FrameGate.h"
+#include "framegate/QV7_FrameGate.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 #include "platform/input/null/NullInput.h"
 #include "platform/win/Clock.h"
 #include "shell/QV7_Windows.h"
-#include "shell/framegate/QV7_FrameGate.h"
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "framegate/QV7_FrameGate.h"
+#include "game/gameengine/QV7_GameEngine.h"
 #include "tests/shell/TestLog.h"
 
 #include "platform/io/BinaryReader.h"

@@ -3,7 +3,7 @@
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/win/Accessibility.h"
 #include "platform/win/Window.h"
-#include "shell/startup/QV7_WinMain.h"
+#include "game/startup/QV7_WinMain.h"
 #include "tests/shell/TestLog.h"
 #include "tools/writers/LanguageFileWriter.h"
 

@@ -1,7 +1,7 @@
 // The quality set-up on the null device: the multisample wish it picks from
 // what the adapter can do and the reset that applies it, and, as the first
 // step of shut-down, the menu textures freed before the menu manager goes.
-#include "shell/startup/QV7_QualitySettings.h"
+#include "game/startup/QV7_QualitySettings.h"
 
 #include "engine/QV7_TextureList.h"
 #include "tests/engine/EngineTestSupport.h"

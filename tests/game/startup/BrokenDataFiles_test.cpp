@@ -9,7 +9,7 @@
 // A row for another data file needs only its file name, its damage and its
 // lines: the rows below are grouped by file.
 #include "tests/shell/TestLog.h"
-#include "tests/shell/startup/ChildProcess.h"
+#include "tests/game/startup/ChildProcess.h"
 #include "tools/demo/DemoBuggies.h"
 #include "tools/demo/DemoData.h"
 #include "tools/demo/DemoFigures.h"

@@ -5,7 +5,7 @@
 // effect's loss and reset, a render surface remade); the places of the parts
 // above engine/ show as marks the engine's own calls leave, each with the
 // parts alive at that moment; log lines show where they fall.
-#include "shell/gameengine/QV7_GameEngine.h"
+#include "game/gameengine/QV7_GameEngine.h"
 
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_FrameManager.h"

@@ -4,7 +4,7 @@
 #include "platform/io/BinaryReader.h"
 #include "race/profiles/ProfilesFile.h"
 #include "tests/shell/TestLog.h"
-#include "tests/shell/startup/ChildProcess.h"
+#include "tests/game/startup/ChildProcess.h"
 #include "tools/demo/DemoData.h"
 #include "tools/writers/ProfilesWriter.h"
 

@@ -1,5 +1,5 @@
 // Multisample wish, anisotropic filtering and the device reset that applies them.
-#include "shell/startup/QV7_QualitySettings.h"
+#include "game/startup/QV7_QualitySettings.h"
 
 #include "engine/QV7_AdapterInfo.h"
 #include "engine/QV7_Engine.h"
