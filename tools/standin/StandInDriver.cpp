@@ -58,7 +58,7 @@ constexpr float kTurboSteer = 0.12f;
 // hit at full speed.
 constexpr int kTargetLesson = 1;
 constexpr float kBoardSteerGain = 1.5f;
-constexpr float kRangeSpeed = 1200.0f;
+constexpr float kRangeSpeed = 1500.0f;
 // A jump of this many units between two frames is a respawn.
 constexpr float kRespawnJump = 400.0f;
 constexpr float kNoLimit = 1.0e9f;

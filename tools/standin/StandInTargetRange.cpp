@@ -13,7 +13,7 @@ namespace
 // run the buggy off the road into it.
 constexpr float kAimRange = 2600.0f;
 constexpr float kNearestAim = 1000.0f;
-constexpr float kAimCone = 0.45f;
+constexpr float kAimCone = 0.6f;
 // A shot this far off a board's centre still strikes it (the board is 180
 // wide; the rest is for the buggy's sway).
 constexpr float kBoardHalfWidth = 70.0f;
