@@ -148,25 +148,42 @@ void QV7_Scene::WriteAllToDevice()
     }
 }
 
+void QV7_Scene::UseTextureFiltering(TextureFiltering filtering)
+{
+    m_Filtering = filtering;
+    ApplyTextureFiltering();
+}
+
 void QV7_Scene::ApplyTextureFiltering()
 {
-    const GameSettings* settings = Settings();
-    const int detail = settings ? settings->Detail : 0;
-    const int fsaf = settings ? settings->FSAF : 0;
     D3DCAPS9 caps{};
     if (!(g_engine && g_engine->m_AdapterInfo && g_engine->m_AdapterInfo->GetCaps(0, &caps)) && g_device)
         g_device->GetDeviceCaps(&caps);
-
-    const bool anisotropic = (detail == -1 && fsaf != 0) || detail == 4;
-    DWORD mag = D3DTEXF_LINEAR, min = D3DTEXF_LINEAR, anisotropy = 1;
-    if (anisotropic)
+    const DWORD magnify =
+        (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
+    const DWORD minify =
+        (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
+    DWORD anisotropy = 0; // 0: plain linear filtering
+    if (m_Filtering == TextureFiltering::Menus)
+        anisotropy = caps.MaxAnisotropy >= 4 ? 4 : caps.MaxAnisotropy == 2 ? 2 : 0;
+    else
     {
-        if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC)
-            mag = D3DTEXF_ANISOTROPIC;
-        if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC)
-            min = D3DTEXF_ANISOTROPIC;
-        anisotropy = detail == 4 ? 2 : DWORD(fsaf);
+        const GameSettings* settings = Settings();
+        const int detail = settings ? settings->Detail : 0;
+        const int fsaf = settings ? settings->FSAF : 0;
+        if (detail == 4)
+            anisotropy = 2;
+        else if (detail == -1 && fsaf != 0)
+            anisotropy = DWORD(fsaf);
     }
+    if (anisotropy != 0)
+        SetFilters(magnify, minify, anisotropy);
+    else
+        SetFilters(D3DTEXF_LINEAR, D3DTEXF_LINEAR, 1);
+}
+
+void QV7_Scene::SetFilters(DWORD mag, DWORD min, DWORD anisotropy)
+{
     for (DWORD sampler = 0; sampler < 2; ++sampler)
     {
         SetSamplerState(D3DSAMP_MAGFILTER, sampler, mag);

@@ -42,6 +42,20 @@ class QV7_Scene
     // Fills the cache with its initial values and writes them to the device.
     void ResetCache();
 
+    // Whose texture filtering samplers 0 and 1 carry (and the anisotropy of
+    // samplers 0 to 3): the race's, from the Detail and FSAF settings, which
+    // the cache starts with, or the menus', the best anisotropy the adapter
+    // offers up to 4. Each device reset puts back the one in force, so the
+    // menus' filtering outlives the reset that follows its choice.
+    enum class TextureFiltering
+    {
+        FromSettings,
+        Menus,
+    };
+    // Applies the filtering now and after every later reset.
+    void UseTextureFiltering(TextureFiltering filtering);
+    TextureFiltering CurrentTextureFiltering() const { return m_Filtering; }
+
     // The four cached tables.
     struct Tables
     {
@@ -75,9 +89,12 @@ class QV7_Scene
     int m_TouchedList[kEntries] = {};
     int m_TouchedCount = 0;
 
+    TextureFiltering m_Filtering = TextureFiltering::FromSettings;
+
     void FillInitialValues();
     void WriteAllToDevice();
     void ApplyTextureFiltering();
+    void SetFilters(DWORD mag, DWORD min, DWORD anisotropy);
 };
 
 extern QV7_Scene* g_scene;

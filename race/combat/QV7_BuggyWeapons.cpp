@@ -273,10 +273,13 @@ void QV7_BuggyWeapons::Update()
     DamageOverTime();
     for (int k = 0; k < 4; ++k)
         owner->ammoFullScale[k] = std::max(owner->ammoFullScale[k], owner->ammo ? owner->ammo[k] : 0);
-    if (chainFlashTime != 0.0f)
+    // The flash shows on every step that begins with time left, the last
+    // 11 ms too: a shot's 68 ms make seven steps of flash.
+    const bool flashing = chainFlashTime != 0.0f;
+    if (flashing)
         chainFlashTime = std::max(chainFlashTime - kStep, 0.0f);
     if (RacerEffects* effects = RacerEffects::Of(owner))
-        effects->ShowSlotEffect(*owner, "Chaing", chainFlashTime != 0.0f, 1.0f, muzzleA);
+        effects->ShowSlotEffect(*owner, "Chaing", flashing, 1.0f, muzzleA);
     if (jammerLockout != 0.0f)
         jammerLockout = std::max(jammerLockout - kStep, 0.0f);
     shieldOpenSoundTimer += kStep;

@@ -280,9 +280,11 @@ void QV7_BuggyWeapons::HitRacer(ProjectileRecord& shot, QV7_Buggy& struck)
     if (!target)
         return;
     const float v = target->energy, m = target->energyMax;
+    // A chain gun above level 1 takes the top level's rule, whatever its number.
+    const bool topLevel = level != 0 && level != 1;
     const bool passes =
         theirs.shieldOpen == 0.0f ||
-        (shot.kind == ITEM_CHAIN_GUN && ((level == 1 && v <= 0.2f * m) || (level == 2 && v <= 0.5f * m)));
+        (shot.kind == ITEM_CHAIN_GUN && ((level == 1 && v <= 0.2f * m) || (topLevel && v <= 0.5f * m)));
     if (!passes)
     {
         WeaponEffectRequest hit;

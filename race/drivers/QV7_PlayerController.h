@@ -107,6 +107,8 @@ class QV7_PlayerController : public QV7_DriveController
     D3DXVECTOR3 chassisVelocity{0.0f, 0.0f, 0.0f};
     int lookBack = 0;
     int lookBackLatch = 0;
+    // CameraMode1..3 down in the last frame: a camera key acts once a press.
+    int cameraKeyLatches[3] = {};
     int destroyedNotice = 0;
     int wrongCheckpointNotice = 0;
     int drownedNotice = 0;

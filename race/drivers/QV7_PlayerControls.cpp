@@ -102,6 +102,8 @@ void QV7_PlayerController::RunWeaponKeys()
         buggy->Weapons().jammerRequest = 1;
 }
 
+// A held camera key keeps its mode; only the press puts the chase camera back
+// at rest, so that the camera lags behind the buggy again from the next frame.
 void QV7_PlayerController::RunCameraKeys()
 {
     const struct
@@ -109,13 +111,16 @@ void QV7_PlayerController::RunCameraKeys()
         KeyAction key;
         int mode;
     } modes[] = {{KEY_CameraMode1, 3}, {KEY_CameraMode2, 1}, {KEY_CameraMode3, 2}};
-    for (const auto& m : modes)
+    bool pressed = false;
+    for (int i = 0; i < 3; ++i)
     {
-        if (!KeyOf(m.key))
-            continue;
-        cameraMode = m.mode;
-        ResetCamera();
+        const bool down = KeyOf(modes[i].key);
+        if (down)
+            cameraMode = modes[i].mode;
+        pressed = Pressed(down, cameraKeyLatches[i]) || pressed;
     }
+    if (pressed)
+        ResetCamera();
 }
 
 void QV7_PlayerController::Splash(float dt, const DriveSession& session)

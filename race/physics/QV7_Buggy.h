@@ -208,7 +208,6 @@ class QV7_Buggy
     D3DXMATRIX weaponMounts[5];
     // While set, the wheels get no slip; released by throttle, reverse or turbo.
     int placementHold = 1;
-    float barrelAngle = 0.0f;
     int controllerKind = CONTROLLER_PLAYER;
     // The racer's driver (the drivers above the physics make and seat it), owned.
     QV7_DriveController* driver = nullptr;

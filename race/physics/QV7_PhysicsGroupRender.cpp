@@ -311,7 +311,9 @@ void QV7_PhysicsGroup::RenderWeapon(QV7_Buggy& buggy, const D3DXMATRIX& world, i
     D3DXVec3TransformNormal(&buggy.Weapons().fireDirection, &back, &mount);
     if (slot == 3)
     {
-        partRenderer->RenderItem(*item, buggy, buggy.wrecked, reflection, buggy.barrelAngle, 0, 1, mount);
+        // The barrels turn by the angle the weapons spin them to as the gun winds up.
+        partRenderer->RenderItem(*item, buggy, buggy.wrecked, reflection, buggy.Weapons().barrelAngle, 0, 1,
+                                 mount);
         effects.PlaceChainFlash(buggy);
         return;
     }

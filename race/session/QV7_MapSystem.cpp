@@ -4,6 +4,7 @@
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
+#include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_ShadowMap.h"
 #include "gui/LoadingScreen.h"
@@ -199,26 +200,6 @@ void PrepareLoadingPage(MapRecord* map)
         bar->m_Value = 0.0f;
 }
 
-void SetSamplers(DWORD mag, DWORD min, DWORD mip, DWORD anisotropy)
-{
-    for (DWORD sampler = 0; sampler < 2; ++sampler)
-    {
-        g_device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, mag);
-        g_device->SetSamplerState(sampler, D3DSAMP_MINFILTER, min);
-        g_device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, mip);
-    }
-    for (DWORD sampler = 0; sampler < 4; ++sampler)
-        g_device->SetSamplerState(sampler, D3DSAMP_MAXANISOTROPY, anisotropy);
-}
-
-void SetAnisotropic(const D3DCAPS9& caps, DWORD anisotropy)
-{
-    const DWORD mag =
-        (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-    const DWORD min =
-        (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-    SetSamplers(mag, min, D3DTEXF_LINEAR, anisotropy);
-}
 void SessionLostReset(int lost)
 {
     if (g_mapSystem)
@@ -270,7 +251,7 @@ QV7_MapSystem* QV7_MapSystem::Load(int alreadyWon, int mapNumber, int callingPag
         Step(100, "Done...");
         if (GameSettings* settings = Settings())
         {
-            const int antiAliasing = ApplyRaceTextureFiltering(*settings);
+            const int antiAliasing = ApplyRaceTextureFiltering();
             if (g_engine)
                 g_engine->m_MultisampleWish = antiAliasing;
             if (g_joysticks)
@@ -514,29 +495,18 @@ float QV7_MapSystem::FinalFadeStep(float level, float frameMs)
 
 // ---- settings ----
 
-int QV7_MapSystem::ApplyRaceTextureFiltering(const GameSettings& settings)
+int QV7_MapSystem::ApplyRaceTextureFiltering()
 {
-    if (!g_device)
+    const GameSettings* settings = Settings();
+    if (!settings)
         return 0;
-    D3DCAPS9 caps{};
-    g_device->GetDeviceCaps(&caps);
-    int antiAliasing = 0;
-    if (settings.Detail == -1)
-    {
-        if (settings.FSAF == 0)
-            SetSamplers(D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 1);
-        else
-            SetAnisotropic(caps, DWORD(settings.FSAF));
-        antiAliasing = settings.FSAA;
-    }
-    else
-        SetSamplers(D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 1);
-    if (settings.Detail == 4)
-    {
-        SetAnisotropic(caps, 2);
-        antiAliasing = 2;
-    }
-    return antiAliasing;
+    // The render-state cache carries the race's filtering through the reset
+    // that starts the race, and through any reset in it.
+    if (g_scene)
+        g_scene->UseTextureFiltering(QV7_Scene::TextureFiltering::FromSettings);
+    if (settings->Detail == 4)
+        return 2;
+    return settings->Detail == -1 ? settings->FSAA : 0;
 }
 
 void QV7_MapSystem::CheckController(GameSettings& settings, QV7_Joysticks& joysticks,

@@ -129,8 +129,10 @@ class QV7_MapSystem
     // The controller named by the settings becomes the selected joystick;
     // with none connected the keyboard is used and "0" is saved as Device.
     static void CheckController(GameSettings& settings, QV7_Joysticks& joysticks, const std::string& iniPath);
-    // Samplers for the race from the settings; returns the anti-aliasing level for the next reset.
-    static int ApplyRaceTextureFiltering(const GameSettings& settings);
+    // Samplers for the race from the game's settings, kept through every
+    // reset until the session ends; returns the anti-aliasing level for the
+    // next reset.
+    static int ApplyRaceTextureFiltering();
     // Resets the device to a back buffer of width x height (in full screen;
     // a window keeps its client size), which also applies the anti-aliasing
     // wished for the next reset. The race switches to its resolution and the

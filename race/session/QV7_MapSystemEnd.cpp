@@ -7,6 +7,7 @@
 #include "engine/QV7_Engine.h"
 #include "engine/QV7_FrameManager.h"
 #include "engine/QV7_RenderSurface.h"
+#include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_ShadowMap.h"
 #include "gui/MenuPage.h"
@@ -61,32 +62,17 @@ void Progress(int value, const char* caption)
         DrawLoadingText(caption);
 }
 
-// The menus' anti-aliasing and filtering, from what the adapter offers.
+// The menus' anti-aliasing and filtering, from what the adapter offers; the
+// render-state cache keeps the filtering through the reset to the menus'
+// resolution that follows, and through any later one.
 void RestoreMenuFiltering()
 {
-    if (!g_engine || !g_device)
+    if (!g_engine)
         return;
     const int menu = g_engine->m_HighestMultisample;
     g_engine->m_MultisampleWish = menu >= 4 ? 4 : menu == 2 ? 2 : 0;
-    D3DCAPS9 caps{};
-    g_device->GetDeviceCaps(&caps);
-    const DWORD most = caps.MaxAnisotropy;
-    const DWORD anisotropy = most >= 4 ? 4 : most == 2 ? 2 : 1;
-    const bool aniso = anisotropy > 1;
-    const DWORD mag = aniso && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC)
-                          ? D3DTEXF_ANISOTROPIC
-                          : D3DTEXF_LINEAR;
-    const DWORD min = aniso && (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC)
-                          ? D3DTEXF_ANISOTROPIC
-                          : D3DTEXF_LINEAR;
-    for (DWORD sampler = 0; sampler < 2; ++sampler)
-    {
-        g_device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, mag);
-        g_device->SetSamplerState(sampler, D3DSAMP_MINFILTER, min);
-        g_device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-    }
-    for (DWORD sampler = 0; sampler < 4; ++sampler)
-        g_device->SetSamplerState(sampler, D3DSAMP_MAXANISOTROPY, anisotropy);
+    if (g_scene)
+        g_scene->UseTextureFiltering(QV7_Scene::TextureFiltering::Menus);
 }
 
 int MusicVolumeAt(float level)

@@ -329,6 +329,9 @@ bool HandleKeys(QV7_MapSystem& session, bool& pauseLatch, bool& escapeLatch)
         Pause(1);
         session.RunPauseScreen(g_menuManager ? g_menuManager->FindControl("IDGAMEP", kMenuAnyType) : nullptr);
         Pause(0);
+        // An Escape that ended the pause screen is spent there: the escape
+        // menu waits for a press of its own.
+        escapeLatch = escapeLatch || (g_input && g_input->IsKeyDown(kEscapeKey));
     }
     pauseLatch = pauseDown;
     const bool escapeDown = g_input && g_input->IsKeyDown(kEscapeKey);
@@ -457,7 +460,10 @@ void WarmUpFrame(QV7_MapSystem& session, RaceHud& hud)
     session.physicsGroup->Step();
 }
 
-void LogSessionCrash(int step)
+// A race ended by a data error: logged with its step, and its sounds paused
+// as a race that ends in the ordinary way pauses them, so that the engine
+// notes and other loops do not play on under the closing fade.
+void EndOnSessionCrash(int step)
 {
     QV7_Logger::Log(g_logger, "ERROR: QV7_MapSystem Game Session Crash");
     QV7_Logger::Log(g_logger, "ERROR: ERROR CODE: ING%d", step);
@@ -466,6 +472,7 @@ void LogSessionCrash(int step)
         QV7_Logger::Log(g_logger, "OUTPUT: Error in 'ACTIVE' rendering environment");
         g_scene->EndWorkSpace(0);
     }
+    Pause(1);
 }
 
 void PlayRaceMusic()
@@ -640,7 +647,7 @@ RaceLoop::RaceLoop(QV7_MapSystem& session) : m_Session(session)
     }
     catch (...)
     {
-        LogSessionCrash(m_State->step);
+        EndOnSessionCrash(m_State->step);
         m_Outcome = FAILED;
         return;
     }
@@ -666,7 +673,7 @@ RaceLoop::Outcome RaceLoop::Frame()
     // tears the session down and the menus go on.
     catch (...)
     {
-        LogSessionCrash(m_State->step);
+        EndOnSessionCrash(m_State->step);
         return m_Outcome = FAILED;
     }
     if (end == FrameEnd::QUIT)

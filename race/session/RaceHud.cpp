@@ -171,12 +171,20 @@ void RaceHud::DrawPlayerPanel(QV7_MapSystem& session)
         }
     DrawBar(shield, human.health, human.healthMax);
     DrawBar(power, human.energy, human.energyMax);
-    const QV7_DataBase_MeshObject* weapon = player->equipment.currentWeapon;
-    const int kind = weapon ? weapon->type : 0;
-    const bool hasAmmo = kind >= 1 && kind <= 4 && player->ammoStart[kind - 1] != 0;
-    DrawBar(ammo, hasAmmo && player->ammo ? float(player->ammo[kind - 1]) : 0.0f,
-            hasAmmo ? float(player->ammoStart[kind - 1]) : 0.0f);
+    DrawAmmunitionBar(*player);
     DrawBar(turbo, human.turbo, human.turboMax);
+}
+
+// The weapon's rounds against its full scale, which the weapons raise with
+// every pick-up: scaled by the count at the start, the bar would climb out
+// of its frame once the player collects more than it started with.
+void RaceHud::DrawAmmunitionBar(const QV7_Buggy& player)
+{
+    const QV7_DataBase_MeshObject* weapon = player.equipment.currentWeapon;
+    const int kind = weapon ? weapon->type : 0;
+    const bool hasAmmo = kind >= 1 && kind <= 4 && player.ammoStart[kind - 1] != 0 && player.ammo;
+    DrawBar(ammo, hasAmmo ? float(player.ammo[kind - 1]) : 0.0f,
+            hasAmmo ? float(player.ammoFullScale[kind - 1]) : 0.0f);
 }
 
 void RaceHud::DrawTexts(QV7_MapSystem& session)

@@ -53,6 +53,7 @@ class RaceHud
 
   private:
     void DrawPlayerPanel(QV7_MapSystem& session);
+    void DrawAmmunitionBar(const QV7_Buggy& player);
     void DrawTexts(QV7_MapSystem& session);
     void DrawMapDots(QV7_MapSystem& session);
 };

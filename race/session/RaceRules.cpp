@@ -2,6 +2,7 @@
 
 #include "race/physics/QV7_Buggy.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace race
@@ -99,6 +100,7 @@ BarFill FillBar(int top, int bottom, float current, float max)
 {
     if (max <= 0.0f)
         return {bottom, 1.0f};
+    current = std::clamp(current, 0.0f, max);
     const int height = bottom - top;
     return {top + int((max - current) / max * float(height)), 1.0f - current / max};
 }

@@ -49,7 +49,8 @@ std::vector<CountdownEvent> AdvanceCountdown(Countdown countdown, float frameMs)
 int NextHudState(int state, bool keyDown);
 
 // A bar's top (pixels) and picture start for current of max over top..bottom;
-// empty (top = bottom, start 1) when max is not positive.
+// empty (top = bottom, start 1) when max is not positive. A current above max
+// (or below naught) draws as full (or empty): a bar never leaves its frame.
 struct BarFill
 {
     int top;

@@ -189,9 +189,11 @@ TEST_F(WeaponsTest, JammerNeedsMoreThanFiftyAndStrikesOncePerSecond)
 TEST_F(WeaponsTest, ChainGunSpinsUpForFiftyStepsThenFiresByItsCooldown)
 {
     Arm(ITEM_CHAIN_GUN, 0);
+    EffectInstance* flash = live.list.m_ChainEffect[0] = live.Slot("Chaing");
     QV7_BuggyWeapons& w = weapons();
     w.fireRequest = 1;
     int firstShot = -1, shots = 0;
+    std::vector<int> flashSteps;
     for (int s = 0; s < 80; ++s)
     {
         const int before = ammo[2];
@@ -202,10 +204,20 @@ TEST_F(WeaponsTest, ChainGunSpinsUpForFiftyStepsThenFiresByItsCooldown)
             if (firstShot < 0)
                 firstShot = s;
         }
+        if (flash->m_Active == 1 && flash->m_Hidden == 0)
+            flashSteps.push_back(s);
     }
     EXPECT_EQ(firstShot, 49); // the 50th step reaches full spin
     EXPECT_EQ(shots, 4);      // then one every 100 ms (10 steps)
-    EXPECT_EQ(Effects().front(), "Chain gun");
+    // Each shot's 68 ms of muzzle flash: the seven steps after it, the one
+    // that spends its last 2 ms too; then it is hidden until the next shot.
+    const std::vector<int> afterFirst(
+        flashSteps.begin(), std::find_if(flashSteps.begin(), flashSteps.end(), [](int s) { return s > 59; }));
+    EXPECT_EQ(afterFirst, (std::vector<int>{50, 51, 52, 53, 54, 55, 56}));
+    // The first effect the firing made, after the flash's own instance.
+    ASSERT_GE(Effects().size(), 2u);
+    EXPECT_EQ(Effects()[0], "Chaing");
+    EXPECT_EQ(Effects()[1], "Chain gun");
     w.fireRequest = 0;
     w.Update();
     EXPECT_NEAR(w.barrelSpin, 0.2f - 0.0012f, 1e-6);
@@ -324,6 +336,7 @@ TEST_F(WeaponsTest, ShieldPassAndDamageTables)
         {ITEM_TESLA_COIL, 3, 0, 100, true, 50}, {ITEM_CHAIN_GUN, 1, 300, 20, true, 3},
         {ITEM_CHAIN_GUN, 1, 300, 21, false, 0}, {ITEM_CHAIN_GUN, 2, 300, 50, true, 5},
         {ITEM_CHAIN_GUN, 2, 300, 51, false, 0}, {ITEM_CHAIN_GUN, 0, 300, 0, false, 0},
+        {ITEM_CHAIN_GUN, 3, 300, 50, true, 5},  {ITEM_CHAIN_GUN, 3, 300, 51, false, 0},
         {ITEM_FLAMER, 2, 300, 0, false, 0},     {ITEM_TESLA_COIL, 2, 10, 0, false, 0},
     };
     for (const Case& c : cases)

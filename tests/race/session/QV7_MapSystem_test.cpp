@@ -707,11 +707,11 @@ TEST_F(RaceFilteringTest, SamplersAndAntiAliasingFromDetailAndTheAdaptersFilters
         options.anisotropicMagnify = c.magAniso;
         gfx::null::Settings().adapters = {gfx::null::MakeAdapter(options)};
         Start();
-        GameSettings settings;
+        GameSettings& settings = windows->m_Settings;
         settings.Detail = c.detail;
         settings.FSAF = c.fsaf;
         settings.FSAA = c.fsaa;
-        EXPECT_EQ(QV7_MapSystem::ApplyRaceTextureFiltering(settings), c.antiAliasing);
+        EXPECT_EQ(QV7_MapSystem::ApplyRaceTextureFiltering(), c.antiAliasing);
         for (DWORD sampler = 0; sampler < 4; ++sampler)
         {
             DWORD value = 0;

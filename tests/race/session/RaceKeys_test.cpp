@@ -1,0 +1,96 @@
+// Keys of the race that must act once a press, played through the keyboard
+// over a race on demo island 1: a camera key held down puts the chase
+// camera at rest on its press only, and lets it lag behind the turning buggy
+// while it is held; the Escape that ends the pause screen does not open the
+// escape menu as well.
+#include "gui/MenuPage.h"
+#include "tests/race/session/ScriptedRace.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kEscape = 1;
+
+class RaceKeysTest : public racetest::ScriptedRace
+{
+  protected:
+    QV7_PlayerController& Driver() { return *PlayerControllerOf(Player()); }
+    // Whether the older part of the chase camera's history, which a frame
+    // does not reach, holds one offset: the camera at rest.
+    bool OldestOffsetsAtRest()
+    {
+        constexpr int kOlder = 40;
+        const D3DXVECTOR3* history = Driver().cameraOffsetHistory;
+        for (int i = 1; i < kOlder; ++i)
+        {
+            const D3DXVECTOR3 apart = history[i] - history[0];
+            if (D3DXVec3Length(&apart) > 1e-3f)
+                return false;
+        }
+        return true;
+    }
+    std::vector<int> TurningWith(std::vector<int> keys)
+    {
+        keys.push_back(KeyOf(KEY_Accelerate));
+        keys.push_back(KeyOf(KEY_SteerLeft));
+        return keys;
+    }
+};
+
+TEST_F(RaceKeysTest, ACameraKeyPutsTheChaseCameraAtRestOncePerPress)
+{
+    ASSERT_NE(Start(RACE_MODE_CHAMPIONSHIP), nullptr);
+    ASSERT_TRUE(WaitForTheStart());
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_EQ(Frame(TurningWith({})), RaceLoop::CONTINUE);
+    ASSERT_FALSE(OldestOffsetsAtRest()) << "the camera lags behind a turning buggy";
+
+    const int farView = KeyOf(KEY_CameraMode2);
+    ASSERT_EQ(Frame(TurningWith({farView})), RaceLoop::CONTINUE);
+    EXPECT_EQ(Driver().cameraMode, CAMERA_MODE_FAR);
+    EXPECT_TRUE(OldestOffsetsAtRest()) << "the press puts the camera at rest";
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_EQ(Frame(TurningWith({farView})), RaceLoop::CONTINUE);
+    EXPECT_EQ(Driver().cameraMode, CAMERA_MODE_FAR);
+    EXPECT_FALSE(OldestOffsetsAtRest()) << "held, the key lets the camera lag again";
+
+    // Let go and pressed again: at rest once more.
+    ASSERT_EQ(Frame(TurningWith({})), RaceLoop::CONTINUE);
+    ASSERT_EQ(Frame(TurningWith({farView})), RaceLoop::CONTINUE);
+    EXPECT_TRUE(OldestOffsetsAtRest());
+}
+
+// P opens the pause screen; Escape ends it and is held on into the race. The
+// race goes on without the escape menu: every frame queued reaches the race,
+// none a menu. The close queued last ends a menu opened by mistake, so that a
+// fault fails the test instead of waiting for ever.
+TEST_F(RaceKeysTest, TheEscapeThatEndsThePauseScreenDoesNotOpenTheEscapeMenu)
+{
+    ASSERT_NE(Start(RACE_MODE_CHAMPIONSHIP), nullptr);
+    ASSERT_TRUE(WaitForTheStart());
+    std::vector<std::string> pages;
+    harness->SetFrameObserver(
+        [&]
+        {
+            const MenuPage* page = g_menuManager->CurrentPage();
+            pages.emplace_back(page ? page->m_Id : "");
+        });
+    harness->Queue(Holding({KeyOf(KEY_Pause)}));
+    harness->Queue(Holding({}));
+    harness->Queue(Holding({kEscape})); // ends the pause screen
+    const int raceFrames = 4;
+    harness->Queue(Holding({kEscape}));
+    harness->Queue(Holding({kEscape}));
+    harness->Queue(Holding({}));
+    harness->Queue(Holding({}));
+    harness->CloseAfterScript();
+    for (int frame = 0; frame < raceFrames; ++frame)
+        ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE) << frame;
+    harness->SetFrameObserver({});
+    EXPECT_EQ(pages.size(), size_t(3 + raceFrames - 1));
+    for (const std::string& page : pages)
+        EXPECT_NE(page, "ID_ESC_MENU");
+}
+} // namespace
