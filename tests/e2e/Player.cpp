@@ -15,6 +15,7 @@
 #include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_AIController.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
+#include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/profiles/BuggyConfiguration.h"
@@ -23,7 +24,7 @@
 #include "race/session/RaceRules.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Windows.h"
-#include "tests/e2e/StandIn.h"
+#include "tools/standin/StandInDriver.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
 #include <cstdio>
@@ -123,10 +124,12 @@ struct RaceWatch
     int lastLap = 0;
     int finishLap = 0;
     int lastPlace = 0;
+    int wrecks = 0;
+    bool wrecked = false;
+    std::string field;
     RaceMode mode = RACE_MODE_CHAMPIONSHIP;
     int index = 0;
     bool capHit = false;
-    int shots = 0;
     bool active = false;
     int nextPicture = 300;
 };
@@ -146,8 +149,11 @@ struct Run
     bool verified = false; // second run: the garage was compared
     bool stuck = false;
     bool movieSkipped = false;
-    // Shopping after each championship win: each page once per win.
-    int shoppingRound = -1;
+    // Shopping after each championship race, won or lost (a lost race pays
+    // a smaller prize, spent as a player would before racing it again):
+    // each page once per race.
+    int shoppingRound = 0;
+    int championshipRacesRun = 0;
     bool visitedBuggyPage = false, visitedShop = false, visitedWeapons = false;
     int partsBoughtThisRound = 0, weaponsBoughtThisRound = 0;
     PendingPurchase purchase;
@@ -161,6 +167,8 @@ struct Run
     int lostRaces[PROFILE_RACE_COUNT] = {};
     bool panelOpen = false;
     int panelsClosed = 0;
+    // At the player's keys in every race.
+    StandInDriver standIn;
     int screenshots = 0;
     bool finaleSeen = false;
     bool wonScreenPictured = false, creditsPictured = false;
@@ -340,9 +348,6 @@ void WatchPurchase()
 
 // ---- the race: observed at the start of every race frame ----
 
-void ShootNextTarget(QV7_MapSystem& race);
-void WreckLessonOpponent(QV7_MapSystem& race);
-
 // The player's lap and place as the race has them now.
 void RecordStanding(QV7_MapSystem& session)
 {
@@ -353,6 +358,12 @@ void RecordStanding(QV7_MapSystem& session)
                                          session.physicsGroup->racers.end());
     g_run.race.lastPlace = race::RacePosition(racers, 0);
     g_run.race.lastLap = player->lapCounter;
+    // The field as it stood: each racer's model, laps and checkpoints, in grid order.
+    std::string field;
+    for (const QV7_Buggy* racer : racers)
+        field += " [" + std::to_string(racer->modelIndex) + ": " + std::to_string(racer->lapCounter) + "/" +
+                 std::to_string(racer->checkpointsPassed) + "]";
+    g_run.race.field = field;
 }
 
 void AfterRaceFrame(QV7_MapSystem& session)
@@ -366,14 +377,15 @@ void AfterRaceFrame(QV7_MapSystem& session)
         watch.index = session.raceIndex;
         watch.finishLap = race::FinishLap(session.mode);
         ++g_run.racesSeen;
+        g_run.standIn.StartRace();
     }
     ++watch.frames;
     RecordStanding(session);
     QV7_Buggy* player = session.playerRacer;
-    if (session.mode == RACE_MODE_TUTORIAL && session.raceIndex == 1)
-        ShootNextTarget(session);
-    if (session.mode == RACE_MODE_TUTORIAL && session.raceIndex == 2)
-        WreckLessonOpponent(session);
+    const QV7_PlayerController* driver = player ? PlayerControllerOf(*player) : nullptr;
+    const bool wrecked = driver && driver->destroyed;
+    watch.wrecks += wrecked && !watch.wrecked;
+    watch.wrecked = wrecked;
     if (watch.frames % 1000 == 0 && player)
     {
         QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
@@ -385,7 +397,7 @@ void AfterRaceFrame(QV7_MapSystem& session)
                      "e2e:   race frame %d: lap %d, checkpoints %d, place %d, respawns %d; best opponent %d "
                      "checkpoints%s%s\n",
                      watch.frames, player->lapCounter, player->checkpointsPassed, watch.lastPlace,
-                     LastStandInReport().respawns, best, tutorial ? ", lesson step " : "",
+                     g_run.standIn.RespawnsAsked(), best, tutorial ? ", lesson step " : "",
                      tutorial ? std::to_string(tutorial->step).c_str() : "");
     }
     if (watch.frames > g_run.plan.raceFrameCap && !watch.capHit)
@@ -396,62 +408,13 @@ void AfterRaceFrame(QV7_MapSystem& session)
     }
 }
 
-// The target lesson asks for shots at the targets beside the track; the
-// stand-in's weapons aim at racers, not scenery, so the shot is answered
-// through the weapons' hit hook (what a projectile hitting the target hands
-// over), one at a time and only while the lesson waits for targets.
-void ShootNextTarget(QV7_MapSystem& race)
+// A lesson's panel is open while the lesson's request for it stands: the
+// request is made and the panel run within one race frame, and cleared as
+// the panel closes, so the player sees it at every frame the panel draws.
+bool PanelOpen()
 {
-    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
-    if (!tutorial || tutorial->step > 2 || tutorial->targetLockout > 0.0f || !race.staticObjects ||
-        g_run.race.frames % 10 != 0)
-        return;
-    for (const auto& tag : race.staticObjects->m_GeomTags)
-        if (tag->surfaceClass >= 0 && tag->surfaceClass <= tutorial->step && tag->instance &&
-            !tag->instance->dark)
-        {
-            tutorial->CountStruckScenery(tag.get());
-            ++g_run.race.shots;
-            return;
-        }
-}
-
-// The equipment lesson's race asks the player to wreck its one computer
-// opponent before it finishes a lap. The stand-in's weapons fire at racers
-// in front of it but, slower than the opponent, it is seldom behind it in
-// range: the hit is answered as the weapons would end it, the opponent's
-// health at 0 (its driver then wrecks and respawns it itself), every 20 s
-// of the lesson's waiting step.
-void WreckLessonOpponent(QV7_MapSystem& race)
-{
-    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
-    if (!tutorial || tutorial->step != 3 || !race.physicsGroup || g_run.race.frames % 400 != 0)
-        return;
-    QV7_Collection<QV7_Buggy>& racers = race.physicsGroup->racers;
-    QV7_Buggy* opponent = racers.count > 1 ? racers[racers.count - 1] : nullptr;
-    if (opponent && opponent->controllerKind == QV7_Buggy::CONTROLLER_COMPUTER &&
-        ComputerControllerOf(*opponent) && !ComputerControllerOf(*opponent)->destroyed)
-        ComputerControllerOf(*opponent)->health = 0.0f;
-}
-
-void RunPanel(QV7_Tutorial& tutorial)
-{
-    g_run.panelOpen = true;
-    tutorial.RunInstructionPanel();
-    g_run.panelOpen = false;
-    ++g_run.panelsClosed;
-}
-
-// The player's racer taken by the stand-in as soon as the session has its
-// racers and their drivers (the frames of the load's last fade), so that it
-// drives from the race's warm-up step on; a tutorial's panels, made from the
-// session's hooks when the race starts, are watched as the player reads them.
-void TakeTheWheel()
-{
-    QV7_MapSystem* session = g_mapSystem;
-    if (!session || !session->playerRacer || !AttachStandIn(*session->playerRacer))
-        return;
-    session->tutorialHooks.runPanel = &RunPanel;
+    const QV7_Tutorial* tutorial = g_mapSystem ? g_mapSystem->tutorial.get() : nullptr;
+    return tutorial && tutorial->panelRequest;
 }
 
 // The frames the race itself draws: the race loaded and running with its
@@ -461,7 +424,9 @@ void TakeTheWheel()
 // that follow it (the results), where the lap it finished stands.
 void WatchRaceFrame()
 {
-    TakeTheWheel();
+    const bool panelWasOpen = g_run.panelOpen;
+    g_run.panelOpen = PanelOpen();
+    g_run.panelsClosed += panelWasOpen && !g_run.panelOpen;
     QV7_MapSystem* session = g_mapSystem;
     if (!session || !session->loaded)
         return;
@@ -559,10 +524,15 @@ const QV7_DataBase_MeshObject* PartToBuy()
     QV7_BuggyMeshSystem* db = Db();
     if (!profile || !profile->currentBuggy || !db || g_run.partsBoughtThisRound >= 3)
         return nullptr;
+    // Speed first: the engine when the money reaches it, else the cheapest part.
     const QV7_DataBase_MeshObject* cheapest = nullptr;
     for (const QV7_DataBase_MeshObject* offer : ShopOffers(*db, *profile->currentBuggy))
+    {
+        if (offer->type == ITEM_ENGINE && Affordable(offer))
+            return offer;
         if (!cheapest || offer->value1 < cheapest->value1)
             cheapest = offer;
+    }
     return Affordable(cheapest) ? cheapest : nullptr;
 }
 
@@ -585,12 +555,11 @@ int WeaponToBuy()
     return -1;
 }
 
-void StartShoppingRoundIfWon()
+void StartShoppingRound()
 {
-    const ProfileRecord* profile = Profile();
-    if (!profile || WonCount(*profile) == g_run.shoppingRound)
+    if (g_run.championshipRacesRun == g_run.shoppingRound)
         return;
-    g_run.shoppingRound = WonCount(*profile);
+    g_run.shoppingRound = g_run.championshipRacesRun;
     g_run.visitedBuggyPage = g_run.visitedShop = g_run.visitedWeapons = false;
     g_run.partsBoughtThisRound = g_run.weaponsBoughtThisRound = 0;
 }
@@ -645,8 +614,8 @@ void DecideOnHub()
         ClickControl("IDCLOSE");
         return;
     }
-    StartShoppingRoundIfWon();
-    if (WonCount(*profile) > 0)
+    StartShoppingRound();
+    if (g_run.championshipRacesRun > 0)
     {
         if (!g_run.visitedBuggyPage && BuggyToBuy() >= 0)
             return void(ClickControl("IDBUYNEW"));
@@ -818,9 +787,10 @@ void DecideOnMenuPage(const std::string& page)
     }
     if (page == "ID_PROFILE_DIFICULTY")
     {
-        // The easiest difficulty: the computer drivers hold back the most.
-        if (!Checked("IDHWND606"))
-            return void(ClickControl("IDHWND606"));
+        // The options stand in the order of the difficulties, the easiest first.
+        const std::string option = "IDHWND" + std::to_string(606 + g_run.plan.difficulty);
+        if (!Checked(option.c_str()))
+            return void(ClickControl(option.c_str()));
         return void(ClickControl("IDOK"));
     }
     if (page == "ID_INGAME")
@@ -861,13 +831,15 @@ void CheckFinishedRace()
     if (!watch.active || g_mapSystem || !profile)
         return;
     watch.active = false;
-    const StandInReport& report = LastStandInReport();
+    const StandInDriver& standIn = g_run.standIn;
     std::fprintf(stderr,
                  "e2e: race %d (mode %d) over after %d frames (%.0f s of race): lap %d of %d, place %d; "
-                 "stand-in respawns %d, wrong checkpoints %d; money %d -> %d\n",
+                 "wrecked %d times; stand-in respawns %d, wrong checkpoints %d, backed up %d times; money %d -> "
+                 "%d\n",
                  watch.index, int(watch.mode), watch.frames, watch.frames * kFrameMs / 1000.0, watch.lastLap,
-                 watch.finishLap, watch.lastPlace, report.respawns, report.wrongCheckpoints,
-                 g_run.moneyBeforeRace, profile->money);
+                 watch.finishLap, watch.lastPlace, watch.wrecks, standIn.RespawnsAsked(), standIn.WrongCheckpoints(),
+                 standIn.BackUps(), g_run.moneyBeforeRace, profile->money);
+    std::fprintf(stderr, "e2e:   the field at the end (model: lap/checkpoints):%s\n", watch.field.c_str());
     if (watch.capHit)
         return;
     if (watch.mode == RACE_MODE_TUTORIAL)
@@ -876,21 +848,25 @@ void CheckFinishedRace()
             Fail("tutorial " + std::to_string(watch.index + 1) + " was not won");
         return;
     }
+    ++g_run.championshipRacesRun;
     if (watch.lastLap < watch.finishLap)
         Fail("championship race " + std::to_string(watch.index) + " ended before its last lap");
     if (watch.lastPlace != 1)
     {
-        // The stand-in drives a player's buggy with a computer driver's
-        // steering and now and then gets stuck for good on a lap (seen on
-        // island 2 with some random sequences): a lost race is raced again,
-        // and the game must not count it as won.
+        // The field on Easy stays close to the player's buggy, and the
+        // stand-in is wrecked by the others' weapons now and then: a lost
+        // race is raced again after shopping with its prize, as a player
+        // would, and the game must not count it as won.
         if (profile->raceWon[watch.index] == 1)
             Fail("championship race " + std::to_string(watch.index) + " lost in place " +
                  std::to_string(watch.lastPlace) + " but recorded as won");
         if (++g_run.lostRaces[watch.index] > kLostRacesAllowed)
+        {
             Fail("the stand-in lost championship race " + std::to_string(watch.index) + " " +
                  std::to_string(g_run.lostRaces[watch.index]) + " times, the last in place " +
                  std::to_string(watch.lastPlace));
+            g_run.stuck = true; // the plan can no longer be played
+        }
         return;
     }
     if (profile->raceWon[watch.index] != 1)
@@ -956,6 +932,19 @@ void Decide()
     }
 }
 
+// The stand-in's keys join the player's own on the frames the race draws
+// with its HUD up, but not while the driving lesson's first step waits for
+// each driving key on its own (it takes the lowest key held for the one
+// pressed).
+bool StandInDrives()
+{
+    if (!g_run.race.active || !g_mapSystem || !g_mapSystem->loaded || g_run.panelOpen ||
+        std::string(PageId()) != "ID_HUD")
+        return false;
+    const QV7_Tutorial* tutorial = g_mapSystem->tutorial.get();
+    return !(tutorial && g_mapSystem->raceIndex == 0 && tutorial->step == 0);
+}
+
 // The player's next frame; false once it is done.
 bool NextFrame(ScriptFrame& frame)
 {
@@ -970,6 +959,8 @@ bool NextFrame(ScriptFrame& frame)
         g_run.hands.Wait(1);
     frame = g_run.hands.queue.front();
     g_run.hands.queue.pop_front();
+    if (StandInDrives())
+        g_run.standIn.Drive(*g_mapSystem, float(frame.ms), frame.keys);
     return true;
 }
 

@@ -18,6 +18,8 @@ struct Plan
     // Tutorials to play (in order from the first) and championship races to win.
     int tutorials = 1;
     int races = 2;
+    // The new pilot's difficulty: 0 the easiest, 2 the hardest.
+    int difficulty = 0;
     // Second run: only go to the pilot's garage and compare with what was saved.
     bool verify = false;
     // The expected state (verify), or where to write it at the end (play).

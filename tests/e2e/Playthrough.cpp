@@ -6,26 +6,36 @@
 // game is started again in a new process and the pilot's garage must show
 // what was saved.
 //
-//   Playthrough            the short form: one tutorial, two championship races
-//   Playthrough --full     every tutorial the demo has lessons for and the whole championship
+//   Playthrough            the short form: the first three lessons (driving, targets, shield,
+//                          jammer and turbo against an opponent), the first championship race
+//   Playthrough --full     every lesson and the whole championship
 //   QV7_PLAYTHROUGH_DIR=D  play in D (kept, with its log and screenshots) instead of a temporary folder
+//
+// and for measuring how the stand-in fares (bench/playthrough_figures.sh):
+//
+//   --tutorials N --races N   how many lessons and championship races to play
+//   --difficulty D            the new pilot's difficulty, 0 (the default) to 2
+//   --seed S                  the game's and the physics' random sequences start at S (default 1)
+//   --null                    on the null back-ends: the same game, no pictures, several times faster
 //
 // Each game run is a child process (fork): the game's globals start fresh,
 // and a crash fails the run instead of the program.
 #include "game/startup/QV7_WinMain.h"
+#include "shell/QV7_Globals.h"
 #include "tests/e2e/Player.h"
 #include "tools/demo/DemoData.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include <ode/ode.h>
 
 namespace
 {
@@ -63,21 +73,63 @@ struct Folder
     }
 };
 
+struct Options
+{
+    bool full = false;
+    bool null = false;
+    unsigned seed = 1;
+    int difficulty = 0;
+    int tutorials = -1; // -1: as the form says
+    int races = -1;
+};
+
+// False on an argument it does not know.
+bool ReadOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--full")
+            options.full = true;
+        else if (arg == "--null")
+            options.null = true;
+        else if (arg == "--seed" && hasValue)
+            options.seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--difficulty" && hasValue)
+            options.difficulty = std::atoi(argv[++i]);
+        else if (arg == "--tutorials" && hasValue)
+            options.tutorials = std::atoi(argv[++i]);
+        else if (arg == "--races" && hasValue)
+            options.races = std::atoi(argv[++i]);
+        else
+            return false;
+    }
+    return options.difficulty >= 0 && options.difficulty <= 2;
+}
+
 // One run of the real game in a child process; its exit code (128 + signal
 // when a signal ended it): the player's failures, capped.
-int RunGame(const std::string& folder, const e2e::Plan& plan)
+int RunGame(const std::string& folder, const e2e::Plan& plan, const Options& options)
 {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0)
     {
-        setenv("QV7_BACKEND", "real", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (options.null)
+            setenv("QV7_BACKEND", "null", 1);
+        else
+        {
+            setenv("QV7_BACKEND", "real", 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
         setenv("QV7_PROGRAM_DIR", folder.c_str(), 1);
         setenv("QV7_LOCK_DIR", folder.c_str(), 1);
         setenv("QV7_NO_BROWSER", "1", 1);
         unsetenv("QV7_INPUT_SCRIPT");
         unsetenv("QV7_QUIT_AFTER_FRAMES");
+        GameSRand(options.seed);
+        dRandSetSeed(options.seed);
         e2e::InstallPlayer(plan);
         const int code = ProcessEntry();
         if (code != 0)
@@ -130,7 +182,14 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char** argv)
 {
-    const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
+    Options options;
+    if (!ReadOptions(argc, argv, options))
+    {
+        std::fprintf(stderr, "usage: Playthrough [--full] [--tutorials N] [--races N] [--difficulty 0-2] "
+                             "[--seed S] [--null]\n");
+        return 2;
+    }
+    const bool full = options.full;
     const auto start = std::chrono::steady_clock::now();
     Folder folder;
     if (!WriteDemoData(folder.path + "Data"))
@@ -141,20 +200,23 @@ int main(int argc, char** argv)
     std::ofstream(folder.path + "Settings.ini") << kSettings;
 
     e2e::Plan plan;
-    plan.tutorials = full ? 4 : 1;
-    plan.races = full ? 3 : 2;
+    plan.tutorials = options.tutorials >= 0 ? options.tutorials : full ? 4 : 3;
+    plan.races = options.races >= 0 ? options.races : full ? 3 : 1;
+    plan.difficulty = options.difficulty;
     plan.stateFile = folder.path + "pilot-at-exit.txt";
-    std::fprintf(stderr, "e2e: %s form in %s\n", full ? "full" : "short", folder.path.c_str());
+    std::fprintf(stderr, "e2e: %s form in %s: %d tutorials, %d races, difficulty %d, seed %u%s\n",
+                 full ? "full" : "short", folder.path.c_str(), plan.tutorials, plan.races, plan.difficulty,
+                 options.seed, options.null ? ", null back-ends" : "");
 
     int failures = 0;
-    const int played = RunGame(folder.path, plan);
+    const int played = RunGame(folder.path, plan, options);
     std::fprintf(stderr, "e2e: the play run ended with %d after %.0f s\n", played, SecondsSince(start));
     failures += played != 0;
     failures += CheckLog(folder.path, "play");
     if (played == 0)
     {
         plan.verify = true;
-        const int verified = RunGame(folder.path, plan);
+        const int verified = RunGame(folder.path, plan, options);
         std::fprintf(stderr, "e2e: the restart ended with %d after %.0f s\n", verified, SecondsSince(start));
         failures += verified != 0;
         failures += CheckLog(folder.path, "restart");

@@ -93,7 +93,8 @@ TEST_F(DemoBuggiesTest, EveryRacingModelHasTheTwelveBodyLayout)
             EXPECT_EQ(roles[wheel], 1);
             ASSERT_EQ(p.bodies[wheel]->primitives[0]->kind, PRIMITIVE_SPHERE)
                 << "only spheres touch the ground";
-            EXPECT_EQ(p.bodies[wheel]->primitives[0]->Sphere()->size[1], 120.0f);
+            EXPECT_EQ(p.bodies[wheel]->primitives[0]->Sphere()->size[1], demo::kWheelRadius)
+                << "the wheel the mesh draws";
         }
         EXPECT_EQ(roles[p.bodies[p.bodies.count - 1]->role], 1) << "the last body's role is unique";
         for (int role = 0; role <= 9; ++role)

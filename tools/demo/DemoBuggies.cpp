@@ -10,7 +10,7 @@ using demo::kDemoModelCount;
 
 // A spring-damper for the suspension at the 0.05 step: ERP = hk / (hk + c),
 // CFM = 1 / (hk + c) with k = 10000, c = 2000. A buggy weighs about 1600
-// under gravity 0.5, so each wheel sinks some 0.02 of its 0.108 radius,
+// under gravity 0.5, so each wheel sinks some 0.02 of its 0.0765 radius,
 // and the damping lets a dropped buggy bounce once or twice, then rest.
 constexpr float kSuspensionErp = 500.0f / 2500.0f;
 constexpr float kSuspensionCfm = 1.0f / 2500.0f;

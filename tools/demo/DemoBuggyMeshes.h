@@ -24,7 +24,13 @@ constexpr uint32_t kReflectionId = 5014;
 constexpr uint32_t kWeaponPaintId = 5020; // + weapon type 1..5
 constexpr uint32_t kPartPaintId = 5030;
 
-constexpr float kWheelRadius = 120.0f; // 0.108 ODE units: what the driving code expects
+// 0.0765 physics units. The player's rear wheels lose a share of their spin
+// at every physics step, so the player's top speed falls as the wheels grow
+// and the computer drivers' (a wheel spin they hold) rises with them: at 120
+// (the wheel the effects are placed for) the computer drivers ran away with
+// every race on Easy from a player who drove it well; at 85 the field stays
+// close to a player who drives cleanly.
+constexpr float kWheelRadius = 85.0f;
 } // namespace demo
 
 // What a racing model looks like; its mesh and physics definition are both

@@ -150,10 +150,10 @@ SoakReport RunSoak(const SoakOptions& options, std::FILE* out)
                              island, seed, driving.frames);
         }
         ++report.racesRun;
-        report.respawnsAsked += driving.driver.respawnsAsked;
+        report.respawnsAsked += driving.driver.RespawnsAsked();
         if (std::getenv("QV7_SOAK_VERBOSE") && out)
             std::fprintf(out, "soak: race %d island %d: %d frames, %d respawns asked, lap %d\n", i + 1, island,
-                         driving.frames, driving.driver.respawnsAsked, driving.lastLap);
+                         driving.frames, driving.driver.RespawnsAsked(), driving.lastLap);
         if (driving.capped)
         {
             ++report.capped;

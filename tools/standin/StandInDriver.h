@@ -1,30 +1,71 @@
-// A stand-in for the person at the keyboard in automated runs: it drives the
-// player's buggy with the player's own keys, added to the input script's
-// frames, so the race sees exactly what a player's keyboard would give it
-// (the player's controller, the end test, the results). It
-// steers for a waypoint a few links ahead, fires now and then, and asks for
-// a respawn when the buggy has stood still too long. It lives beside the
-// tests and the soak, never in the game.
+// A stand-in for the person at the keyboard in automated runs (the end-to-end
+// playthrough, the championship run, the soak): it plays the player's buggy
+// with the player's own keys, added to the input script's frames, so the race
+// sees exactly what a player's keyboard would give it. It looks at the race
+// as a player looks at the screen (the road ahead, its own speed and bars,
+// the racers and targets around) and never touches the game's state. It
+// steers for a point of the road ahead, slows before bends, burns the turbo
+// on straights, shoots what lies in its line of fire (in the target lesson it
+// turns the nose onto the next board first), raises the shield when
+// hit, sends the jammer at raised shields, backs up when it is stuck and
+// presses the respawn key when it is lost or took a wrong checkpoint. It
+// lives beside the tests and tools, never in the game.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
+#include "tools/standin/StandInCourse.h"
+#include "tools/standin/StandInGunner.h"
+#include "tools/standin/StandInLane.h"
+#include "tools/standin/StandInRecovery.h"
 
 #include <vector>
 
+class QV7_Buggy;
 class QV7_MapSystem;
+class QV7_PlayerController;
+struct StaticObjectInstance;
 
 class StandInDriver
 {
   public:
     // This frame's keys for the race (scan codes), from the race as it stands.
     void Drive(const QV7_MapSystem& race, float frameMs, std::vector<int>& keys);
+    // A new race: the place on the road and the counters start again.
+    void StartRace();
 
-    int respawnsAsked = 0;
+    // What it did in the race so far.
+    int RespawnsAsked() const { return m_Recovery.respawnsAsked; }
+    int WrongCheckpoints() const { return m_Recovery.wrongCheckpoints; }
+    int BackUps() const { return m_Recovery.backUps; }
+    int FramesFiring() const { return m_Gunner.framesFiring + m_BoardFrames; }
 
   private:
-    bool Stuck(const D3DXVECTOR3& position, float frameMs);
+    struct Pedals
+    {
+        bool accelerate = false;
+        bool brake = false;
+        bool turbo = false;
+    };
+    StandInSituation Look(const QV7_MapSystem& race, const QV7_Buggy& buggy, const QV7_PlayerController& driver);
+    float WantedSteer(const QV7_Buggy& buggy, const QV7_PlayerController& driver, float speed, float lane) const;
+    // limit: the speed not to pass, besides the bends'.
+    Pedals WantedPedals(const QV7_PlayerController& driver, float forwardSpeed, float limit);
+    float SafeSpeed() const;
+    void SteerKeys(float wanted, float current, float frameMs, std::vector<int>& keys) const;
+    std::vector<D3DXVECTOR3> Targets(const QV7_MapSystem& race, const QV7_Buggy& buggy) const;
+    static bool OnRange(const QV7_MapSystem& race);
+    // The target lesson's next board to turn onto (null: none, or another race).
+    const StaticObjectInstance* Board(const QV7_MapSystem& race, const QV7_PlayerController& driver) const;
+    static float SteerOnto(const QV7_PlayerController& driver, const D3DXVECTOR3& to);
+    static bool OnBoard(const QV7_Buggy& buggy, const QV7_PlayerController& driver, const StaticObjectInstance& board);
+    std::vector<const QV7_Buggy*> Rivals(const QV7_MapSystem& race, const QV7_Buggy& buggy) const;
 
-    D3DXVECTOR3 m_Anchor{0.0f, 0.0f, 0.0f};
-    float m_StillMs = 0.0f;
-    float m_ClockMs = 0.0f;
+    StandInCourse m_Course;
+    StandInGunner m_Gunner;
+    StandInLane m_Lane;
+    StandInRecovery m_Recovery;
+    D3DXVECTOR3 m_LastPosition{0.0f, 0.0f, 0.0f};
+    bool m_Placed = false;
+    int m_LastRespawnLock = 0;
+    int m_BoardFrames = 0;
 };

@@ -1,0 +1,85 @@
+#include "tools/standin/StandInLane.h"
+
+#include "race/physics/QV7_Buggy.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The road's half width is 250 on the demo islands: lanes stay inside it.
+constexpr float kLaneLimit = 210.0f;
+// A racer behind within this distance, whose nose line passes within this
+// far of the buggy, could hit it.
+constexpr float kThreatRange = 5000.0f;
+constexpr float kThreatReach = 400.0f;
+// A racer in front within this distance and this far across blocks the way.
+constexpr float kBlockRange = 700.0f;
+constexpr float kBlockReach = 220.0f;
+// How fast the lane moves (units a second), and back to the middle.
+constexpr float kLaneSpeed = 400.0f;
+constexpr float kLaneReturnSpeed = 100.0f;
+
+D3DXVECTOR3 NoseOf(const QV7_Buggy& racer)
+{
+    dBodyID chassis = racer.ChassisBody();
+    if (!chassis)
+        return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    dVector3 axis;
+    dBodyVectorToWorld(chassis, -1, 0, 0, axis);
+    const float length = std::hypot(float(axis[0]), float(axis[2]));
+    return length > 0.0f ? D3DXVECTOR3(float(axis[0]) / length, 0.0f, float(axis[2]) / length)
+                         : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+} // namespace
+
+float StandInLane::Across(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& point)
+{
+    const D3DXVECTOR3 d = point - origin;
+    return direction.z * d.x - direction.x * d.z;
+}
+
+float StandInLane::Along(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& point)
+{
+    const D3DXVECTOR3 d = point - origin;
+    return direction.x * d.x + direction.z * d.z;
+}
+
+float StandInLane::Wanted(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirection,
+                          const std::vector<const QV7_Buggy*>& rivals) const
+{
+    for (const QV7_Buggy* rival : rivals)
+    {
+        // In front and in the way: round it, on the side it leaves free.
+        const float ahead = Along(buggy.position, roadDirection, rival->position);
+        const float across = Across(buggy.position, roadDirection, rival->position);
+        if (ahead > 0.0f && ahead < kBlockRange && std::fabs(across) < kBlockReach)
+            return across > 0.0f ? -kLaneLimit : kLaneLimit;
+    }
+    for (const QV7_Buggy* rival : rivals)
+    {
+        // Behind, its guns pointing this way: out of their line, to the
+        // side already taken.
+        const D3DXVECTOR3 nose = NoseOf(*rival);
+        const float along = Along(rival->position, nose, buggy.position);
+        const float across = Across(rival->position, nose, buggy.position);
+        if (along > 0.0f && along < kThreatRange && std::fabs(across) < kThreatReach)
+        {
+            const float side = Across(rival->position, roadDirection, buggy.position) >= 0.0f ? 1.0f : -1.0f;
+            return side * kLaneLimit;
+        }
+    }
+    return std::nanf("");
+}
+
+float StandInLane::Choose(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirection,
+                          const std::vector<const QV7_Buggy*>& rivals, float frameMs)
+{
+    const float wanted = Wanted(buggy, roadDirection, rivals);
+    const float seconds = frameMs / 1000.0f;
+    const float target = std::isnan(wanted) ? 0.0f : wanted;
+    const float speed = std::isnan(wanted) ? kLaneReturnSpeed : kLaneSpeed;
+    const float step = std::clamp(target - m_Lane, -speed * seconds, speed * seconds);
+    m_Lane += step;
+    return m_Lane;
+}
