@@ -64,6 +64,13 @@ ShadowMapArea ShadowMapArea::OfSphere(const D3DXMATRIX& world, const D3DXVECTOR3
     // Rows grow downwards: the highest y is the top row.
     const float top = Texel(highest(seen.y + r) * lightProjection._22, true, size);
     const float bottom = Texel(lowest(seen.y - r) * lightProjection._22, true, size);
+    if (std::isnan(left) || std::isnan(right) || std::isnan(top) || std::isnan(bottom))
+    {
+        // A degenerate light or sphere (a zero depth, an infinite radius) gives
+        // no bounds: the caster may fall anywhere on the map.
+        area.m_Right = area.m_Bottom = size;
+        return area;
+    }
     area.m_Left = std::max(LONG(0), LONG(std::floor(left)) - kMargin);
     area.m_Right = std::min(LONG(size), LONG(std::ceil(right)) + kMargin);
     area.m_Top = std::max(LONG(0), LONG(std::floor(top)) - kMargin);

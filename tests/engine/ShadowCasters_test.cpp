@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace
@@ -131,3 +132,20 @@ TEST_F(ShadowCastersTest, CastersAnywhereBoundNothing)
         casters.AreaOf(At(D3DXVECTOR3(-3000.0f, 0.0f, 3000.0f)), D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f)));
 }
 } // namespace
+
+// A light with no placement yet (a zero view, as before the first shadow
+// pass) projects every point to no number at all: the caster's area is the
+// whole map, never bounds read from those.
+TEST_F(ShadowCastersTest, ALightThatProjectsToNoNumberBoundsTheWholeMap)
+{
+    D3DXMATRIX unplaced;
+    std::memset(&unplaced, 0, sizeof(unplaced));
+    const ShadowMapArea area =
+        ShadowMapArea::OfSphere(At(D3DXVECTOR3(0.0f, 0.0f, 0.0f)), D3DXVECTOR3(1.0f, 2.0f, 3.0f), 5.0f,
+                                unplaced, lightProjection, kSize);
+    const D3DRECT rect = area.Rect();
+    EXPECT_EQ(rect.x1, 0);
+    EXPECT_EQ(rect.y1, 0);
+    EXPECT_EQ(rect.x2, kSize);
+    EXPECT_EQ(rect.y2, kSize);
+}
