@@ -209,6 +209,22 @@ InputCode QV7_Input::GetPressedCode() const
     return -1;
 }
 
+bool QV7_Input::AnyMouseButtonDown() const
+{
+    for (uint8_t button : m_MouseState.rgbButtons)
+        if (button & 0x80)
+            return true;
+    return false;
+}
+
+bool QV7_Input::AnyKeyDown(std::initializer_list<InputCode> codes) const
+{
+    for (InputCode code : codes)
+        if (IsKeyDown(code) > 0)
+            return true;
+    return false;
+}
+
 void QV7_Input::SetViewport(int width, int height)
 {
     m_ViewportWidth = std::max(width, 0);

@@ -10,6 +10,7 @@
 #include "shell/GameSettings.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,10 @@ class QV7_Input
     // The lowest pressed keyboard code, else the selected controller's first
     // pressed button code, else -1.
     InputCode GetPressedCode() const;
+    // True while any mouse button is down at the last poll.
+    bool AnyMouseButtonDown() const;
+    // True while any of the given codes is down (IsKeyDown) at the last poll.
+    bool AnyKeyDown(std::initializer_list<InputCode> codes) const;
     // Closes and re-opens every device on this same object; the cursor keeps
     // its place and no controller stays selected.
     void Reinitialize();

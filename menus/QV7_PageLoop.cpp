@@ -10,8 +10,6 @@
 
 namespace
 {
-const int kSkipKeys[] = {1, 57, 28}; // Escape, Space, Enter
-
 void DrawCover(const MenuCover& cover)
 {
     if (cover.kind == MenuCover::None || cover.fade >= 255.0f || !g_screen2D)
@@ -38,22 +36,12 @@ bool MenuButtonDown()
 
 bool AnyMenuButtonDown()
 {
-    if (!g_input)
-        return false;
-    for (uint8_t button : g_input->m_MouseState.rgbButtons)
-        if (button & 0x80)
-            return true;
-    return false;
+    return g_input && g_input->AnyMouseButtonDown();
 }
 
 bool MenuSkipKeyDown()
 {
-    if (!g_input)
-        return false;
-    for (int key : kSkipKeys)
-        if (g_input->IsKeyDown(key) > 0)
-            return true;
-    return false;
+    return g_input && g_input->AnyKeyDown({1, 57, 28}); // Escape, Space, Enter
 }
 
 void ClickGuard::Note()

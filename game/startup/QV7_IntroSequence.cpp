@@ -19,19 +19,10 @@
 
 namespace
 {
-const int kSkipKeys[] = {1, 57, 28, 156}; // Escape, Space, Enter, keypad Enter
-
+// A mouse button, Escape, Space, Enter or keypad Enter.
 bool SkipPressed()
 {
-    if (!g_input)
-        return false;
-    for (uint8_t button : g_input->m_MouseState.rgbButtons)
-        if (button & 0x80)
-            return true;
-    for (int key : kSkipKeys)
-        if (g_input->IsKeyDown(key) > 0)
-            return true;
-    return false;
+    return g_input && (g_input->AnyMouseButtonDown() || g_input->AnyKeyDown({1, 57, 28, 156}));
 }
 
 // The last frame's milliseconds, a 0 counting as 1 so fades always move.

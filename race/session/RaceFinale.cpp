@@ -20,19 +20,10 @@
 
 namespace
 {
-constexpr int kSkipKeys[] = {1, 57, 28};
-
+// A mouse button, Escape, Space or Enter.
 bool PressDown()
 {
-    if (!g_input)
-        return false;
-    for (uint8_t button : g_input->m_MouseState.rgbButtons)
-        if (button & 0x80)
-            return true;
-    for (int key : kSkipKeys)
-        if (g_input->IsKeyDown(key) > 0)
-            return true;
-    return false;
+    return g_input && (g_input->AnyMouseButtonDown() || g_input->AnyKeyDown({1, 57, 28}));
 }
 
 // One frame of the current page with what draw adds in its 2D bracket;

@@ -62,12 +62,7 @@ bool KeyDown(int code)
 
 bool AnyMouseButtonDown()
 {
-    if (!g_input)
-        return false;
-    for (uint8_t button : g_input->m_MouseState.rgbButtons)
-        if (button & 0x80)
-            return true;
-    return false;
+    return g_input && g_input->AnyMouseButtonDown();
 }
 
 float FrameMs(const QV7_MapSystem& session)

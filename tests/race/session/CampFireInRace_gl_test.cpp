@@ -10,9 +10,9 @@
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/race/session/DemoRaceFixture.h"
+#include "tests/race/session/RaceScenePicture.h"
 #include "tests/world/WorldTestSupport.h"
 #include "tools/demo/DemoEffects.h"
-#include "world/QV7_SkyDome.h"
 
 namespace
 {
@@ -24,16 +24,6 @@ class CampFireInRaceGlTest : public racetest::DemoRaceFixture
         width = 480;
         height = 360;
         detail = 1;
-    }
-    static gfx::PresentedFrame Scene(QV7_MapSystem& session, bool effects)
-    {
-        g_device->BeginScene();
-        g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        session.skyDome->Render(0);
-        g_landscape->Render(0);
-        if (effects)
-            session.liveEffects->Render();
-        return gltest::PresentOpaqueScene(g_device);
     }
     static bool Bark(uint32_t c)
     {
@@ -52,8 +42,8 @@ TEST_F(CampFireInRaceGlTest, TheCampFiresLogsShowBesideTheTrack)
     // The camp fire is the second placed effect of island 1.
     const D3DXVECTOR3 fire = DemoPlacedEffects(1)[1].position;
     worldtest::PlaceCamera(fire + D3DXVECTOR3(0, 160, -320), fire + D3DXVECTOR3(0, 15, 0));
-    const gfx::PresentedFrame bare = Scene(*session, false);
-    const gfx::PresentedFrame shown = Scene(*session, true);
+    const gfx::PresentedFrame bare = racetest::SkyLandAndEffects(*session, false);
+    const gfx::PresentedFrame shown = racetest::SkyLandAndEffects(*session, true);
     gltest::SavePicture(bare, "race_camp_fire_bare");
     gltest::SavePicture(shown, "race_camp_fire");
     // The same fire with its logs taken away: what differs, in bark colours,
@@ -69,7 +59,7 @@ TEST_F(CampFireInRaceGlTest, TheCampFiresLogsShowBesideTheTrack)
             ++meshEmitters;
         }
     EXPECT_EQ(meshEmitters, 2);
-    const gfx::PresentedFrame noLogs = Scene(*session, true);
+    const gfx::PresentedFrame noLogs = racetest::SkyLandAndEffects(*session, true);
     int x = 0, y = 0;
     ASSERT_TRUE(worldtest::ScreenPoint(fire, shown.width, shown.height, x, y));
     int logs = 0, elsewhere = 0;

@@ -12,13 +12,11 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/session/RaceLoop.h"
-#include "race/session/RaceRules.h"
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/race/session/DemoRaceFixture.h"
+#include "tests/race/session/RaceScenePicture.h"
 #include "tests/world/WorldTestSupport.h"
-#include "world/QV7_Landscape.h"
-#include "world/QV7_SkyDome.h"
 
 #include <cmath>
 #include <vector>
@@ -57,16 +55,6 @@ void ShowPlayersDust(QV7_EffectsListMap& live, bool shown)
             for (EffectInstance* dust : {live.m_WheelDust[row][wheel], live.m_WheelDustAlt[row][wheel]})
                 if (dust)
                     dust->m_Hidden = shown && row == 0 ? 0 : 1;
-}
-
-gfx::PresentedFrame Scene(QV7_MapSystem& race)
-{
-    g_device->BeginScene();
-    g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    race.skyDome->Render(0);
-    g_landscape->Render(0);
-    race.liveEffects->Render();
-    return gltest::PresentOpaqueScene(g_device);
 }
 
 // Pixels within reach of a world point where the dust changed the picture.
@@ -115,9 +103,9 @@ void TakePictures(QV7_MapSystem& race)
                 for (EmitterState* state : dust->m_EmitterStates)
                     g_trail.particles += state->m_Particles.Count();
     ShowPlayersDust(live, false);
-    g_trail.bare = Scene(race);
+    g_trail.bare = racetest::SkyLandAndEffects(race);
     ShowPlayersDust(live, true);
-    g_trail.dusty = Scene(race);
+    g_trail.dusty = racetest::SkyLandAndEffects(race);
     // Counted while the camera is this one: the race's next frame moves it.
     for (int i = 0; i < 3; ++i)
     {
@@ -134,8 +122,6 @@ void WatchFrame(QV7_MapSystem& race)
     g_trail.way.push_back(race.playerRacer->position);
     if (!g_trail.taken && g_trail.frames > 60)
         TakePictures(race);
-    if (g_trail.taken || g_trail.frames == kLastFrame)
-        race.playerRacer->lapCounter = race::FinishLap(race.mode);
 }
 
 class DustTrailGlTest : public racetest::DemoRaceFixture
@@ -146,11 +132,6 @@ class DustTrailGlTest : public racetest::DemoRaceFixture
         width = 480;
         height = 360;
         detail = 1;
-    }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        DemoRaceFixture::TearDown();
     }
 };
 
@@ -164,7 +145,8 @@ TEST_F(DustTrailGlTest, ADrivenBuggyLeavesItsDustBehindIt)
     PlayerControllerOf(*session->playerRacer)->keyDown = &ThrottleOnly;
     g_frameManager->m_LastFrameMs = 0.0f;
     RaceLoop race(*session);
-    while (race.Frame() == RaceLoop::CONTINUE)
+    // Watched until the pictures are taken; the fixture ends the session.
+    while (!g_trail.taken && g_trail.frames < kLastFrame && race.Frame() == RaceLoop::CONTINUE)
         WatchFrame(*session);
 
     ASSERT_TRUE(g_trail.taken) << "the player's buggy never got under way";

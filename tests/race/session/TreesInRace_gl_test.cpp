@@ -43,12 +43,6 @@ class TreesInRaceGlTest : public racetest::DemoRaceFixture
         height = 240;
         detail = 1;
     }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        DemoRaceFixture::TearDown();
-    }
-
     // The island's first pine on dry land is kept; every other tree goes.
     TreeInstance KeepOneTree(QV7_TreeVegetation& trees)
     {

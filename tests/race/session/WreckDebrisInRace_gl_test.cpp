@@ -16,9 +16,8 @@
 #include "race/session/RaceLoop.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/race/session/DemoRaceFixture.h"
+#include "tests/race/session/RaceScenePicture.h"
 #include "tests/world/WorldTestSupport.h"
-#include "world/QV7_Landscape.h"
-#include "world/QV7_SkyDome.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +34,6 @@ class WreckDebrisInRaceGlTest : public racetest::DemoRaceFixture
         height = 360;
         detail = 1;
     }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        DemoRaceFixture::TearDown();
-    }
     static void Frames(RaceLoop& race, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -47,16 +41,6 @@ class WreckDebrisInRaceGlTest : public racetest::DemoRaceFixture
             g_frameManager->m_LastFrameMs = 50.0f;
             ASSERT_EQ(race.Frame(), RaceLoop::CONTINUE);
         }
-    }
-    // The sky, the land and the live effects at the race's camera.
-    static gfx::PresentedFrame Effects(QV7_MapSystem& session)
-    {
-        g_device->BeginScene();
-        g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        session.skyDome->Render(0);
-        g_landscape->Render(0);
-        session.liveEffects->Render();
-        return gltest::PresentOpaqueScene(g_device);
     }
     // The burnt metal and paint of the panels: dark greys to rust reds.
     static bool Scrap(uint32_t c)
@@ -99,11 +83,11 @@ TEST_F(WreckDebrisInRaceGlTest, AWrecksExplosionThrowsPanelsThatTheRaceDraws)
 
     // The same view with the panels taken away: what differs, in the panels'
     // colours, is the panels, round the explosion.
-    const gfx::PresentedFrame shown = Effects(*session);
+    const gfx::PresentedFrame shown = racetest::SkyLandAndEffects(*session);
     for (int i = 0; i < explode->emitters.Count(); ++i)
         if (!explode->emitters[i]->IsBillboard())
             blast->m_EmitterStates[i]->m_MeshParticles.Clear();
-    const gfx::PresentedFrame without = Effects(*session);
+    const gfx::PresentedFrame without = racetest::SkyLandAndEffects(*session);
     gltest::SavePicture(shown, "race_wreck_debris_effects");
     int x = 0, y = 0;
     ASSERT_TRUE(worldtest::ScreenPoint(blast->m_Position, shown.width, shown.height, x, y));
