@@ -237,7 +237,9 @@ MenuPageRecord HudPage()
     AddHudText(page, "IDBESTTIME", 12, 536, 300, 562, "Best lap");
     AddHudText(page, "IDLAPTIME", 12, 566, 300, 592, "Lap time");
     AddHudText(page, "IDTIMEREMANING", 12, 506, 300, 532, "Time left");
-    AddHudText(page, "IDZEPHYRIONS", 12, 10, 300, 36, "Money");
+    page.controls.push_back(Picture("IDHUDBALL", 10, 8, 40, 38, demo::kHudCoinId));
+    page.controls.back().flag = 1; // the whole coin, stretched over the rectangle
+    AddHudText(page, "IDZEPHYRIONS", 48, 10, 336, 36, "Money");
     const char* const notices[][2] = {{"IDTOTALL", "Wrecked!"},           {"IDRESP", "Back on the track..."},
                                       {"IDWRONGCP", "Wrong checkpoint!"}, {"IDDROWNED", "Drowned!"},
                                       {"IDLOWP", "Low power!"},           {"IDAMMOD", "Out of ammunition!"}};
@@ -260,7 +262,7 @@ MenuFileRecord DemoMenuFile()
         demo::kButtonHoverId,    demo::kSmallButtonId,  demo::kSmallButtonHoverId, demo::kCursorId,
         demo::kCursorTrailId,    demo::kPanelId,        demo::kProgressFrameId,    demo::kProgressFillId,
         demo::kCheckMarkId,      demo::kCheckFrameId,   demo::kListKnobId,         demo::kInnerBackdropId,
-        demo::kSmallButtonDimId, demo::kDropArrowId,    demo::kSliderTrackId};
+        demo::kSmallButtonDimId, demo::kDropArrowId,    demo::kSliderTrackId,      demo::kHudCoinId};
     file.fontIds = {demo::kMenuFontId, demo::kTitleFontId, demo::kSmallFontId};
     file.cursorId = demo::kCursorId;
     file.trailId = demo::kCursorTrailId;

@@ -442,6 +442,7 @@ bool WriteDemoPictures(const std::string& dataDir)
         {kSmallButtonDimId, ButtonVeil(128, 32)},
         {kDropArrowId, DropArrow()},
         {kSliderTrackId, SliderTrack()},
+        {kHudCoinId, WritePng(CoinPicture())},
     };
     return ok && WriteMenuTextureContainer(dataDir + "Textures1.qvx", menu);
 }

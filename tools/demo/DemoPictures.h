@@ -32,6 +32,7 @@ constexpr int32_t kInnerBackdropId = 1043;  // 1024 x 1024, the garage pages ("I
 constexpr int32_t kDropArrowId = 1045;      // 32 x 32, the drop button of combo boxes
 constexpr int32_t kSliderTrackId = 1046;    // 256 x 16, the groove behind a slider
 constexpr int32_t kSmallButtonDimId = 1044; // 128 x 32, a dark veil: hover and greyed look of garage buttons
+constexpr int32_t kHudCoinId = 1047;        // 64 x 64, the coin beside the race's money ("IDHUDBALL")
 // Textures2.qvx (the buggies' own, 5000-5999, are in DemoBuggyMeshes.h; the
 // driver figures', 6000-6999, in DemoFigures.h).
 constexpr int32_t kGrassId = 2001;

@@ -3,17 +3,22 @@
 // share of the frame (and kept inside it), the notices shown one at a time
 // in their order, the money text, and, in a race the player drives through
 // the keyboard, the ammunition bar after a real pick-up and the arrow that
-// turns to the checkpoint after the next once the player is close to it.
+// turns to the checkpoint after the next once the player is close to it;
+// what a lesson leaves out of the HUD, and the racers' dots on the minimap.
 #include "engine/QV7_Camera.h"
 #include "engine/QV7_Engine.h"
 #include "gui/QV7_Menu_Caption.h"
 #include "platform/gfx/null/NullGfx.h"
+#include "platform/input/null/NullInput.h"
+#include "platform/win/Clock.h"
 #include "race/profiles/ProfileRecord.h"
 #include "race/session/RaceHud.h"
 #include "race/track/CheckpointRecord.h"
+#include "race/tutorial/QV7_Tutorial.h"
 #include "tests/race/session/ScriptedRace.h"
 #include "world/QV7_ZephyrionItems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -310,5 +315,105 @@ TEST_F(RaceHudTest, TheArrowTurnsToTheCheckpointAfterTheNextOnceThePlayerIsClose
     }
     EXPECT_GT(far, 20);
     EXPECT_GT(close, 5);
+}
+// Every keyboard read of the game, race and panel frames alike, takes one
+// frame of this stream: 50 ms and no keys, except that a lesson's
+// instruction panel is closed with T as a player closes it (released, then
+// pressed).
+win::ManualClock* g_streamClock = nullptr;
+void NoKeysButThePanelClosed(input::null::NullInputState& state)
+{
+    static int panelFrames = 0;
+    std::fill(std::begin(state.keys), std::end(state.keys), uint8_t(0));
+    state.QueueFrame(&NoKeysButThePanelClosed);
+    g_streamClock->Advance(50);
+    const QV7_Tutorial* lesson = g_mapSystem ? g_mapSystem->tutorial.get() : nullptr;
+    if (lesson && lesson->panelRequest && ++panelFrames % 2 == 0)
+        state.PressKey(QV7_Tutorial::kPanelKey);
+}
+
+// The texts and the money's picture a race shows, and what a lesson leaves
+// out: no money and no lap times in any lesson, the lap count only in the
+// lesson against three computer racers. Counted as the glyphs the fonts drew
+// once the countdown is over.
+TEST_F(RaceHudTest, ALessonLeavesTheMoneyAndTheLapTimesOut)
+{
+    struct Case
+    {
+        RaceMode mode;
+        int raceIndex;
+        bool money, lap;
+    };
+    const Case cases[] = {
+        {RACE_MODE_CHAMPIONSHIP, 0, true, true},
+        {RACE_MODE_TUTORIAL, 0, false, false},
+        {RACE_MODE_TUTORIAL, QV7_MapSystem::kFourRacerTutorial, false, true},
+    };
+    g_streamClock = &harness->Clock();
+    input::null::State().QueueFrame(&NoKeysButThePanelClosed);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " race " << c.raceIndex);
+        ASSERT_NE(Start(c.mode, c.raceIndex), nullptr);
+        for (int frame = 0; frame < 200 && (!session->Released(0) || session->countdownDisplay); ++frame)
+            ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE);
+        ASSERT_TRUE(session->Released(0));
+        ASSERT_EQ(session->countdownDisplay, 0);
+        hud.Layout(800, 600);
+        ASSERT_TRUE(hud.speed && hud.position && hud.lap && hud.currency && hud.lapTime && hud.bestTime &&
+                    hud.currencyPicture);
+        DrawHud();
+        int expected = GlyphsOf(hud.speed);
+        if (session->physicsGroup->racers.count > 1)
+            expected += GlyphsOf(hud.position);
+        if (c.lap)
+            expected += GlyphsOf(hud.lap);
+        if (c.money)
+            expected += GlyphsOf(hud.currency) + GlyphsOf(hud.lapTime) +
+                        (Player().bestLap > 0.0f ? GlyphsOf(hud.bestTime) : 0);
+        EXPECT_EQ(GlyphsDrawn(), expected);
+        EXPECT_EQ(QuadsOf(*hud.currencyPicture).size(), c.money ? 1u : 0u);
+        loop.reset();
+        QV7_MapSystem::EndSession(g_mapSystem);
+    }
+    input::null::State().frames.clear();
+}
+
+// Every racer is a 16-pixel dot on the minimap where it stands (the island's
+// 65536 units across the map's 200 pixels, east to the left), the player's
+// blue and the others red; the dots follow the racers as they drive.
+TEST_F(RaceHudTest, EveryRacerIsADotOnTheMinimapWhereItStands)
+{
+    ASSERT_NE(Start(RACE_MODE_CHAMPIONSHIP), nullptr);
+    ASSERT_TRUE(WaitForTheStart());
+    hud.Layout(800, 600);
+    ASSERT_NE(hud.minimap, nullptr);
+    const QV7_Collection<QV7_Buggy>& racers = session->physicsGroup->racers;
+    ASSERT_EQ(racers.count, 6);
+    for (int check = 0; check < 2; ++check)
+    {
+        Play(100, [this](int) { return std::vector<int>{KeyOf(KEY_Accelerate)}; });
+        DrawHud();
+        for (int i = 0; i < racers.count; ++i)
+        {
+            SCOPED_TRACE(i);
+            const D3DXVECTOR3& at = racers.items[i]->position;
+            const float x = 223.0f - at.x / 65536.0f * 200.0f + float(hud.minimap->m_Left);
+            const float y = at.z / 65536.0f * 200.0f + 28.0f + float(hud.minimap->m_Top);
+            int dots = 0;
+            for (const gfx::null::UserDraw& draw : gfx::null::UserDraws())
+            {
+                if (draw.stride != 28 || draw.vertices.size() != 4 * 28)
+                    continue;
+                float corner[4];
+                D3DCOLOR colour = 0;
+                std::memcpy(corner, draw.vertices.data(), sizeof corner);
+                std::memcpy(&colour, draw.vertices.data() + 16, sizeof colour);
+                if (std::fabs(corner[0] - (x - 8.0f)) < 0.01f && std::fabs(corner[1] - (y - 8.0f)) < 0.01f)
+                    dots += (colour & 0xFFFFFF) == (i == 0 ? 0x0000FFu : 0xFF0000u);
+            }
+            EXPECT_EQ(dots, 1);
+        }
+    }
 }
 } // namespace
