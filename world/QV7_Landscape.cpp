@@ -387,6 +387,57 @@ void QV7_Landscape::DrawVisibleTiles(const QV7_ShadowMap* receiving)
                 (receiving && !receiving->MayShadow(lifted, tile.m_Centre, tile.m_Radius)))
                 return;
             g_device->SetStreamSource(0, tile.m_VertexBuffer, 0, kVertexStride);
-            g_device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, kTileVertices, 0, kStripTriangles);
+            if (receiving)
+                DrawShadowedRuns(tile, *receiving, lifted);
+            else
+                g_device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, kTileVertices, 0, kStripTriangles);
         });
+}
+
+void QV7_Landscape::DrawShadowedRuns(const TerrainTile& tile, const QV7_ShadowMap& receiving,
+                                     const D3DXMATRIX& lifted)
+{
+    // A shadow falls on a few texels of the map, a near tile covers half the
+    // screen: the strip is tested in runs of triangles, and a run out of
+    // every caster's shadow is left out as a whole tile would be. Each run
+    // starts at an even triangle, so that every triangle drawn keeps its
+    // vertices and their order, and so its pixels, of the whole strip.
+    constexpr int kRun = 32;
+    const bool positionsKnown = tile.m_Positions.size() == size_t(kTileVertices) &&
+                                m_Indices.size() == size_t(kStripIndices);
+    int drawFrom = 0, drawCount = 0;
+    auto flush = [&]
+    {
+        if (drawCount > 0)
+            g_device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, kTileVertices, UINT(drawFrom),
+                                           UINT(drawCount));
+        drawCount = 0;
+    };
+    for (int first = 0; first < kStripTriangles; first += kRun)
+    {
+        const int count = std::min(kRun, kStripTriangles - first);
+        bool may = !positionsKnown;
+        if (positionsKnown)
+        {
+            // The run's vertices' box, as a sphere about its centre.
+            D3DXVECTOR3 low = tile.m_Positions[m_Indices[size_t(first)]], high = low;
+            for (int i = first + 1; i < first + count + 2; ++i)
+            {
+                const D3DXVECTOR3& p = tile.m_Positions[m_Indices[size_t(i)]];
+                low = D3DXVECTOR3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high = D3DXVECTOR3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+            const D3DXVECTOR3 centre = (low + high) * 0.5f, half = (high - low) * 0.5f;
+            may = receiving.MayShadow(lifted, centre, D3DXVec3Length(&half));
+        }
+        if (!may)
+        {
+            flush();
+            continue;
+        }
+        if (drawCount == 0)
+            drawFrom = first;
+        drawCount += count;
+    }
+    flush();
 }

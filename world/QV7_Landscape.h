@@ -178,6 +178,9 @@ class QV7_Landscape
     bool BeginShadowSubPass(QV7_ShadowMap* shadow);
     // Every visible tile; receiving a shadow, only those a caster may shadow.
     void DrawVisibleTiles(const QV7_ShadowMap* receiving = nullptr);
+    // The shadow sub-pass of one tile: the runs of its strip that may be
+    // shadowed.
+    void DrawShadowedRuns(const TerrainTile& tile, const QV7_ShadowMap& receiving, const D3DXMATRIX& lifted);
     // The shadow sub-pass's world: the land raised by one unit.
     D3DXMATRIX ShadowSubPassWorld() const;
 };

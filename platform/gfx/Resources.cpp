@@ -260,10 +260,32 @@ void ImageMemory::FillDepthStencil(const RECT* rect, DWORD flags, float z, DWORD
         ApplyDepthStencil(format, flags, z, stencil, pixel);
         FillPixels(rect, pixel);
     }
-    else
+    else if (bpp == 4)
+    {
+        // One of depth and stencil: every pixel keeps the other's bits and
+        // gets the same new ones. Worked out once (through the pixel rule
+        // itself, on a pixel of zeros and one of ones), then a masked write a
+        // pixel; the shadow map's caster rectangles are cleared this way
+        // every frame.
+        uint8_t zeros[4] = {}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        ApplyDepthStencil(format, flags, z, stencil, zeros);
+        ApplyDepthStencil(format, flags, z, stencil, ones);
+        uint32_t set, kept;
+        std::memcpy(&set, zeros, 4);
+        std::memcpy(&kept, ones, 4);
+        kept &= ~set; // the bits a pixel keeps are those ones left at one and zeros at zero
         for (UINT y = y0; y < y1; ++y)
-            for (UINT x = x0; x < x1; ++x)
-                ApplyDepthStencil(format, flags, z, stencil, bytes.data() + size_t(y) * pitch + size_t(x) * bpp);
+        {
+            uint8_t* row = bytes.data() + size_t(y) * pitch + size_t(x0) * 4;
+            for (UINT x = 0; x < x1 - x0; ++x)
+            {
+                uint32_t v;
+                std::memcpy(&v, row + size_t(x) * 4, 4);
+                v = (v & kept) | set;
+                std::memcpy(row + size_t(x) * 4, &v, 4);
+            }
+        }
+    }
     ++version;
 }
 

@@ -3,6 +3,7 @@
 #include "race/physics/StaticGeomSnapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -52,8 +53,10 @@ void StaticGeomSnapshot::Take(dSpaceID space)
         return;
     }
     // The grid depends on the entries alone: a scenery that has not moved
-    // since the last step (every step of a race) keeps it.
-    if (!SameEntries(m_Reading, m_Entries))
+    // since the last step keeps it, and one whose moving geoms (a boat, a
+    // platform: some every step of a race) stay in the cells they were
+    // listed in keeps it with their new boxes.
+    if (!SameEntries(m_Reading, m_Entries) && !MovedWithinCells(m_Reading))
     {
         m_Entries.swap(m_Reading);
         BuildGrid();
@@ -65,6 +68,37 @@ bool StaticGeomSnapshot::SameEntries(const std::vector<Entry>& a, const std::vec
 {
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Entry)) == 0);
+}
+
+bool StaticGeomSnapshot::MovedWithinCells(const std::vector<Entry>& reading)
+{
+    if (reading.size() != m_Entries.size() || m_Columns == 0)
+        return false;
+    for (size_t i = 0; i < reading.size(); ++i)
+    {
+        const Entry& was = m_Entries[i];
+        const Entry& now = reading[i];
+        if (now.geom != was.geom || now.body != was.body || now.category != was.category ||
+            now.collide != was.collide)
+            return false;
+        if (std::memcmp(now.box, was.box, sizeof now.box) != 0 && CellsOf(now.box) != CellsOf(was.box))
+            return false;
+    }
+    // Any box lies in the grid's cells as clamped to its edges, so a grid
+    // whose bounds the moved boxes now pass still finds every pair.
+    for (size_t i = 0; i < reading.size(); ++i)
+        std::memcpy(m_Entries[i].box, reading[i].box, sizeof reading[i].box);
+    return true;
+}
+
+std::array<int, 4> StaticGeomSnapshot::CellsOf(const dReal* box) const
+{
+    int x0, x1, z0, z1;
+    CellRange(box, x0, x1, z0, z1);
+    // A wide entry is listed in no cell: any wide range is the same.
+    if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsAnEntry)
+        return {-1, -1, -1, -1};
+    return {x0, x1, z0, z1};
 }
 
 bool StaticGeomSnapshot::ReadEntries(dSpaceID space, std::vector<Entry>& entries)

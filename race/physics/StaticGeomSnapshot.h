@@ -12,6 +12,7 @@
 
 #include <ode/ode.h>
 
+#include <array>
 #include <vector>
 
 class StaticGeomSnapshot
@@ -43,6 +44,11 @@ class StaticGeomSnapshot
     // space holds a geom the snapshot cannot stand in for.
     static bool ReadEntries(dSpaceID space, std::vector<Entry>& entries);
     static bool SameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b);
+    // When only boxes changed and every changed box covers the cells it was
+    // listed in: takes the new boxes into the entries, keeping the grid.
+    bool MovedWithinCells(const std::vector<Entry>& reading);
+    // A box's cell range, or one value for every box too wide to list.
+    std::array<int, 4> CellsOf(const dReal* box) const;
     void BuildGrid();
     // The cells a box covers on x and z, clamped to the grid.
     void CellRange(const dReal* box, int& x0, int& x1, int& z0, int& z1) const;

@@ -70,6 +70,9 @@ class GlDevice : public DeviceBase
         unsigned id = 0;
         std::vector<uint32_t> versions;
         UINT levels = 0;
+        // Whether every texel of every level has alpha 255: -1 until asked
+        // after an upload.
+        int opaque = -1;
     };
     struct BufferCopy
     {
@@ -164,6 +167,12 @@ class GlDevice : public DeviceBase
     // The GL texture of a stage's texture, uploaded when its memory changed; 0 for none.
     unsigned TextureFor(IDirect3DBaseTexture9* texture, UINT& levels);
     void UploadTexture(MemoryTexture& texture, TextureCopy& copy);
+    // Whether the stage's texture samples alpha 1 everywhere (see GlAlphaTest.cpp).
+    bool StageSamplesOpaque(DWORD stage);
+    bool TextureOpaque(MemoryTexture& texture, TextureCopy& copy);
+    // An alpha test every pixel of the draw passes is left out of its
+    // program (GlAlphaTest.cpp): the program then keeps early depth testing.
+    void DropPassingAlphaTest(FixedFunctionBlock& block);
     // An isotropic stage's anisotropic filtering is trilinear filtering (see GlTextureFootprint.h).
     void ApplySampler(DWORD stage, UINT levels, bool isotropic);
     // The stages with anisotropic filtering whose every texel footprint in the draw is a circle.

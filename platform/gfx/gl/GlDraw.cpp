@@ -693,6 +693,7 @@ HRESULT GlDevice::Draw(const DrawCall& call)
     {
         FixedFunctionBlock block;
         BuildBlock(block, m_Fvf, position == D3DFVF_XYZRHW);
+        DropPassingAlphaTest(block);
         FixedProgram* program = FixedProgramFor(block);
         if (!program)
             return D3DERR_DRIVERINTERNALERROR;

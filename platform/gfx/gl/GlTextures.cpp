@@ -281,10 +281,73 @@ void GlDevice::UploadTexture(MemoryTexture& texture, TextureCopy& copy)
             glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(format.internal), w, h, 0, format.format, format.type,
                          image.bytes.data());
     }
+    copy.opaque = -1;
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
     if ((texture.Usage() & D3DUSAGE_AUTOGENMIPMAP) && levels > 1 && !format.compressed)
         glGenerateMipmap(GL_TEXTURE_2D);
     copy.levels = levels;
+}
+
+namespace
+{
+// Every pixel of the level has alpha 255 as the driver samples it.
+bool LevelOpaque(const ImageMemory& image, bool driverDecodesDxt)
+{
+    auto rows = [&](UINT bytesPerPixel, auto opaquePixel)
+    {
+        for (UINT y = 0; y < image.height; ++y)
+        {
+            const uint8_t* row = image.bytes.data() + size_t(y) * image.pitch;
+            for (UINT x = 0; x < image.width; ++x)
+                if (!opaquePixel(row + size_t(x) * bytesPerPixel))
+                    return false;
+        }
+        return true;
+    };
+    switch (image.format)
+    {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_R5G6B5:
+        return true;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+        return rows(4, [](const uint8_t* p) { return p[3] == 0xFF; });
+    case D3DFMT_A1R5G5B5:
+        return rows(2, [](const uint8_t* p) { return (p[1] & 0x80) != 0; });
+    case D3DFMT_A4R4G4B4:
+        return rows(2, [](const uint8_t* p) { return (p[1] & 0xF0) == 0xF0; });
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+    {
+        // Another decoder may round interpolated alpha apart from ours.
+        if (driverDecodesDxt)
+            return false;
+        const std::vector<uint32_t> pixels = DecodeDxt(image);
+        return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool GlDevice::TextureOpaque(MemoryTexture& texture, TextureCopy& copy)
+{
+    if (copy.opaque < 0)
+    {
+        // Drawn-into textures hold in memory only what was last written there.
+        std::lock_guard<std::mutex> lock(texture.Mutex());
+        bool opaque = copy.id != 0 && !(texture.Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL));
+        for (UINT level = 0; opaque && level < copy.levels; ++level)
+            opaque = LevelOpaque(texture.Level(level), m_HasS3tc);
+        copy.opaque = opaque ? 1 : 0;
+    }
+    return copy.opaque == 1;
 }
 
 void GlDevice::ApplySampler(DWORD stage, UINT levels, bool isotropic)

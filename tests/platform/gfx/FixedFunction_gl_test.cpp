@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,54 @@ TEST_F(FixedFunctionTest, AlphaTestComparesWithTheReferenceOutOf255)
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NEVER);
     EXPECT_RGB_NEAR(DrawCentre(), 64, 128, 192, 2);
+}
+
+// An alpha test the stages' alpha always passes is left out of the program
+// (it would keep the rasteriser from testing depth first): only where every
+// pixel passes, and only while the texture stays opaque.
+TEST_F(FixedFunctionTest, AnAlphaTestIsLeftOutOnlyWhereEveryPixelPasses)
+{
+    constexpr D3DCOLOR kOpaque = 0xFF4080C0;
+    IDirect3DTexture9* opaque = MakeTexture(D3DFMT_A8R8G8B8, &kOpaque, 4, 2);
+    ASSERT_NE(opaque, nullptr);
+    struct Case
+    {
+        const char* name;
+        DWORD alphaOp, function, reference;
+        D3DCOLOR rewrite; // 0: the texture as made
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"opaque texel, >= 200", D3DTOP_SELECTARG1, D3DCMP_GREATEREQUAL, 200, 0, true},
+        {"opaque texel, > 255", D3DTOP_SELECTARG1, D3DCMP_GREATER, 255, 0, false},
+        {"opaque texel times the diffuse's 64", D3DTOP_MODULATE, D3DCMP_GREATEREQUAL, 200, 0, false},
+        {"rewritten to alpha 16", D3DTOP_SELECTARG1, D3DCMP_GREATEREQUAL, 200, 0x104080C0, false},
+    };
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.rewrite)
+        {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(opaque->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x)
+                    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &c.rewrite, 4);
+            opaque->UnlockRect(0);
+        }
+        Apply(0, {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, c.alphaOp});
+        device->SetTexture(0, opaque);
+        device->SetRenderState(D3DRS_ALPHAFUNC, c.function);
+        device->SetRenderState(D3DRS_ALPHAREF, c.reference);
+        const uint32_t pixel = DrawCentre();
+        if (c.drawn)
+            EXPECT_RGB_NEAR(pixel, 64, 128, 192, 2);
+        else
+            EXPECT_RGB_NEAR(pixel, 0, 0, 0, 0);
+    }
+    opaque->Release();
 }
 
 TEST_F(FixedFunctionTest, FogBlendsTowardsTheFogColour)
