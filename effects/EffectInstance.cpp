@@ -21,8 +21,13 @@ void EffectInstance::Advance(float elapsedMs)
     m_TimeAccumulator += elapsedMs;
     // As for the template: only a cycle of no time is held to one tick.
     const int32_t duration = m_Template->duration <= 0 ? kEffectTickMs : m_Template->duration;
-    while (m_TimeAccumulator > float(kEffectTickMs))
+    for (int ticks = 0; m_TimeAccumulator > float(kEffectTickMs); ++ticks)
     {
+        if (ticks == kMostTicksAnAdvance)
+        {
+            m_TimeAccumulator = 0.0f;
+            break;
+        }
         Tick();
         m_Age += float(kEffectTickMs);
         m_TimeAccumulator -= float(kEffectTickMs);

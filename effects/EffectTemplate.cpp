@@ -13,8 +13,13 @@ void EffectTemplate::Advance(float elapsedMs)
     // A cycle of no time would never drain the accumulator on a loop; one of
     // 1 ms or more drains its own length every tick.
     const int32_t cycle = duration <= 0 ? kEffectTickMs : duration;
-    while (accumulator > float(kEffectTickMs))
+    for (int ticks = 0; accumulator > float(kEffectTickMs); ++ticks)
     {
+        if (ticks == kMostTicksAnAdvance)
+        {
+            accumulator = 0.0f;
+            break;
+        }
         Tick();
         age += float(kEffectTickMs);
         accumulator -= float(kEffectTickMs);

@@ -8,6 +8,12 @@
 class QV7_EffectsList;
 
 constexpr int kEffectTickMs = 20;
+// The most ticks one Advance runs: five seconds of play. A frame after a
+// long stall, or a loop of a few milliseconds from a damaged file (each
+// tick drains only its length), would otherwise run thousands of ticks in
+// one frame and make the next frame longer still; time pending past this
+// is dropped.
+constexpr int kMostTicksAnAdvance = 250;
 
 class EffectTemplate
 {

@@ -143,6 +143,27 @@ TEST_F(EffectTickTest, LoopsShorterThanATickRunAsTimed)
     }
 }
 
+// A loop of 1 ms drains one millisecond a tick: ten seconds pending at
+// once (a stalled frame) run the most ticks one call allows, five seconds'
+// worth, and the rest is dropped, for a template and a live instance alike.
+TEST_F(EffectTickTest, OneCallRunsAtMostFiveSecondsOfTicks)
+{
+    EffectLibraryDescription d = OneEmitter({Emit(60, 1000, 1000000)}, 1, 1);
+    d.templates[0].emitters[0].keepOnLoop = 1;
+    EffectTemplate& t = Play(d);
+    t.Advance(10000.0f);
+    EXPECT_EQ(t.emitters[0]->particles.Count(), kMostTicksAnAdvance);
+    EXPECT_EQ(t.accumulator, 0.0f);
+
+    EffectInstance live;
+    live.m_Template = &t;
+    live.m_Active = 1;
+    live.m_Loop = 1;
+    live.Advance(10000.0f);
+    EXPECT_EQ(live.m_TimeAccumulator, 0.0f);
+    EXPECT_EQ(live.m_Age, 0.0f);
+}
+
 TEST_F(EffectTickTest, KeepOnLoopKeepsParticlesOverALoopAndTheOthersStartEmpty)
 {
     EffectLibraryDescription d = OneEmitter({Emit(60, 100, 100000)}, 100, 1);

@@ -31,12 +31,22 @@
 #include "platform/gfx/DeviceBase.h"
 #include "platform/gfx/gl/GlFixedFunction.h"
 
+#include <cstring>
 #include <unordered_map>
 
 struct SDL_Window;
 
 namespace gfx::gl
 {
+// A float render or stage state (fog start, point size, bump matrix...),
+// stored in its DWORD as the float's bits.
+inline float StateFloat(DWORD bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 class GlDevice : public DeviceBase
 {
   public:

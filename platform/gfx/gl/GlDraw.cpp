@@ -131,13 +131,6 @@ GLenum StencilOp(DWORD op)
                                    GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     return op < 9 ? table[op] : GL_KEEP;
 }
-
-float Float(DWORD bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
 } // namespace
 
 GlDevice::FixedProgram* GlDevice::FixedProgramFor(const FixedFunctionBlock& block)
@@ -481,7 +474,7 @@ void GlDevice::ApplyOutputState()
     }
     else
         glDisable(GL_DEPTH_TEST);
-    const float slope = Float(rs[D3DRS_SLOPESCALEDEPTHBIAS]), bias = Float(rs[D3DRS_DEPTHBIAS]);
+    const float slope = StateFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]), bias = StateFloat(rs[D3DRS_DEPTHBIAS]);
     if (slope != 0.0f || bias != 0.0f)
     {
         glEnable(GL_POLYGON_OFFSET_FILL);

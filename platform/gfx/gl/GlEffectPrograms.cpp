@@ -20,13 +20,6 @@ namespace gfx::gl
 {
 namespace
 {
-float Float(DWORD bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 // Where a value goes in one build: its location and the declared type and
 // size that say how its floats are grouped; location -1 when the build has
 // no such uniform (the compiler drops unused ones).
@@ -107,8 +100,10 @@ class GlProgram : public Program
 
     static int Key(int alphaFunction, int fogFormula) { return alphaFunction * 4 + fogFormula; }
 
-    // The build for the states, made when first needed; null when it does not build.
-    Build* BuildFor(int alphaFunction, int fogFormula, std::string* log)
+    // The build for the states, made when first needed; null when it does
+    // not build. Why it failed goes to log, else to stderr: once, when it
+    // first fails, not at every draw.
+    Build* BuildFor(int alphaFunction, int fogFormula, std::string* log = nullptr)
     {
         if (!alphaTested)
             alphaFunction = 0;
@@ -119,10 +114,17 @@ class GlProgram : public Program
         if (found != builds.end())
             return found->second.id ? &found->second : nullptr;
         Build& build = builds[key];
+        std::string failure;
         build.id = LinkProgram(vertexSource,
-                               EffectFragmentPrologue(alphaFunction, fogFormula) + fragmentSource, log);
+                               EffectFragmentPrologue(alphaFunction, fogFormula) + fragmentSource, &failure);
         if (!build.id)
+        {
+            if (log)
+                *log = failure;
+            else
+                std::fprintf(stderr, "An effect's program did not build for its states: %s\n", failure.c_str());
             return nullptr;
+        }
         build.viewport = glGetUniformLocation(build.id, "qv7_Viewport");
         build.alphaTest = glGetUniformLocation(build.id, "qv7_AlphaTest");
         build.fog = glGetUniformLocation(build.id, "qv7_Fog");
@@ -211,14 +213,9 @@ bool GlDevice::ApplyEffectUniforms(Program* program)
     const DWORD table = rs[D3DRS_FOGENABLE] ? rs[D3DRS_FOGTABLEMODE] : D3DFOG_NONE;
     const DWORD vertex = rs[D3DRS_FOGENABLE] ? rs[D3DRS_FOGVERTEXMODE] : D3DFOG_NONE;
     const DWORD formula = table != D3DFOG_NONE ? table : vertex;
-    std::string log;
-    Build* build =
-        gl->BuildFor(alphaTest ? int(function) : 0, formula <= D3DFOG_LINEAR ? int(formula) : 0, &log);
+    Build* build = gl->BuildFor(alphaTest ? int(function) : 0, formula <= D3DFOG_LINEAR ? int(formula) : 0);
     if (!build)
-    {
-        std::fprintf(stderr, "An effect's program did not build for its states: %s\n", log.c_str());
         return false;
-    }
     glUseProgram(build->id);
     const float viewport[4] = {float(m_Viewport.X), float(m_Viewport.Y), float(m_Viewport.Width),
                                float(m_Viewport.Height)};
@@ -227,8 +224,8 @@ bool GlDevice::ApplyEffectUniforms(Program* program)
         glUniform4f(build->alphaTest, alphaTest ? float(function) : 0.0f, float(rs[D3DRS_ALPHAREF] & 0xFF),
                     0.0f, 0.0f);
     if (build->fog >= 0)
-        glUniform4f(build->fog, formula <= D3DFOG_LINEAR ? float(formula) : 0.0f, Float(rs[D3DRS_FOGSTART]),
-                    Float(rs[D3DRS_FOGEND]), Float(rs[D3DRS_FOGDENSITY]));
+        glUniform4f(build->fog, formula <= D3DFOG_LINEAR ? float(formula) : 0.0f, StateFloat(rs[D3DRS_FOGSTART]),
+                    StateFloat(rs[D3DRS_FOGEND]), StateFloat(rs[D3DRS_FOGDENSITY]));
     if (build->fogColour >= 0)
     {
         float colour[4];

@@ -12,13 +12,6 @@ namespace gfx::gl
 {
 namespace
 {
-float Float(DWORD bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 void CopyMatrix(const D3DMATRIX& m, float out[16]) { std::memcpy(out, &m.m[0][0], 64); }
 
 void Copy4(const D3DCOLORVALUE& c, float out[4])
@@ -218,10 +211,10 @@ void GlDevice::BuildBlock(FixedFunctionBlock& b, DWORD fvf, bool pretransformed)
     b.viewport[1] = float(m_Viewport.Y);
     b.viewport[2] = float(m_Viewport.Width);
     b.viewport[3] = float(m_Viewport.Height);
-    b.fog[0] = Float(rs[D3DRS_FOGSTART]);
-    b.fog[1] = Float(rs[D3DRS_FOGEND]);
-    b.fog[2] = Float(rs[D3DRS_FOGDENSITY]);
-    b.fog[3] = Float(rs[D3DRS_POINTSIZE]);
+    b.fog[0] = StateFloat(rs[D3DRS_FOGSTART]);
+    b.fog[1] = StateFloat(rs[D3DRS_FOGEND]);
+    b.fog[2] = StateFloat(rs[D3DRS_FOGDENSITY]);
+    b.fog[3] = StateFloat(rs[D3DRS_POINTSIZE]);
 
     const int sets = int((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
     for (int set = 0; set < 8; ++set)
@@ -268,12 +261,12 @@ void GlDevice::BuildBlock(FixedFunctionBlock& b, DWORD fvf, bool pretransformed)
         const DWORD flags = s[D3DTSS_TEXTURETRANSFORMFLAGS];
         b.stageFlags[stage][2] = (flags & D3DTTFF_PROJECTED) != 0;
         ColourFloats(s[D3DTSS_CONSTANT], b.stageConstant[stage]);
-        b.bumpMatrix[stage][0] = Float(s[D3DTSS_BUMPENVMAT00]);
-        b.bumpMatrix[stage][1] = Float(s[D3DTSS_BUMPENVMAT01]);
-        b.bumpMatrix[stage][2] = Float(s[D3DTSS_BUMPENVMAT10]);
-        b.bumpMatrix[stage][3] = Float(s[D3DTSS_BUMPENVMAT11]);
-        b.bumpLuminance[stage][0] = Float(s[D3DTSS_BUMPENVLSCALE]);
-        b.bumpLuminance[stage][1] = Float(s[D3DTSS_BUMPENVLOFFSET]);
+        b.bumpMatrix[stage][0] = StateFloat(s[D3DTSS_BUMPENVMAT00]);
+        b.bumpMatrix[stage][1] = StateFloat(s[D3DTSS_BUMPENVMAT01]);
+        b.bumpMatrix[stage][2] = StateFloat(s[D3DTSS_BUMPENVMAT10]);
+        b.bumpMatrix[stage][3] = StateFloat(s[D3DTSS_BUMPENVMAT11]);
+        b.bumpLuminance[stage][0] = StateFloat(s[D3DTSS_BUMPENVLSCALE]);
+        b.bumpLuminance[stage][1] = StateFloat(s[D3DTSS_BUMPENVLOFFSET]);
 
         const DWORD index = s[D3DTSS_TEXCOORDINDEX];
         b.stageCoords[stage][0] = int32_t(index & 7);
