@@ -122,5 +122,13 @@ extern QV7_Engine* g_engine;
 extern void (*g_raceSessionLostReset)(int lost);
 extern IDirect3DDevice9* g_device;
 
+// The menus' step of a quality the adapter offers up to `highest` (samples
+// of anti-aliasing, anisotropy): 4 where it offers 4 or more, 2 where it
+// offers exactly 2, else none.
+inline int MenuQualityStep(int highest)
+{
+    return highest >= 4 ? 4 : highest == 2 ? 2 : 0;
+}
+
 // The number the log shows for a window handle (0 for the desktop).
 int WindowHandleNumber(const win::Window* window);

@@ -165,7 +165,7 @@ void QV7_Scene::ApplyTextureFiltering()
         (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
     DWORD anisotropy = 0; // 0: plain linear filtering
     if (m_Filtering == TextureFiltering::Menus)
-        anisotropy = caps.MaxAnisotropy >= 4 ? 4 : caps.MaxAnisotropy == 2 ? 2 : 0;
+        anisotropy = DWORD(MenuQualityStep(int(caps.MaxAnisotropy)));
     else
     {
         const GameSettings* settings = Settings();

@@ -12,8 +12,7 @@ QV7_QualitySettings::QV7_QualitySettings()
     g_qualitySettings = this;
     if (!g_engine)
         return;
-    const int highest = g_engine->m_HighestMultisample;
-    g_engine->m_MultisampleWish = highest >= 4 ? 4 : (highest == 2 ? 2 : 0);
+    g_engine->m_MultisampleWish = MenuQualityStep(g_engine->m_HighestMultisample);
     // The menus' filtering, kept by the render-state cache through the reset.
     if (g_scene)
         g_scene->UseTextureFiltering(QV7_Scene::TextureFiltering::Menus);

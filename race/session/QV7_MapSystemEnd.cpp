@@ -69,8 +69,7 @@ void RestoreMenuFiltering()
 {
     if (!g_engine)
         return;
-    const int menu = g_engine->m_HighestMultisample;
-    g_engine->m_MultisampleWish = menu >= 4 ? 4 : menu == 2 ? 2 : 0;
+    g_engine->m_MultisampleWish = MenuQualityStep(g_engine->m_HighestMultisample);
     if (g_scene)
         g_scene->UseTextureFiltering(QV7_Scene::TextureFiltering::Menus);
 }
