@@ -45,6 +45,21 @@ void SetTestEnvironment()
 #endif
 }
 
+// A report asked for with a relative path (--gtest_output=xml:report.xml)
+// goes where the run was started, not into the working folder, which the
+// run empties at its end.
+void AnchorReportPath()
+{
+    const std::string output = GTEST_FLAG_GET(output);
+    const size_t colon = output.find(':');
+    if (colon == std::string::npos || colon + 1 == output.size() || output[colon + 1] == '/')
+        return;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error)
+        GTEST_FLAG_SET(output, output.substr(0, colon + 1) + (here / output.substr(colon + 1)).string());
+}
+
 // The run's working folder; empty when none could be made (the run then
 // works where it was started).
 std::string EnterWorkingFolder()
@@ -77,6 +92,7 @@ int main(int argc, char** argv)
 {
     SetTestEnvironment();
     ::testing::InitGoogleMock(&argc, argv);
+    AnchorReportPath();
     const std::string folder = EnterWorkingFolder();
     const int result = RUN_ALL_TESTS();
     const bool clean = LeaveWorkingFolder(folder);
