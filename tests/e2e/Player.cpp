@@ -156,6 +156,9 @@ struct Run
     int championshipRacesRun = 0;
     bool visitedBuggyPage = false, visitedShop = false, visitedWeapons = false;
     int partsBoughtThisRound = 0, weaponsBoughtThisRound = 0;
+    // A new buggy comes with its model's own parts: once the current
+    // buggy's parts have been paid up, it is kept.
+    bool partsUpgraded = false;
     PendingPurchase purchase;
     std::vector<std::string> purchases;
     RaceWatch race;
@@ -509,13 +512,39 @@ int BuggyToBuy()
 {
     ProfileRecord* profile = Profile();
     QV7_BuggyMeshSystem* db = Db();
-    if (!profile || !db)
+    if (!profile || !db || g_run.partsUpgraded)
         return -1;
     const std::vector<ModelOffer> offers = BuildModelOffers(*profile, *db);
     for (int p = std::min(kLastBuyableModel, int(offers.size()) - 1); p >= kFirstBuyableModel; --p)
         if (offers[size_t(p)].available && !offers[size_t(p)].owned && Affordable(offers[size_t(p)].model))
             return p;
     return -1;
+}
+
+// The mounted part to lift to its next level (-1: none): of the power
+// cell, the alternator and the engine, the one whose next level costs
+// least, while the money reaches it. The shield drinks the energy bar (the
+// cell is its size, the alternator how fast it fills again); the engine
+// gives top speed.
+int PartToUpgrade()
+{
+    ProfileRecord* profile = Profile();
+    QV7_BuggyMeshSystem* db = Db();
+    if (!profile || !profile->currentBuggy || !db)
+        return -1;
+    const BuggyConfiguration& buggy = *profile->currentBuggy;
+    int best = -1;
+    uint32_t bestPrice = 0;
+    for (int i = 0; i < buggy.parts.Count(); ++i)
+    {
+        const QV7_DataBase_MeshObject* item = db->Item(buggy.parts[i]->item);
+        if (!item || (item->type != ITEM_ENGINE && item->type != ITEM_POWER && item->type != ITEM_ALTERNATOR))
+            continue;
+        const QV7_DataBase_MeshObject* next = UpgradeFor(*db, buggy, *buggy.parts[i]);
+        if (Affordable(next) && (best < 0 || next->value1 < bestPrice))
+            best = i, bestPrice = next->value1;
+    }
+    return best;
 }
 
 const QV7_DataBase_MeshObject* PartToBuy()
@@ -544,15 +573,30 @@ int WeaponToBuy()
         return -1;
     const int best = BestOwnedModel(*profile, *db);
     const std::vector<QV7_DataBase_MeshObject*> list = WeaponList(*db, best);
-    for (size_t i = 0; i < list.size(); ++i)
-    {
-        QV7_DataBase_MeshObject* weapon = list[i];
-        const bool demoOnly = weapon->type == 4 || weapon->type == 5 || weapon->type == 12;
-        if (!demoOnly && weapon->FitsModel(best) == 1 && !OwnedWeapon(*profile, *db, weapon) &&
-            Affordable(weapon))
-            return int(i);
-    }
+    // The shield first: the others' shots are what cost the most races.
+    for (bool shield : {true, false})
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            QV7_DataBase_MeshObject* weapon = list[i];
+            const bool demoOnly = weapon->type == 4 || weapon->type == 5 || weapon->type == 12;
+            // A gun with no rounds in the profile would only be carried.
+            const bool noAmmunition = weapon->type >= ITEM_FLAMER && weapon->type <= ITEM_CHAIN_GUN &&
+                                      profile->ammunition[weapon->type - ITEM_FLAMER] <= 0;
+            if (!demoOnly && !noAmmunition && (weapon->type == ITEM_SHIELD) == shield &&
+                weapon->FitsModel(best) == 1 && !OwnedWeapon(*profile, *db, weapon) && Affordable(weapon))
+                return int(i);
+        }
     return -1;
+}
+
+bool ShieldToBuy()
+{
+    ProfileRecord* profile = Profile();
+    QV7_BuggyMeshSystem* db = Db();
+    const int at = WeaponToBuy();
+    if (!profile || !db || at < 0)
+        return false;
+    return WeaponList(*db, BestOwnedModel(*profile, *db))[size_t(at)]->type == ITEM_SHIELD;
 }
 
 void StartShoppingRound()
@@ -617,6 +661,10 @@ void DecideOnHub()
     StartShoppingRound();
     if (g_run.championshipRacesRun > 0)
     {
+        if (!g_run.visitedWeapons && ShieldToBuy())
+            return void(ClickControl("IDWEAPONS"));
+        if (!g_run.visitedShop && PartToUpgrade() >= 0)
+            return void(ClickControl("IDGARAGE"));
         if (!g_run.visitedBuggyPage && BuggyToBuy() >= 0)
             return void(ClickControl("IDBUYNEW"));
         if (!g_run.visitedShop && PartToBuy())
@@ -627,12 +675,48 @@ void DecideOnHub()
     ClickControl("IDRACE");
 }
 
+// The part's row of the inventory selected (a click, then the arrow
+// keys), then its upgrade page opened.
+void UpgradeOnShop(int row)
+{
+    const int selected = SelectedRow("IDINVENTORY");
+    auto* list = dynamic_cast<QV7_Menu_List*>(Control("IDINVENTORY"));
+    if (selected < 0 || (list && !list->IsFocused()))
+        return ClickListRow("IDINVENTORY", 0);
+    if (selected != row)
+    {
+        for (int i = 0; i < std::abs(row - selected); ++i)
+            g_run.hands.Press(input::script::KeyCodeByName(selected < row ? "DOWN" : "UP"), 0);
+        return g_run.hands.Wait(2);
+    }
+    ClickControl("IDUPGRADE");
+}
+
+// The upgrade page: its own button pays for the next level and leaves the page.
+void DecideOnUpgrade()
+{
+    if (!g_run.purchase.what.empty())
+        return g_run.hands.Wait(2);
+    ProfileRecord* profile = Profile();
+    QV7_BuggyMeshSystem* db = Db();
+    const int row = PartToUpgrade();
+    if (!profile || !db || row < 0)
+        return void(ClickControl("IDCANCEL"));
+    const QV7_DataBase_MeshObject* next =
+        UpgradeFor(*db, *profile->currentBuggy, *profile->currentBuggy->parts[row]);
+    ExpectPurchase(ItemName(next), int(next->value1));
+    g_run.partsUpgraded = true;
+    ClickControl("IDUPGRADE");
+}
+
 void DecideOnShop()
 {
     g_run.visitedShop = true;
-    const QV7_DataBase_MeshObject* part = PartToBuy();
     if (!g_run.purchase.what.empty())
         return g_run.hands.Wait(2);
+    if (const int row = PartToUpgrade(); row >= 0)
+        return UpgradeOnShop(row);
+    const QV7_DataBase_MeshObject* part = PartToBuy();
     if (!part)
         return void(ClickControl("IDBACK"));
     const std::vector<QV7_DataBase_MeshObject*> offers = ShopOffers(*Db(), *Profile()->currentBuggy);
@@ -664,6 +748,12 @@ void DecideOnWeapons()
     const int target = WeaponToBuy();
     if (target < 0)
         return void(ClickControl("IDBACK"));
+    // Come for the shield before the garage's upgrades: the other weapons wait for what those leave.
+    if (!g_run.visitedShop && !ShieldToBuy())
+    {
+        g_run.visitedWeapons = false;
+        return void(ClickControl("IDBACK"));
+    }
     ProfileRecord& profile = *Profile();
     QV7_BuggyMeshSystem& db = *Db();
     const std::vector<QV7_DataBase_MeshObject*> list = WeaponList(db, BestOwnedModel(profile, db));
@@ -811,6 +901,8 @@ void DecideOnMenuPage(const std::string& page)
         return RaceFromList("IDLISTCHAMPIONSHIP", NextRace(*profile));
     if (page == "ID_IETEMS")
         return DecideOnShop();
+    if (page == "ID_IETEM_UPGRADE")
+        return DecideOnUpgrade();
     if (page == "ID_WEAPONS_BUY" || page == "ID_WEAPONS")
         return DecideOnWeapons();
     if (page == "ID_NEW_BUGGY")

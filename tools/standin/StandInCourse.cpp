@@ -51,6 +51,13 @@ float StandInCourse::StretchLength(int i) const
     return std::hypot(b.x - a.x, b.z - a.z);
 }
 
+bool StandInCourse::RunsAlong(int i, const D3DXVECTOR3& nose) const
+{
+    const D3DXVECTOR3& a = m_Loop[size_t(Wrap(i))]->position;
+    const D3DXVECTOR3& b = m_Loop[size_t(Wrap(i + 1))]->position;
+    return (b.x - a.x) * nose.x + (b.z - a.z) * nose.z > 0.0f;
+}
+
 float StandInCourse::DistanceToStretch(int i, const D3DXVECTOR3& at, float* t) const
 {
     const D3DXVECTOR3& a = m_Loop[size_t(Wrap(i))]->position;
@@ -63,7 +70,8 @@ float StandInCourse::DistanceToStretch(int i, const D3DXVECTOR3& at, float* t) c
     return std::hypot(a.x + u * dx - at.x, a.z + u * dz - at.z);
 }
 
-bool StandInCourse::Follow(const QV7_WaypointList& path, const D3DXVECTOR3& at, bool placed)
+bool StandInCourse::Follow(const QV7_WaypointList& path, const D3DXVECTOR3& at, bool placed,
+                           const D3DXVECTOR3& nose)
 {
     if (&path != m_Path || path.Count() != m_PathCount)
         BuildLoop(path);
@@ -82,8 +90,16 @@ bool StandInCourse::Follow(const QV7_WaypointList& path, const D3DXVECTOR3& at, 
         for (int k = -kSearchBehind; k <= kSearchAhead; ++k)
             consider(m_Index + k);
     else
+    {
+        // Put down, the buggy faces the way to drive: a stretch of the loop
+        // that passes nearer but runs the other way is not its road.
         for (int i = 0; i < int(m_Loop.size()); ++i)
-            consider(i);
+            if (RunsAlong(i, nose))
+                consider(i);
+        if (bestIndex < 0)
+            for (int i = 0; i < int(m_Loop.size()); ++i)
+                consider(i);
+    }
     m_Index = bestIndex;
     m_Along = bestT * StretchLength(bestIndex);
     const D3DXVECTOR3 road = DirectionAhead(0.0f);

@@ -20,8 +20,11 @@ class StandInCourse
     // The buggy's place on the path this frame, near its last place, or
     // anywhere on the loop when it was just put down (the start, a
     // respawn); false without a path. A buggy that strayed far from the
-    // road keeps its stretch, so that it finds its way back to it.
-    bool Follow(const QV7_WaypointList& path, const D3DXVECTOR3& at, bool placed);
+    // road keeps its stretch, so that it finds its way back to it. Put
+    // down, it takes the nearest stretch running the way its nose points
+    // (x, z; any stretch when the nose is zero or none does).
+    bool Follow(const QV7_WaypointList& path, const D3DXVECTOR3& at, bool placed,
+                const D3DXVECTOR3& nose = D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     // Forgets the place: the next Follow searches the whole loop.
     void Forget() { m_Index = -1; }
 
@@ -52,6 +55,8 @@ class StandInCourse
     int Wrap(int index) const;
     // The point of stretch i nearest to at, its parameter and distance.
     float DistanceToStretch(int i, const D3DXVECTOR3& at, float* t) const;
+    // Whether stretch i runs the way nose points (x, z).
+    bool RunsAlong(int i, const D3DXVECTOR3& nose) const;
     float StretchLength(int i) const;
     float CurvatureAt(int i) const;
 

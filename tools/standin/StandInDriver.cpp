@@ -86,6 +86,18 @@ float AngleTo(const D3DXVECTOR3& nose, const D3DXVECTOR3& direction)
     return std::atan2(side, ahead);
 }
 
+// Where the chassis points now, seen from above (the driver's own axis is
+// the last driving step's, from before a respawn).
+D3DXVECTOR3 Nose(const QV7_Buggy& buggy)
+{
+    dBodyID chassis = buggy.ChassisBody();
+    if (!chassis)
+        return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    dVector3 nose;
+    dBodyVectorToWorld(chassis, -1, 0, 0, nose);
+    return Flat(D3DXVECTOR3(float(nose[0]), 0.0f, float(nose[2])));
+}
+
 float Upright(const QV7_Buggy& buggy)
 {
     dBodyID chassis = buggy.ChassisBody();
@@ -241,7 +253,7 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
     const D3DXVECTOR3 moved = buggy->position - m_LastPosition;
     const bool placed = !m_Placed || D3DXVec3Length(&moved) > kRespawnJump ||
                         (driver->respawnLock && !m_LastRespawnLock);
-    if (!m_Course.Follow(*race.waypoints, buggy->position, placed))
+    if (!m_Course.Follow(*race.waypoints, buggy->position, placed, Nose(*buggy)))
         return;
     StandInSituation situation = Look(race, *buggy, *driver);
     situation.justRespawned = placed;

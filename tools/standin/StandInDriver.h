@@ -6,10 +6,11 @@
 // the racers and targets around) and never touches the game's state. It
 // steers for a point of the road ahead, slows before bends, burns the turbo
 // on straights, shoots what lies in its line of fire (in the target lesson it
-// turns the nose onto the next board first), raises the shield when
-// hit, sends the jammer at raised shields, backs up when it is stuck and
-// presses the respawn key when it is lost or took a wrong checkpoint. It
-// lives beside the tests and tools, never in the game.
+// turns the nose onto the next board first), raises the shield while a
+// shot flies at it or just after a hit, sends the jammer at raised shields,
+// backs up when it is stuck and presses the respawn key when it is lost or
+// took a wrong checkpoint. It lives beside the tests and tools, never in
+// the game.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"

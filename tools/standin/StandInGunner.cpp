@@ -1,8 +1,10 @@
 #include "tools/standin/StandInGunner.h"
 
+#include "race/combat/QV7_BuggyWeapons.h"
 #include "race/drivers/QV7_PlayerController.h"
 #include "race/physics/QV7_Buggy.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -17,12 +19,17 @@ constexpr int kTeslaSlot = 5;
 // Weapon keys are pressed at most this often (a player looks at the
 // counter before pressing again).
 constexpr float kSelectEveryMs = 500.0f;
-// The shield goes up when a hit came this recently and down this long
-// after the last one, or when the energy runs low.
+// The shield goes up when a shot flies at the buggy (one that passes this
+// near, this far off at most: two or three frames of its flight) or a hit
+// came this recently, and down once nothing has come for this long. Open, it
+// drains the energy bar fast, so it is raised only then, and only with this
+// much energy (or this share of a small bar).
+constexpr float kIncomingReach = 450.0f;
+constexpr float kIncomingRange = 2500.0f;
 constexpr float kShieldUpAfterHitMs = 600.0f;
-constexpr float kShieldDownAfterHitMs = 3500.0f;
-constexpr float kShieldEnergy = 20.0f;
-constexpr float kShieldLowEnergy = 10.0f;
+constexpr float kShieldDownAfterThreatMs = 700.0f;
+constexpr float kShieldEnergy = 12.0f;
+constexpr float kShieldEnergyShare = 0.4f;
 constexpr float kShieldPressEveryMs = 300.0f;
 // The jammer needs more than 50 energy; its wave reaches about this far.
 constexpr float kJammerEnergy = 55.0f;
@@ -57,15 +64,31 @@ int StandInGunner::BestSlot(const QV7_Buggy& buggy, float energy)
     return 0;
 }
 
-bool StandInGunner::WantShield(const QV7_Buggy& buggy, const QV7_PlayerController& driver) const
+bool StandInGunner::ShotIncoming(const QV7_Buggy& buggy, const std::vector<const QV7_Buggy*>& rivals)
+{
+    for (const QV7_Buggy* rival : rivals)
+    {
+        const auto* weapons = dynamic_cast<const QV7_BuggyWeapons*>(&rival->Weapons());
+        if (!weapons)
+            continue;
+        for (const ProjectileRecord* shot : weapons->projectiles)
+            if (InLineOfFire(shot->position, shot->direction, buggy.position, kIncomingRange, kIncomingReach))
+                return true;
+    }
+    return false;
+}
+
+bool StandInGunner::WantShield(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
+                               bool threatened) const
 {
     const RacerWeapons& weapons = buggy.Weapons();
-    if (!buggy.equipment.available[EquipmentSlots::kShieldSlot - 1] || m_SinceShieldPress < kShieldPressEveryMs)
+    if (!buggy.equipment.available[EquipmentSlots::kShieldSlot - 1] ||
+        m_SinceShieldPress < kShieldPressEveryMs)
         return false;
     const bool up = weapons.shieldRequest != 0;
     if (!up)
-        return weapons.timeSinceHit < kShieldUpAfterHitMs && driver.energy > kShieldEnergy;
-    return weapons.timeSinceHit > kShieldDownAfterHitMs || driver.energy < kShieldLowEnergy;
+        return threatened && driver.energy > std::min(kShieldEnergy, kShieldEnergyShare * driver.energyMax);
+    return m_SinceThreatMs > kShieldDownAfterThreatMs;
 }
 
 bool StandInGunner::WantJammer(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
@@ -105,7 +128,9 @@ StandInGunnery StandInGunner::Decide(const QV7_Buggy& buggy, const QV7_PlayerCon
             gunnery.shoot = true;
     if (gunnery.shoot)
         ++framesFiring;
-    if (WantShield(buggy, driver))
+    const bool threatened = ShotIncoming(buggy, rivals) || weapons.timeSinceHit < kShieldUpAfterHitMs;
+    m_SinceThreatMs = threatened ? 0.0f : m_SinceThreatMs + frameMs;
+    if (WantShield(buggy, driver, threatened))
     {
         gunnery.shield = true;
         m_SinceShieldPress = 0.0f;

@@ -38,10 +38,13 @@ class StandInGunner
     int framesFiring = 0;
 
   private:
-    bool WantShield(const QV7_Buggy& buggy, const QV7_PlayerController& driver) const;
+    // A rival's shot in flight whose line passes near the buggy, close enough to strike soon.
+    static bool ShotIncoming(const QV7_Buggy& buggy, const std::vector<const QV7_Buggy*>& rivals);
+    bool WantShield(const QV7_Buggy& buggy, const QV7_PlayerController& driver, bool threatened) const;
     bool WantJammer(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
                     const std::vector<const QV7_Buggy*>& rivals) const;
 
     float m_SinceSelect = 0.0f;
     float m_SinceShieldPress = 0.0f;
+    float m_SinceThreatMs = 1.0e9f;
 };

@@ -28,6 +28,12 @@ constexpr float kOnBackMs = 1500.0f;
 // After a press the respawn takes a moment (the checkpoint's own wait, the
 // lock after it): no second press before this.
 constexpr float kRespawnEveryMs = 2500.0f;
+// Respawns that bring the buggy back to the same checkpoint again and again
+// (put down where it cannot get away, or where it meets a checkpoint out of
+// turn) are a loop: after this many without a checkpoint passed, it drives
+// this long from where it stands before the key is pressed again.
+constexpr int kFruitlessRespawns = 3;
+constexpr float kDriveOutMs = 12000.0f;
 } // namespace
 
 StandInRescue StandInRecovery::Respawn()
@@ -35,6 +41,7 @@ StandInRescue StandInRecovery::Respawn()
     StandInRescue rescue;
     rescue.respawn = true;
     ++respawnsAsked;
+    ++m_RespawnsSinceCheckpoint;
     m_SinceRespawnMs = 0.0f;
     m_BackUpMs = 0.0f;
     m_BackUpsInARow = 0;
@@ -55,6 +62,7 @@ bool StandInRecovery::Lost(const StandInSituation& s, float frameMs)
     {
         m_LastCheckpoints = s.checkpointsPassed;
         m_SinceCheckpointMs = 0.0f;
+        m_RespawnsSinceCheckpoint = 0;
     }
     m_SinceCheckpointMs += frameMs;
     m_OffRoadMs = s.offRoad > kOffRoad ? m_OffRoadMs + frameMs : 0.0f;
@@ -73,7 +81,8 @@ StandInRescue StandInRecovery::Decide(const StandInSituation& s, float frameMs)
             m_SinceCheckpointMs = 0.0f;
         return {};
     }
-    const bool respawnReady = m_SinceRespawnMs > kRespawnEveryMs;
+    const bool looping = m_RespawnsSinceCheckpoint >= kFruitlessRespawns;
+    const bool respawnReady = m_SinceRespawnMs > (looping ? kDriveOutMs : kRespawnEveryMs);
     if (s.wrongCheckpoint && respawnReady)
     {
         ++wrongCheckpoints;

@@ -55,4 +55,5 @@ class StandInRecovery
     float m_OnBackMs = 0.0f;
     float m_OffRoadMs = 0.0f;
     float m_SinceRespawnMs = 1.0e9f;
+    int m_RespawnsSinceCheckpoint = 0;
 };
