@@ -79,10 +79,13 @@ TEST_P(DemoWaypointsTest, EveryWaypointLiesOnDryGentleGround)
 }
 
 // The track never turns so sharply at one waypoint that a computer driver
-// overshoots it, and a waypoint at or just before a sharper bend than
-// kDemoSharpBendDegrees limits the speed, the more the sharper the bend.
+// overshoots it, and a waypoint at or just before a bend sharper than its
+// island's rule allows limits the speed, the more the sharper the bend. The
+// lagoon's gentle ring has bends its drivers brake for.
 TEST_P(DemoWaypointsTest, BendsAreDrivableAndTheSharpOnesLimitTheSpeed)
 {
+    const DemoBendRule rule = DemoBendRuleOf(GetParam());
+    int limited = 0;
     const size_t n = waypoints.size();
     auto turnAt = [&](size_t i)
     {
@@ -96,12 +99,15 @@ TEST_P(DemoWaypointsTest, BendsAreDrivableAndTheSharpOnesLimitTheSpeed)
         const float bend = std::max(turnAt(i), turnAt((i + 1) % n));
         EXPECT_LT(turnAt(i), 35.0f) << i;
         const WaypointFileRecord& w = waypoints[i];
-        EXPECT_EQ(w.speedFlag, bend > kDemoSharpBendDegrees ? 1 : 0) << i;
+        EXPECT_EQ(w.speedFlag, bend > rule.sharpDegrees ? 1 : 0) << i;
         if (w.speedFlag)
         {
-            EXPECT_FLOAT_EQ(w.speedValue, std::max(kDemoBendSpeedScale / bend, kDemoSlowestBendSpeed)) << i;
+            EXPECT_FLOAT_EQ(w.speedValue, std::max(rule.speedScale / bend, kDemoSlowestBendSpeed)) << i;
+            ++limited;
         }
     }
+    if (GetParam() == 2)
+        EXPECT_GT(limited, 0);
 }
 
 // Through the game's loader: a buggy anywhere on the middle of the track, on

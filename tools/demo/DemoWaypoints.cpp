@@ -138,20 +138,28 @@ float TurnAt(const std::vector<WaypointFileRecord>& loop, size_t i)
 // A computer driver reads the speed setting of the waypoint it is driving
 // towards and brakes while its ground speed is above 0.055 x the value. Each
 // waypoint at a sharp bend, or just before one, carries a limit that falls
-// as the bend tightens; gentle bends keep the waypoint unlimited.
-void LimitSpeedAtBends(std::vector<WaypointFileRecord>& loop)
+// as the bend tightens; gentle bends keep the waypoint unlimited. What counts
+// as sharp, and how hard they brake, is the island's rule.
+void LimitSpeedAtBends(std::vector<WaypointFileRecord>& loop, const DemoBendRule& rule)
 {
     const size_t n = loop.size();
     for (size_t i = 0; i < n; ++i)
     {
         const float bend = std::max(TurnAt(loop, i), TurnAt(loop, (i + 1) % n));
-        if (bend <= kDemoSharpBendDegrees)
+        if (bend <= rule.sharpDegrees)
             continue;
         loop[i].speedFlag = 1;
-        loop[i].speedValue = std::max(kDemoBendSpeedScale / bend, kDemoSlowestBendSpeed);
+        loop[i].speedValue = std::max(rule.speedScale / bend, kDemoSlowestBendSpeed);
     }
 }
 } // namespace
+
+DemoBendRule DemoBendRuleOf(int number)
+{
+    if (number == 2)
+        return {kLagoonSharpBendDegrees, kLagoonBendSpeedScale};
+    return {kDemoSharpBendDegrees, kDemoBendSpeedScale};
+}
 
 size_t DemoTrackPointAfter(const std::vector<TrackPoint>& line, size_t at, int k)
 {
@@ -204,7 +212,7 @@ std::vector<WaypointFileRecord> DemoWaypoints(int number, const Heightfield& fie
     for (const TrackPoint& p : DemoTrackLine(number, kDemoWaypointSpacing))
         xyz.insert(xyz.end(), {p.x, field.HeightAt(p.x, p.z), p.z});
     std::vector<WaypointFileRecord> loop = MakeWaypointLoop(xyz, kDemoTrackHalfWidth);
-    LimitSpeedAtBends(loop);
+    LimitSpeedAtBends(loop, DemoBendRuleOf(number));
     return loop;
 }
 

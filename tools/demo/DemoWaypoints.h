@@ -25,6 +25,27 @@ constexpr float kDemoSharpBendDegrees = 20.0f;
 constexpr float kDemoBendSpeedScale = 1300.0f;
 constexpr float kDemoSlowestBendSpeed = 25.0f;
 
+// The lagoon's ring bends all the way round but never turns more than about
+// 10 degrees at one waypoint, so the rule above would leave every waypoint
+// unlimited and its computer drivers would take every bend flat out, lapping
+// the ring faster than a player who brakes for them can. There a bend
+// sharper than 6 degrees limits the speed to 220 / its degrees (about 1.4
+// to 2 in ground speed, a little under what they reach on the straights).
+constexpr float kLagoonSharpBendDegrees = 6.0f;
+constexpr float kLagoonBendSpeedScale = 220.0f;
+
+// Which bends limit the computer drivers' speed on one island's track, and
+// how much: a waypoint at a bend sharper than sharpDegrees, or just before
+// one, limits it to speedScale / the bend's degrees, never below
+// kDemoSlowestBendSpeed.
+struct DemoBendRule
+{
+    float sharpDegrees, speedScale;
+};
+
+// The rule of island `number`'s track.
+DemoBendRule DemoBendRuleOf(int number);
+
 struct TrackPoint
 {
     float x, z;
