@@ -132,6 +132,9 @@ struct RaceWatch
     bool capHit = false;
     bool active = false;
     int nextPicture = 300;
+    // The session last watched. Read again only on the finale's first frame:
+    // the finale plays inside the session's end, before it is torn down.
+    QV7_MapSystem* session = nullptr;
 };
 
 // How many times a championship race may be lost before the run fails.
@@ -359,6 +362,7 @@ void RecordStanding(QV7_MapSystem& session)
         return;
     std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
                                          session.physicsGroup->racers.end());
+    g_run.race.session = &session;
     g_run.race.lastPlace = race::RacePosition(racers, 0);
     g_run.race.lastLap = player->lapCounter;
     // The field as it stood: each racer's model, laps and checkpoints, in grid order.
@@ -675,21 +679,31 @@ void DecideOnHub()
     ClickControl("IDRACE");
 }
 
-// The part's row of the inventory selected (a click, then the arrow
-// keys), then its upgrade page opened.
+// Walks a list's selection to `row`; true once it is there. The lists are
+// longer than they show: the arrow keys walk the selection of the list in
+// focus, so a click on a row comes first.
+bool SelectListRow(const char* id, int row)
+{
+    const int selected = SelectedRow(id);
+    auto* list = dynamic_cast<QV7_Menu_List*>(Control(id));
+    if (selected < 0 || (list && !list->IsFocused()))
+    {
+        ClickListRow(id, 0);
+        return false;
+    }
+    if (selected == row)
+        return true;
+    for (int i = 0; i < std::abs(row - selected); ++i)
+        g_run.hands.Press(input::script::KeyCodeByName(selected < row ? "DOWN" : "UP"), 0);
+    g_run.hands.Wait(2);
+    return false;
+}
+
+// The part's row of the inventory selected, then its upgrade page opened.
 void UpgradeOnShop(int row)
 {
-    const int selected = SelectedRow("IDINVENTORY");
-    auto* list = dynamic_cast<QV7_Menu_List*>(Control("IDINVENTORY"));
-    if (selected < 0 || (list && !list->IsFocused()))
-        return ClickListRow("IDINVENTORY", 0);
-    if (selected != row)
-    {
-        for (int i = 0; i < std::abs(row - selected); ++i)
-            g_run.hands.Press(input::script::KeyCodeByName(selected < row ? "DOWN" : "UP"), 0);
-        return g_run.hands.Wait(2);
-    }
-    ClickControl("IDUPGRADE");
+    if (SelectListRow("IDINVENTORY", row))
+        ClickControl("IDUPGRADE");
 }
 
 // The upgrade page: its own button pays for the next level and leaves the page.
@@ -723,18 +737,8 @@ void DecideOnShop()
     int row = 0;
     while (row < int(offers.size()) && offers[size_t(row)] != part)
         ++row;
-    // The list is longer than it shows: the arrow keys walk its selection.
-    // They move the selection of the list in focus: a click on a row first.
-    const int selected = SelectedRow("IDSHOP");
-    auto* list = dynamic_cast<QV7_Menu_List*>(Control("IDSHOP"));
-    if (selected < 0 || (list && !list->IsFocused()))
-        return ClickListRow("IDSHOP", 0);
-    if (selected != row)
-    {
-        for (int i = 0; i < std::abs(row - selected); ++i)
-            g_run.hands.Press(input::script::KeyCodeByName(selected < row ? "DOWN" : "UP"), 0);
-        return g_run.hands.Wait(2);
-    }
+    if (!SelectListRow("IDSHOP", row))
+        return;
     ExpectPurchase(ItemName(part), int(part->value1));
     ++g_run.partsBoughtThisRound;
     ClickControl("IDBUY");
@@ -1009,9 +1013,16 @@ void Decide()
     WatchPurchase();
     if (g_mapSystem)
         return DecideInRace();
-    // The finale plays before the session's end pays its prize: the race is judged after it.
+    // The finale plays before the session's end pays its prize: the race is
+    // judged after it. The last race leads straight to it, with no results
+    // page where the finishing lap could be seen: it is read on the finale's
+    // first frame, while the race's racers still stand.
     if (page.rfind("ID_WON_SCREEN", 0) == 0)
+    {
+        if (!g_run.finaleSeen && g_run.race.active && g_run.race.session)
+            RecordStanding(*g_run.race.session);
         return DecideOnFinale(page);
+    }
     CheckFinishedRace();
     // The intro movie can be skipped once its first second has passed.
     if (g_run.totalFrames >= 40 && !g_run.movieSkipped)

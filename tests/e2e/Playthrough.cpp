@@ -8,6 +8,7 @@
 //
 //   Playthrough            the short form: the first three lessons (driving, targets, shield,
 //                          jammer and turbo against an opponent), the first championship race
+//                          (CTest adds --seed 3 --races 3: the whole championship and its finale)
 //   Playthrough --full     every lesson and the whole championship
 //   QV7_PLAYTHROUGH_DIR=D  play in D (kept, with its log and screenshots) instead of a temporary folder
 //

@@ -80,8 +80,8 @@ TEST_P(DemoWaypointsTest, EveryWaypointLiesOnDryGentleGround)
 
 // The track never turns so sharply at one waypoint that a computer driver
 // overshoots it, and a waypoint at or just before a bend sharper than its
-// island's rule allows limits the speed, the more the sharper the bend. The
-// lagoon's gentle ring has bends its drivers brake for.
+// island's rule allows limits the speed, the more the sharper the bend; every
+// island has bends its drivers brake for.
 TEST_P(DemoWaypointsTest, BendsAreDrivableAndTheSharpOnesLimitTheSpeed)
 {
     const DemoBendRule rule = DemoBendRuleOf(GetParam());
@@ -106,8 +106,7 @@ TEST_P(DemoWaypointsTest, BendsAreDrivableAndTheSharpOnesLimitTheSpeed)
             ++limited;
         }
     }
-    if (GetParam() == 2)
-        EXPECT_GT(limited, 0);
+    EXPECT_GT(limited, int(n / 4));
 }
 
 // Through the game's loader: a buggy anywhere on the middle of the track, on

@@ -156,9 +156,11 @@ void LimitSpeedAtBends(std::vector<WaypointFileRecord>& loop, const DemoBendRule
 
 DemoBendRule DemoBendRuleOf(int number)
 {
-    if (number == 2)
-        return {kLagoonSharpBendDegrees, kLagoonBendSpeedScale};
-    return {kDemoSharpBendDegrees, kDemoBendSpeedScale};
+    // The hill island's gentle beach brakes them at gentler bends than the
+    // lagoon's ring and the canyon do.
+    constexpr float kHillSharpBendDegrees = 4.0f;
+    constexpr float kWindingSharpBendDegrees = 6.0f;
+    return {number == 1 ? kHillSharpBendDegrees : kWindingSharpBendDegrees, kDemoBendSpeedScale};
 }
 
 size_t DemoTrackPointAfter(const std::vector<TrackPoint>& line, size_t at, int k)

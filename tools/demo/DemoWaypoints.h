@@ -18,21 +18,16 @@ constexpr float kDemoTrackHalfWidth = 250.0f;
 // About this far between two waypoints along the track.
 constexpr float kDemoWaypointSpacing = 1000.0f;
 
-// A waypoint at a bend sharper than this (or just before one) limits the
-// computer drivers' speed to kDemoBendSpeedScale / the bend's degrees, and
-// never below kDemoSlowestBendSpeed, in the file's speed units.
-constexpr float kDemoSharpBendDegrees = 20.0f;
-constexpr float kDemoBendSpeedScale = 1300.0f;
+// The demo tracks bend gently: the hill island's beach by at most 8 degrees
+// at one waypoint, the lagoon's ring by 10, the canyon by up to 18 as it
+// winds and 33 where it sweeps round onto the beach. Unlimited, the computer drivers would take every bend flat
+// out and lap faster than a player who brakes for them can. A waypoint at a
+// bend sharper than its island's rule allows, or just before one, limits
+// their speed to kDemoBendSpeedScale / the bend's degrees, never below
+// kDemoSlowestBendSpeed, in the file's speed units (about 1.4 to 3 in ground
+// speed, a little under what they reach on the straights).
+constexpr float kDemoBendSpeedScale = 220.0f;
 constexpr float kDemoSlowestBendSpeed = 25.0f;
-
-// The lagoon's ring bends all the way round but never turns more than about
-// 10 degrees at one waypoint, so the rule above would leave every waypoint
-// unlimited and its computer drivers would take every bend flat out, lapping
-// the ring faster than a player who brakes for them can. There a bend
-// sharper than 6 degrees limits the speed to 220 / its degrees (about 1.4
-// to 2 in ground speed, a little under what they reach on the straights).
-constexpr float kLagoonSharpBendDegrees = 6.0f;
-constexpr float kLagoonBendSpeedScale = 220.0f;
 
 // Which bends limit the computer drivers' speed on one island's track, and
 // how much: a waypoint at a bend sharper than sharpDegrees, or just before
