@@ -19,13 +19,18 @@ parallel=${QV7_FUZZ_PARALLEL:-3}
 # on eight cores.
 smoke_runs=${QV7_FUZZ_SMOKE_RUNS:-20000}
 # A target whose every run builds a whole 12 MB island (a million normals)
-# runs about ten times a second under the sanitizers: fewer runs keep it
-# within the same minute.
+# runs about ten times a second under the sanitizers, the effect files'
+# targets (each run ticks and draws the effects it read) and the Ogg decoder
+# some 70 and 130 times: fewer runs keep each within a minute or two.
 smoke_runs_of() {
+  local divisor
   case "$1" in
-    landscape_map) echo $((smoke_runs / 40 > 0 ? smoke_runs / 40 : 1)) ;;
-    *) echo "$smoke_runs" ;;
+    landscape_map) divisor=40 ;;
+    effect_library | placed_effects) divisor=5 ;;
+    ogg_vorbis) divisor=2 ;;
+    *) divisor=1 ;;
   esac
+  echo $((smoke_runs / divisor > 0 ? smoke_runs / divisor : 1))
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

@@ -9,6 +9,7 @@
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/GameSettings.h"
 #include "shell/QV7_Windows.h"
+#include "tools/standin/StandInHeading.h"
 #include "tools/standin/StandInTargetRange.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
@@ -72,30 +73,12 @@ void Press(std::vector<int>& keys, int action)
         keys.push_back(code);
 }
 
-D3DXVECTOR3 Flat(const D3DXVECTOR3& v)
-{
-    const float length = std::hypot(v.x, v.z);
-    return length > 0.0f ? D3DXVECTOR3(v.x / length, 0.0f, v.z / length) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-}
-
 // The angle from the nose to a direction, seen from above; > 0 to the right.
 float AngleTo(const D3DXVECTOR3& nose, const D3DXVECTOR3& direction)
 {
     const float side = nose.z * direction.x - nose.x * direction.z;
     const float ahead = nose.x * direction.x + nose.z * direction.z;
     return std::atan2(side, ahead);
-}
-
-// Where the chassis points now, seen from above (the driver's own axis is
-// the last driving step's, from before a respawn).
-D3DXVECTOR3 Nose(const QV7_Buggy& buggy)
-{
-    dBodyID chassis = buggy.ChassisBody();
-    if (!chassis)
-        return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    dVector3 nose;
-    dBodyVectorToWorld(chassis, -1, 0, 0, nose);
-    return Flat(D3DXVECTOR3(float(nose[0]), 0.0f, float(nose[2])));
 }
 
 float Upright(const QV7_Buggy& buggy)
@@ -127,7 +110,7 @@ StandInSituation StandInDriver::Look(const QV7_MapSystem& race, const QV7_Buggy&
     s.position = buggy.position;
     const D3DXVECTOR3 velocity = driver.chassisVelocity * kRenderUnitsPerSecond;
     s.speed = std::hypot(velocity.x, velocity.z);
-    const D3DXVECTOR3 nose = Flat(driver.forwardAxis);
+    const D3DXVECTOR3 nose = FlatDirection(driver.forwardAxis);
     s.forwardSpeed = velocity.x * nose.x + velocity.z * nose.z;
     s.headingError = AngleTo(nose, m_Course.DirectionAhead(0.0f));
     s.offRoad = std::fabs(m_Course.Offset());
@@ -145,7 +128,7 @@ float StandInDriver::WantedSteer(const QV7_Buggy& buggy, const QV7_PlayerControl
     const D3DXVECTOR3 road = m_Course.DirectionAhead(distance);
     const D3DXVECTOR3 aim = m_Course.PointAhead(distance) + lane * D3DXVECTOR3(road.z, 0.0f, -road.x);
     const D3DXVECTOR3 to = aim - buggy.position;
-    const float angle = AngleTo(Flat(driver.forwardAxis), Flat(to));
+    const float angle = AngleTo(FlatDirection(driver.forwardAxis), FlatDirection(to));
     const float reach = std::max(std::hypot(to.x, to.z), 1.0f);
     // Right is a negative wheel angle.
     const float wheels = -std::atan(2.0f * kWheelBase * std::sin(angle) / reach);
@@ -208,13 +191,13 @@ const StaticObjectInstance* StandInDriver::Board(const QV7_MapSystem& race, cons
     const QV7_Tutorial* tutorial = race.tutorial.get();
     if (!OnRange(race) || !race.playerRacer)
         return nullptr;
-    return StandInTargetRange::NextTarget(*tutorial, *race.playerRacer, Flat(driver.forwardAxis));
+    return StandInTargetRange::NextTarget(*tutorial, *race.playerRacer, FlatDirection(driver.forwardAxis));
 }
 
 float StandInDriver::SteerOnto(const QV7_PlayerController& driver, const D3DXVECTOR3& to)
 {
     // Right is a negative wheel angle.
-    const float angle = AngleTo(Flat(driver.forwardAxis), Flat(to));
+    const float angle = AngleTo(FlatDirection(driver.forwardAxis), FlatDirection(to));
     return std::clamp(-kBoardSteerGain * angle, -kMaxSteer, kMaxSteer);
 }
 
@@ -222,7 +205,7 @@ bool StandInDriver::OnBoard(const QV7_Buggy& buggy, const QV7_PlayerController& 
                             const StaticObjectInstance& board)
 {
     const D3DXVECTOR3 to = board.position - buggy.position;
-    return StandInTargetRange::OnTarget(AngleTo(Flat(driver.forwardAxis), Flat(to)), to);
+    return StandInTargetRange::OnTarget(AngleTo(FlatDirection(driver.forwardAxis), FlatDirection(to)), to);
 }
 
 std::vector<const QV7_Buggy*> StandInDriver::Rivals(const QV7_MapSystem& race, const QV7_Buggy& buggy) const
@@ -253,7 +236,9 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
     const D3DXVECTOR3 moved = buggy->position - m_LastPosition;
     const bool placed = !m_Placed || D3DXVec3Length(&moved) > kRespawnJump ||
                         (driver->respawnLock && !m_LastRespawnLock);
-    if (!m_Course.Follow(*race.waypoints, buggy->position, placed, Nose(*buggy)))
+    // The chassis's own nose, not the driver's axis: that is the last driving
+    // step's, from before a respawn.
+    if (!m_Course.Follow(*race.waypoints, buggy->position, placed, ChassisNose(*buggy)))
         return;
     StandInSituation situation = Look(race, *buggy, *driver);
     situation.justRespawned = placed;

@@ -1,6 +1,7 @@
 #include "tools/standin/StandInLane.h"
 
 #include "race/physics/QV7_Buggy.h"
+#include "tools/standin/StandInHeading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,18 +20,6 @@ constexpr float kBlockReach = 220.0f;
 // How fast the lane moves (units a second), and back to the middle.
 constexpr float kLaneSpeed = 400.0f;
 constexpr float kLaneReturnSpeed = 100.0f;
-
-D3DXVECTOR3 NoseOf(const QV7_Buggy& racer)
-{
-    dBodyID chassis = racer.ChassisBody();
-    if (!chassis)
-        return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    dVector3 axis;
-    dBodyVectorToWorld(chassis, -1, 0, 0, axis);
-    const float length = std::hypot(float(axis[0]), float(axis[2]));
-    return length > 0.0f ? D3DXVECTOR3(float(axis[0]) / length, 0.0f, float(axis[2]) / length)
-                         : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-}
 } // namespace
 
 float StandInLane::Across(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& point)
@@ -60,7 +49,7 @@ float StandInLane::Wanted(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirecti
     {
         // Behind, its guns pointing this way: out of their line, to the
         // side already taken.
-        const D3DXVECTOR3 nose = NoseOf(*rival);
+        const D3DXVECTOR3 nose = ChassisNose(*rival);
         const float along = Along(rival->position, nose, buggy.position);
         const float across = Across(rival->position, nose, buggy.position);
         if (along > 0.0f && along < kThreatRange && std::fabs(across) < kThreatReach)

@@ -71,6 +71,18 @@ class FixedFunctionTest : public GlDeviceFixture
         DrawQuad(0, 0, kSize, kSize, diffuse, specular, z);
         return At(Finish(), kSize / 2, kSize / 2);
     }
+    // Draws the stages' output through the alpha test: the texture's colour
+    // where it passes, the cleared black where it does not.
+    void ExpectAlphaTest(DWORD function, DWORD reference, bool drawn)
+    {
+        device->SetRenderState(D3DRS_ALPHAFUNC, function);
+        device->SetRenderState(D3DRS_ALPHAREF, reference);
+        const uint32_t pixel = DrawCentre();
+        if (drawn)
+            EXPECT_RGB_NEAR(pixel, 64, 128, 192, 2);
+        else
+            EXPECT_RGB_NEAR(pixel, 0, 0, 0, 0);
+    }
     IDirect3DTexture9* texture = nullptr;
 };
 
@@ -220,13 +232,7 @@ TEST_F(FixedFunctionTest, AlphaTestComparesWithTheReferenceOutOf255)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "function " << c.function << " reference " << c.reference);
-        device->SetRenderState(D3DRS_ALPHAFUNC, c.function);
-        device->SetRenderState(D3DRS_ALPHAREF, c.reference);
-        const uint32_t pixel = DrawCentre();
-        if (c.drawn)
-            EXPECT_RGB_NEAR(pixel, 64, 128, 192, 2);
-        else
-            EXPECT_RGB_NEAR(pixel, 0, 0, 0, 0);
+        ExpectAlphaTest(c.function, c.reference, c.drawn);
     }
     // Disabled, the test passes everything.
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
@@ -271,13 +277,7 @@ TEST_F(FixedFunctionTest, AnAlphaTestIsLeftOutOnlyWhereEveryPixelPasses)
         }
         Apply(0, {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, c.alphaOp});
         device->SetTexture(0, opaque);
-        device->SetRenderState(D3DRS_ALPHAFUNC, c.function);
-        device->SetRenderState(D3DRS_ALPHAREF, c.reference);
-        const uint32_t pixel = DrawCentre();
-        if (c.drawn)
-            EXPECT_RGB_NEAR(pixel, 64, 128, 192, 2);
-        else
-            EXPECT_RGB_NEAR(pixel, 0, 0, 0, 0);
+        ExpectAlphaTest(c.function, c.reference, c.drawn);
     }
     opaque->Release();
 }
