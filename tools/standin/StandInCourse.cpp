@@ -38,6 +38,14 @@ void StandInCourse::BuildLoop(const QV7_WaypointList& path)
     }
 }
 
+void StandInCourse::Forget()
+{
+    m_Path = nullptr;
+    m_PathCount = 0;
+    m_Loop.clear();
+    m_Index = -1;
+}
+
 int StandInCourse::Wrap(int index) const
 {
     const int n = int(m_Loop.size());

@@ -25,8 +25,10 @@ class StandInCourse
     // (x, z; any stretch when the nose is zero or none does).
     bool Follow(const QV7_WaypointList& path, const D3DXVECTOR3& at, bool placed,
                 const D3DXVECTOR3& nose = D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    // Forgets the place: the next Follow searches the whole loop.
-    void Forget() { m_Index = -1; }
+    // Forgets the path and the place, for a new race: the next Follow builds
+    // its loop afresh (the new race's path may lie where the last one's did,
+    // with as many waypoints) and searches the whole of it.
+    void Forget();
 
     // The point of the path `distance` units ahead of the buggy's place (x, z;
     // y is the path's height there).
