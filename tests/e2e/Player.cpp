@@ -132,6 +132,8 @@ struct RaceWatch
     bool capHit = false;
     bool active = false;
     int nextPicture = 300;
+    // The demo's end page came up after the race (its own advert page).
+    bool demoEndSeen = false;
     // The session last watched. Read again only on the finale's first frame:
     // the finale plays inside the session's end, before it is torn down.
     QV7_MapSystem* session = nullptr;
@@ -975,6 +977,8 @@ void CheckFinishedRace()
     const int prize = final ? 50000 : 20000;
     if (final && !g_run.finaleSeen)
         Fail("winning the last championship race " + std::to_string(watch.index) + " played no finale");
+    if (watch.index == QV7_MapSystem::DemoEndRace() && !watch.demoEndSeen)
+        Fail("winning championship race " + std::to_string(watch.index) + " did not end the demo (no ID_DEMO_END)");
     if (profile->money < g_run.moneyBeforeRace + prize)
         Fail("the first win of race " + std::to_string(watch.index) + " paid " +
              std::to_string(profile->money - g_run.moneyBeforeRace) + " ZR, less than the prize of " +
@@ -1023,6 +1027,10 @@ void Decide()
             RecordStanding(*g_run.race.session);
         return DecideOnFinale(page);
     }
+    // The demo's end follows its last race (after the finale) straight from
+    // the session's end: it is the first page the finished race is judged on.
+    if (page == "ID_DEMO_END" && g_run.race.active)
+        g_run.race.demoEndSeen = true;
     CheckFinishedRace();
     // The intro movie can be skipped once its first second has passed.
     if (g_run.totalFrames >= 40 && !g_run.movieSkipped)
