@@ -84,7 +84,7 @@ TEST_P(DemoWaypointsTest, EveryWaypointLiesOnDryGentleGround)
 // island has bends its drivers brake for.
 TEST_P(DemoWaypointsTest, BendsAreDrivableAndTheSharpOnesLimitTheSpeed)
 {
-    const DemoBendRule rule = DemoBendRuleOf(GetParam());
+    const float sharpDegrees = DemoSharpBendDegrees(GetParam());
     int limited = 0;
     const size_t n = waypoints.size();
     auto turnAt = [&](size_t i)
@@ -99,10 +99,10 @@ TEST_P(DemoWaypointsTest, BendsAreDrivableAndTheSharpOnesLimitTheSpeed)
         const float bend = std::max(turnAt(i), turnAt((i + 1) % n));
         EXPECT_LT(turnAt(i), 35.0f) << i;
         const WaypointFileRecord& w = waypoints[i];
-        EXPECT_EQ(w.speedFlag, bend > rule.sharpDegrees ? 1 : 0) << i;
+        EXPECT_EQ(w.speedFlag, bend > sharpDegrees ? 1 : 0) << i;
         if (w.speedFlag)
         {
-            EXPECT_FLOAT_EQ(w.speedValue, std::max(rule.speedScale / bend, kDemoSlowestBendSpeed)) << i;
+            EXPECT_FLOAT_EQ(w.speedValue, std::max(kDemoBendSpeedScale / bend, kDemoSlowestBendSpeed)) << i;
             ++limited;
         }
     }

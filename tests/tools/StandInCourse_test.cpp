@@ -20,7 +20,10 @@ void ReadSquare(QV7_WaypointList& list, float x)
 }
 
 // The next race's path may come to lie in the very list (and memory) the last
-// one did, with as many waypoints: the stand-in must drive the new one.
+// one did, with as many waypoints: the stand-in must drive the new one. A
+// stand-in still holding the old records reads freed memory here, which the
+// sanitized suite reports (the allocator may hand the same place back, so
+// the plain build can pass by luck).
 TEST(StandInCourseTest, ANewRaceIsDrivenOnItsOwnPathWhereverItLies)
 {
     const D3DXVECTOR3 east(1.0f, 0.0f, 0.0f);

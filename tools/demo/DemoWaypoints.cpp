@@ -139,28 +139,28 @@ float TurnAt(const std::vector<WaypointFileRecord>& loop, size_t i)
 // towards and brakes while its ground speed is above 0.055 x the value. Each
 // waypoint at a sharp bend, or just before one, carries a limit that falls
 // as the bend tightens; gentle bends keep the waypoint unlimited. What counts
-// as sharp, and how hard they brake, is the island's rule.
-void LimitSpeedAtBends(std::vector<WaypointFileRecord>& loop, const DemoBendRule& rule)
+// as sharp is the island's own.
+void LimitSpeedAtBends(std::vector<WaypointFileRecord>& loop, float sharpDegrees)
 {
     const size_t n = loop.size();
     for (size_t i = 0; i < n; ++i)
     {
         const float bend = std::max(TurnAt(loop, i), TurnAt(loop, (i + 1) % n));
-        if (bend <= rule.sharpDegrees)
+        if (bend <= sharpDegrees)
             continue;
         loop[i].speedFlag = 1;
-        loop[i].speedValue = std::max(rule.speedScale / bend, kDemoSlowestBendSpeed);
+        loop[i].speedValue = std::max(kDemoBendSpeedScale / bend, kDemoSlowestBendSpeed);
     }
 }
 } // namespace
 
-DemoBendRule DemoBendRuleOf(int number)
+float DemoSharpBendDegrees(int number)
 {
     // The hill island's gentle beach brakes them at gentler bends than the
     // lagoon's ring and the canyon do.
     constexpr float kHillSharpBendDegrees = 4.0f;
     constexpr float kWindingSharpBendDegrees = 6.0f;
-    return {number == 1 ? kHillSharpBendDegrees : kWindingSharpBendDegrees, kDemoBendSpeedScale};
+    return number == 1 ? kHillSharpBendDegrees : kWindingSharpBendDegrees;
 }
 
 size_t DemoTrackPointAfter(const std::vector<TrackPoint>& line, size_t at, int k)
@@ -214,7 +214,7 @@ std::vector<WaypointFileRecord> DemoWaypoints(int number, const Heightfield& fie
     for (const TrackPoint& p : DemoTrackLine(number, kDemoWaypointSpacing))
         xyz.insert(xyz.end(), {p.x, field.HeightAt(p.x, p.z), p.z});
     std::vector<WaypointFileRecord> loop = MakeWaypointLoop(xyz, kDemoTrackHalfWidth);
-    LimitSpeedAtBends(loop, DemoBendRuleOf(number));
+    LimitSpeedAtBends(loop, DemoSharpBendDegrees(number));
     return loop;
 }
 

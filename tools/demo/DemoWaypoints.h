@@ -20,26 +20,18 @@ constexpr float kDemoWaypointSpacing = 1000.0f;
 
 // The demo tracks bend gently: the hill island's beach by at most 8 degrees
 // at one waypoint, the lagoon's ring by 10, the canyon by up to 18 as it
-// winds and 33 where it sweeps round onto the beach. Unlimited, the computer drivers would take every bend flat
-// out and lap faster than a player who brakes for them can. A waypoint at a
-// bend sharper than its island's rule allows, or just before one, limits
-// their speed to kDemoBendSpeedScale / the bend's degrees, never below
+// winds and 33 where it sweeps round onto the beach. Unlimited, the computer
+// drivers would take every bend flat out and lap faster than a player who
+// brakes for them can. A waypoint at a bend sharper than its island allows
+// (DemoSharpBendDegrees), or just before one, limits their speed to
+// kDemoBendSpeedScale / the bend's degrees, never below
 // kDemoSlowestBendSpeed, in the file's speed units (about 1.4 to 3 in ground
 // speed, a little under what they reach on the straights).
 constexpr float kDemoBendSpeedScale = 220.0f;
 constexpr float kDemoSlowestBendSpeed = 25.0f;
 
-// Which bends limit the computer drivers' speed on one island's track, and
-// how much: a waypoint at a bend sharper than sharpDegrees, or just before
-// one, limits it to speedScale / the bend's degrees, never below
-// kDemoSlowestBendSpeed.
-struct DemoBendRule
-{
-    float sharpDegrees, speedScale;
-};
-
-// The rule of island `number`'s track.
-DemoBendRule DemoBendRuleOf(int number);
+// The sharpest bend island `number`'s track takes without a speed limit.
+float DemoSharpBendDegrees(int number);
 
 struct TrackPoint
 {
