@@ -155,8 +155,10 @@ class GlDevice : public DeviceBase
     void HoldVertices(const DrawCall& call);
     // The sum of a stage texture's level versions: any write to it changes it.
     uint64_t TextureVersion(DWORD stage);
-    // What every draw undoes once it is drawn.
+    // What every draw undoes once it is drawn; hands the drawing so far to a
+    // software rasteriser's threads every kDrawsPerFlush draws.
     void FinishDraw(unsigned framebuffer);
+    static constexpr int kDrawsPerFlush = 64;
 
     bool BuildPipeline();
     void DeletePipeline();
@@ -237,6 +239,8 @@ class GlDevice : public DeviceBase
     bool m_HasS3tc = false;
     bool m_HasMirrorOnce = false;
     bool m_HasAnisotropy = false;
+    bool m_FlushesDrawing = false;
+    int m_DrawsSinceFlush = 0;
     LayoutKey m_Layout{};
     bool m_LayoutValid = false;
     SamplerKey m_AppliedSamplers[4];

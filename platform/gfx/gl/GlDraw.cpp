@@ -176,6 +176,13 @@ bool GlDevice::BuildPipeline()
                 (!SoftwareRasteriser() || Forced("QV7_GL_SOFTWARE_S3TC"));
     m_HasMirrorOnce = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge");
     m_HasAnisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    // A software rasteriser's threads start on a frame's pixels only when its
+    // drawing is flushed (a target switch, a read, the present): without
+    // flushes they wait while the game submits the whole main pass, then the
+    // game waits while they draw it. Flushing as the draws go lets the two
+    // overlap; a GPU needs no help for that.
+    m_FlushesDrawing = SoftwareRasteriser();
+    m_DrawsSinceFlush = 0;
     m_LayoutValid = false;
     for (SamplerKey& applied : m_AppliedSamplers)
         applied.valid = false;
@@ -644,6 +651,11 @@ void GlDevice::FinishDraw(unsigned framebuffer)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (framebuffer != m_BackFbo)
         glBindFramebuffer(GL_FRAMEBUFFER, m_BackFbo);
+    if (m_FlushesDrawing && ++m_DrawsSinceFlush >= kDrawsPerFlush)
+    {
+        glFlush();
+        m_DrawsSinceFlush = 0;
+    }
 }
 
 HRESULT GlDevice::Draw(const DrawCall& call)
