@@ -281,6 +281,13 @@ void QV7_ShadowMap::NoteCaster(const D3DXMATRIX& world, const D3DXVECTOR3& centr
     ++m_NotedCasters;
 }
 
+D3DXMATRIX QV7_ShadowMap::ReceiverWorld(const D3DXMATRIX& world)
+{
+    D3DXMATRIX lifted = world;
+    lifted._42 += 1.0f;
+    return lifted;
+}
+
 bool QV7_ShadowMap::MayShadow(const D3DXMATRIX& world, const D3DXVECTOR3& centre, float radius) const
 {
     return !m_CastersKnown || m_Casters.MayShadow(m_Casters.AreaOf(world, centre, radius));

@@ -40,6 +40,9 @@ class QV7_ShadowMap
     // Whether anything the sphere holds can lie in a caster's shadow: a
     // receiver that cannot draws nothing but ones in its shadow pass.
     bool MayShadow(const D3DXMATRIX& world, const D3DXVECTOR3& centre, float radius) const;
+    // A receiver's world in its shadow sub-pass: raised one unit, so that its
+    // multiply passes the depth test over the pixels its own pass left.
+    static D3DXMATRIX ReceiverWorld(const D3DXMATRIX& world);
 
     int m_Enabled = 0;
     D3DXMATRIX m_SavedView;

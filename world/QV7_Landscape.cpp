@@ -352,7 +352,8 @@ bool QV7_Landscape::BeginShadowSubPass(QV7_ShadowMap* shadow)
         g_scene->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
         g_scene->SetTexture(nullptr, stage);
     }
-    D3DXMATRIX lifted = ShadowSubPassWorld(), worldView, inverseView, viewToLight, lightViewProjection;
+    const D3DXMATRIX lifted = QV7_ShadowMap::ReceiverWorld(m_World);
+    D3DXMATRIX worldView, inverseView, viewToLight, lightViewProjection;
     D3DXMatrixMultiply(&worldView, &lifted, &g_camera->m_View);
     D3DXMatrixInverse(&inverseView, nullptr, &g_camera->m_View);
     D3DXMatrixMultiply(&lightViewProjection, &shadow->m_LightView, &shadow->m_LightProjection);
@@ -368,18 +369,11 @@ bool QV7_Landscape::BeginShadowSubPass(QV7_ShadowMap* shadow)
     return true;
 }
 
-D3DXMATRIX QV7_Landscape::ShadowSubPassWorld() const
-{
-    D3DXMATRIX lifted = m_World;
-    lifted._42 += 1.0f;
-    return lifted;
-}
-
 void QV7_Landscape::DrawVisibleTiles(const QV7_ShadowMap* receiving)
 {
     // In the shadow sub-pass a tile out of every caster's shadow would only
     // multiply its pixels by one: it is left out.
-    const D3DXMATRIX lifted = ShadowSubPassWorld();
+    const D3DXMATRIX lifted = QV7_ShadowMap::ReceiverWorld(m_World);
     ForEachTile(
         [&](TerrainTile& tile)
         {

@@ -181,8 +181,6 @@ class QV7_Landscape
     // The shadow sub-pass of one tile: the runs of its strip that may be
     // shadowed.
     void DrawShadowedRuns(const TerrainTile& tile, const QV7_ShadowMap& receiving, const D3DXMATRIX& lifted);
-    // The shadow sub-pass's world: the land raised by one unit.
-    D3DXMATRIX ShadowSubPassWorld() const;
 };
 
 extern QV7_Landscape* g_landscape;

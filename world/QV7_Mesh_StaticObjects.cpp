@@ -364,8 +364,8 @@ void QV7_Mesh_StaticObjects::DrawShadowReceivers(QV7_ShadowMap& shadow)
         for (const StaticDrawItem& item : m_DrawList)
         {
             const MeshObject& mesh = *item.mesh;
-            D3DXMATRIX lifted = item.instance->world, worldView;
-            lifted._42 += 1.0f;
+            const D3DXMATRIX lifted = QV7_ShadowMap::ReceiverWorld(item.instance->world);
+            D3DXMATRIX worldView;
             // Out of every caster's shadow the pass would multiply by one.
             if (!shadow.MayShadow(lifted, mesh.m_SphereCentre, mesh.m_SphereRadius))
                 continue;
