@@ -291,21 +291,35 @@ void ImageMemory::FillDepthStencil(const RECT* rect, DWORD flags, float z, DWORD
 
 // ---- put-off clears ----
 
-bool PutOffClear::Covers(const ImageMemory& image, const RECT* rect)
+bool PutOffClear::Whole(const ImageMemory& image)
 {
     const UINT bpp = BytesPerPixel(image.format);
-    if (bpp == 0 || bpp > 4 || image.bytes.size() != size_t(image.pitch) * image.height)
-        return false;
+    return bpp != 0 && bpp <= 4 && image.bytes.size() == size_t(image.pitch) * image.height;
+}
+
+bool PutOffClear::Covers(const ImageMemory& image, const RECT* rect)
+{
     return !rect || (rect->left <= 0 && rect->top <= 0 && rect->right >= LONG(image.width) &&
                      rect->bottom >= LONG(image.height));
 }
 
+bool PutOffClear::Keeps(ImageMemory& image, const uint8_t* next) const
+{
+    if (!uniform || std::memcmp(next, pixel, BytesPerPixel(image.format)) != 0)
+        return false;
+    ++image.version;
+    return true;
+}
+
 bool PutOffClear::Fill(ImageMemory& image, const RECT* rect, D3DCOLOR color)
 {
-    if (!Covers(image, rect))
+    if (!Whole(image))
         return false;
-    std::memset(pixel, 0, sizeof pixel);
-    ImageMemory::Encode(image.format, color, pixel);
+    uint8_t next[4] = {};
+    ImageMemory::Encode(image.format, color, next);
+    if (!Covers(image, rect))
+        return Keeps(image, next);
+    std::memcpy(pixel, next, sizeof pixel);
     uniform = stale = true;
     ++image.version;
     return true;
@@ -313,11 +327,22 @@ bool PutOffClear::Fill(ImageMemory& image, const RECT* rect, D3DCOLOR color)
 
 bool PutOffClear::FillDepthStencil(ImageMemory& image, const RECT* rect, DWORD flags, float z, DWORD stencil)
 {
+    if (!Whole(image))
+        return false;
+    if (!Covers(image, rect))
+    {
+        if (!uniform)
+            return false;
+        uint8_t next[4];
+        std::memcpy(next, pixel, sizeof next);
+        ImageMemory::ApplyDepthStencil(image.format, flags, z, stencil, next);
+        return Keeps(image, next);
+    }
     // Clearing only depth or only stencil keeps the other: possible without
     // the pixels only while they all hold the same value.
     const bool both = image.format == D3DFMT_D16 || image.format == D3DFMT_D16_LOCKABLE ||
                       (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-    if (!Covers(image, rect) || (!both && !uniform))
+    if (!both && !uniform)
         return false;
     ImageMemory::ApplyDepthStencil(image.format, flags, z, stencil, pixel);
     uniform = stale = true;

@@ -73,9 +73,12 @@ struct PutOffClear
     bool stale = false;
     uint8_t pixel[4] = {};
 
-    // Each returns false when the clear cannot be put off (a part of the
-    // image, a format without whole pixels, or one of depth and stencil
-    // while the pixels differ); the caller then clears the pixels.
+    // Each returns false when the clear cannot be put off (a format without
+    // whole pixels, one of depth and stencil while the pixels differ, or a
+    // part of the image that would then differ from the rest); the caller
+    // then clears the pixels. A part cleared to the value every pixel
+    // already holds needs nothing: the shadow map clears each frame the
+    // parts its casters drew, and the null device draws no pixels.
     bool Fill(ImageMemory& image, const RECT* rect, D3DCOLOR color);
     bool FillDepthStencil(ImageMemory& image, const RECT* rect, DWORD flags, float z, DWORD stencil);
     // Before the pixels are handed out to be read or written: writes the
@@ -91,7 +94,10 @@ struct PutOffClear
     bool Uniform(const ImageMemory& image, uint32_t& argb) const;
 
   private:
+    static bool Whole(const ImageMemory& image);
     static bool Covers(const ImageMemory& image, const RECT* rect);
+    // True (and the image's version moved on) when every pixel already holds `next`.
+    bool Keeps(ImageMemory& image, const uint8_t* next) const;
 };
 
 // Bookkeeping every resource shares: its device, pool, usage and a short name

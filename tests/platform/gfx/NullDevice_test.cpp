@@ -178,8 +178,9 @@ TEST_F(NullDeviceTest, TextureLevelsLockAndShareMemoryWithTheirSurfaces)
 }
 
 // A fill of a whole texture level is put off until its pixels are read: a
-// lock then sees the fill, over what was written before, and a later fill
-// of part of the level lands on top of it.
+// lock then sees the fill, over what was written before; a fill of a part
+// with the colour the level already has changes nothing, and one with
+// another colour lands on top of it.
 TEST_F(NullDeviceTest, FillsOfTextureLevelsAreSeenWhenTheLevelIsRead)
 {
     IDirect3DTexture9* texture = nullptr;
@@ -191,6 +192,8 @@ TEST_F(NullDeviceTest, FillsOfTextureLevelsAreSeenWhenTheLevelIsRead)
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
     ASSERT_EQ(device->ColorFill(level, nullptr, 0xFF00FF00), D3D_OK);
+    const RECT top{0, 0, 4, 2};
+    ASSERT_EQ(device->ColorFill(level, &top, 0xFF00FF00), D3D_OK);
     const RECT corner{2, 2, 4, 4};
     ASSERT_EQ(device->ColorFill(level, &corner, 0xFFFF0000), D3D_OK);
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -204,6 +207,33 @@ TEST_F(NullDeviceTest, FillsOfTextureLevelsAreSeenWhenTheLevelIsRead)
     texture->UnlockRect(0);
     level->Release();
     texture->Release();
+}
+
+// Depth clears of parts of a buffer whose clear is put off: the value it
+// already holds changes nothing, another lands where it was asked.
+TEST_F(NullDeviceTest, DepthClearsOfPartsAreSeenWhenTheBufferIsRead)
+{
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(8, 4, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
+                                                nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    const D3DRECT parts[2] = {{0, 0, 8, 2}, {6, 2, 8, 4}};
+    ASSERT_EQ(device->Clear(1, &parts[0], D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(1, &parts[1], D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(depth->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const uint16_t z =
+                reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+            EXPECT_EQ(z, x >= 6 && y >= 2 ? 0u : 0xFFFFu) << x << "," << y;
+        }
+    depth->UnlockRect();
+    device->SetDepthStencilSurface(nullptr);
+    depth->Release();
 }
 
 TEST_F(NullDeviceTest, BuffersLockWithinTheirSize)
