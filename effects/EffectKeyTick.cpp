@@ -43,7 +43,13 @@ uint32_t MixColour(const ColourPayload& c, float f)
     for (int shift = 0; shift <= 16; shift += 8)
     {
         const float a = float((c.colour >> shift) & 0xFF), b = float((c.end >> shift) & 0xFF);
-        const uint32_t channel = uint32_t(RoundToInt(Mix(a, b, f))) & 0xFF;
+        const float mixed = Mix(a, b, f);
+        // Within a byte's range (nearly every call: a particle's colour is
+        // mixed each tick) rounding is the truncation of value + 0.5; the
+        // whole rule is kept for what lies outside.
+        const float half = mixed + 0.5f;
+        const uint32_t channel =
+            half >= 0.0f && half < 256.0f ? uint32_t(half) : uint32_t(RoundToInt(mixed)) & 0xFF;
         rgb |= channel << shift;
     }
     return rgb;

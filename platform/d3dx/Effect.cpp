@@ -23,11 +23,24 @@ class Effect final : public ID3DXEffect
           m_Description(std::move(description))
     {
         m_Device->AddRef();
-        for (const ParameterDescription& parameter : m_Description.parameters)
-            if (parameter.type == ParameterType::Texture)
-                m_Textures[parameter.name] = nullptr;
-            else
-                m_Values[parameter.name].assign(size_t(parameter.Components() * parameter.count), 0.0f);
+        const std::vector<ParameterDescription>& parameters = m_Description.parameters;
+        m_Values.resize(parameters.size());
+        m_Textures.assign(parameters.size(), nullptr);
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i].type != ParameterType::Texture)
+                m_Values[i].assign(size_t(parameters[i].Components() * parameters[i].count), 0.0f);
+        for (const TechniqueDescription& technique : m_Description.techniques)
+        {
+            std::vector<std::vector<std::pair<DWORD, int>>> passes;
+            for (const PassDescription& pass : technique.passes)
+            {
+                std::vector<std::pair<DWORD, int>> samplers;
+                for (const auto& [stage, name] : pass.samplers)
+                    samplers.emplace_back(stage, TextureIndex(name.c_str()));
+                passes.push_back(std::move(samplers));
+            }
+            m_PassTextures.push_back(std::move(passes));
+        }
     }
 
     // Builds every pass's program; false with the reasons in log.
@@ -116,23 +129,25 @@ class Effect final : public ID3DXEffect
                 return std::string("SetTexture(") + (parameter ? parameter : "null") + "," +
                        gfx::ResourceName(texture) + ")";
             });
-        auto it = parameter ? m_Textures.find(parameter) : m_Textures.end();
-        if (it == m_Textures.end())
+        const int index = TextureIndex(parameter);
+        if (index < 0)
             return D3DERR_INVALIDCALL;
+        IDirect3DBaseTexture9*& held = m_Textures[size_t(index)];
         if (texture)
             texture->AddRef();
-        if (it->second)
-            it->second->Release();
-        it->second = texture;
+        if (held)
+            held->Release();
+        held = texture;
         return D3D_OK;
     }
     HRESULT GetFloatArray(D3DXHANDLE parameter, float* values, UINT count) override
     {
-        auto it = parameter ? m_Values.find(parameter) : m_Values.end();
-        if (it == m_Values.end() || !values)
+        const int index = ParameterIndex(parameter);
+        if (index < 0 || m_Description.parameters[size_t(index)].type == ParameterType::Texture || !values)
             return D3DERR_INVALIDCALL;
-        for (UINT i = 0; i < count && i < it->second.size(); ++i)
-            values[i] = it->second[i];
+        const std::vector<float>& stored = m_Values[size_t(index)];
+        for (UINT i = 0; i < count && i < stored.size(); ++i)
+            values[i] = stored[i];
         return D3D_OK;
     }
 
@@ -240,7 +255,7 @@ class Effect final : public ID3DXEffect
     ~Effect() override
     {
         DestroyPrograms();
-        for (auto& [name, texture] : m_Textures)
+        for (IDirect3DBaseTexture9* texture : m_Textures)
             if (texture)
                 texture->Release();
         m_Device->Release();
@@ -275,16 +290,17 @@ class Effect final : public ID3DXEffect
     void Apply()
     {
         const PassDescription& pass = CurrentTechnique().passes[size_t(m_Pass)];
-        for (const auto& [stage, name] : pass.samplers)
-            m_Device->SetTexture(stage, m_Textures[name]);
+        for (const auto& [stage, index] : m_PassTextures[m_Technique][size_t(m_Pass)])
+            m_Device->SetTexture(stage, index >= 0 ? m_Textures[size_t(index)] : nullptr);
         gfx::Program* program = CurrentProgram();
         if (!program)
             return;
-        for (const ParameterDescription& parameter : m_Description.parameters)
+        for (size_t i = 0; i < m_Description.parameters.size(); ++i)
         {
+            const ParameterDescription& parameter = m_Description.parameters[i];
             if (parameter.type == ParameterType::Texture)
                 continue;
-            const std::vector<float>& values = m_Values[parameter.name];
+            const std::vector<float>& values = m_Values[i];
             if (parameter.type == ParameterType::Int)
                 gfx::SetProgramInt(program, parameter.name, int(values[0]));
             else
@@ -296,19 +312,41 @@ class Effect final : public ID3DXEffect
             gfx::SetProgramInt(program, name, int(stage));
     }
 
+    // The parameter a handle names, -1 for none. A race frame sets some
+    // thousand values: the handles the effect gave out (its own names) are
+    // found by address before any name is compared.
+    int ParameterIndex(D3DXHANDLE handle) const
+    {
+        if (!handle)
+            return -1;
+        const std::vector<ParameterDescription>& parameters = m_Description.parameters;
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i].name.c_str() == handle)
+                return int(i);
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i].name == handle)
+                return int(i);
+        return -1;
+    }
+    int TextureIndex(D3DXHANDLE handle) const
+    {
+        const int index = ParameterIndex(handle);
+        return index >= 0 && m_Description.parameters[size_t(index)].type == ParameterType::Texture ? index : -1;
+    }
+
     // expected: the parameter type the call is for; none accepts any numeric parameter.
     HRESULT SetValues(const char* call, D3DXHANDLE parameter, const float* values, UINT count,
                       std::optional<ParameterType> expected)
     {
         Record([&] { return std::string(call) + "(" + (parameter ? parameter : "null") + ")"; });
-        const ParameterDescription* description =
-            parameter ? m_Description.FindParameter(parameter) : nullptr;
+        const int index = ParameterIndex(parameter);
+        const ParameterDescription* description = index >= 0 ? &m_Description.parameters[size_t(index)] : nullptr;
         if (!description || description->type == ParameterType::Texture || !values)
             return D3DERR_INVALIDCALL;
         if (expected && description->type != *expected &&
             !(*expected == ParameterType::Vector && description->type == ParameterType::Float))
             return D3DERR_INVALIDCALL;
-        std::vector<float>& stored = m_Values[description->name];
+        std::vector<float>& stored = m_Values[size_t(index)];
         for (UINT i = 0; i < count && i < stored.size(); ++i)
             stored[i] = values[i];
         return D3D_OK;
@@ -318,8 +356,12 @@ class Effect final : public ID3DXEffect
     IDirect3DDevice9* m_Device;
     gfx::DeviceBase* m_Record;
     EffectDescription m_Description;
-    std::map<std::string, std::vector<float>> m_Values;
-    std::map<std::string, IDirect3DBaseTexture9*> m_Textures;
+    // By parameter, in the description's order: a value parameter's floats,
+    // a texture parameter's texture.
+    std::vector<std::vector<float>> m_Values;
+    std::vector<IDirect3DBaseTexture9*> m_Textures;
+    // Each technique's passes' samplers: stage and texture parameter (-1: none).
+    std::vector<std::vector<std::vector<std::pair<DWORD, int>>>> m_PassTextures;
     std::vector<std::vector<gfx::Program*>> m_Programs;
     size_t m_Technique = 0;
     int m_Pass = -1;
