@@ -674,14 +674,17 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 {
     if (!matrix)
         return D3DERR_INVALIDCALL;
-    if (Recording())
-    {
-        std::string line = Format("SetTransform(%u", unsigned(state));
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                line += Format(",%g", matrix->m[r][c]);
-        Record(line + ")");
-    }
+    // Also when nothing records: draws held back were made with the old
+    // transform and must be drawn before it changes.
+    RecordCall(
+        [&]
+        {
+            std::string line = Format("SetTransform(%u", unsigned(state));
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    line += Format(",%g", matrix->m[r][c]);
+            return line + ")";
+        });
     m_Transforms[state] = *matrix;
     return D3D_OK;
 }
@@ -723,10 +726,14 @@ HRESULT DeviceBase::SetMaterial(const D3DMATERIAL9* material)
     if (!material)
         return D3DERR_INVALIDCALL;
     const D3DMATERIAL9& m = *material;
-    Record(Format("SetMaterial(%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g)", m.Diffuse.r, m.Diffuse.g,
-                  m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a, m.Specular.r,
-                  m.Specular.g, m.Specular.b, m.Specular.a, m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a,
-                  m.Power));
+    RecordCall(
+        [&]
+        {
+            return Format("SetMaterial(%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g)", m.Diffuse.r,
+                          m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g, m.Ambient.b,
+                          m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a, m.Emissive.r,
+                          m.Emissive.g, m.Emissive.b, m.Emissive.a, m.Power);
+        });
     m_Material = m;
     return D3D_OK;
 }
@@ -743,7 +750,7 @@ HRESULT DeviceBase::SetLight(DWORD index, const D3DLIGHT9* light)
 {
     if (!light)
         return D3DERR_INVALIDCALL;
-    Record(Format("SetLight(%u,%u)", index, unsigned(light->Type)));
+    RecordCall([&] { return Format("SetLight(%u,%u)", index, unsigned(light->Type)); });
     m_Lights[index] = *light;
     return D3D_OK;
 }
@@ -759,7 +766,7 @@ HRESULT DeviceBase::GetLight(DWORD index, D3DLIGHT9* light)
 
 HRESULT DeviceBase::LightEnable(DWORD index, BOOL enable)
 {
-    Record(Format("LightEnable(%u,%d)", index, enable));
+    RecordCall([&] { return Format("LightEnable(%u,%d)", index, enable); });
     if (!m_Lights.count(index))
         m_Lights[index] = D3DLIGHT9{D3DLIGHT_DIRECTIONAL, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0},
                                     {0, 0, 1}, 0, 0, 0, 0, 0, 0, 0};
@@ -790,7 +797,7 @@ HRESULT DeviceBase::SetClipPlane(DWORD index, const float* plane)
 
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    Record(Format("SetRenderState(%u,%u)", unsigned(state), value));
+    RecordCall([&] { return Format("SetRenderState(%u,%u)", unsigned(state), value); });
     if (state >= D3DRS_TABLE_SIZE)
         return D3DERR_INVALIDCALL;
     m_RenderStates[state] = value;
@@ -807,7 +814,7 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
-    Record(Format("SetTexture(%u,%s)", stage, RecordedName(*this, texture).c_str()));
+    RecordCall([&] { return Format("SetTexture(%u,%s)", stage, RecordedName(*this, texture).c_str()); });
     if (stage >= m_Textures.size())
         return D3DERR_INVALIDCALL;
     Swap(m_Textures[stage], texture);
@@ -826,7 +833,7 @@ HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture)
 
 HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    Record(Format("SetTextureStageState(%u,%u,%u)", stage, unsigned(type), value));
+    RecordCall([&] { return Format("SetTextureStageState(%u,%u,%u)", stage, unsigned(type), value); });
     if (stage >= D3D_STAGE_COUNT || type >= D3DTSS_TABLE_SIZE)
         return D3DERR_INVALIDCALL;
     m_StageStates[stage][type] = value;
@@ -843,7 +850,7 @@ HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 
 HRESULT DeviceBase::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    Record(Format("SetSamplerState(%u,%u,%u)", sampler, unsigned(type), value));
+    RecordCall([&] { return Format("SetSamplerState(%u,%u,%u)", sampler, unsigned(type), value); });
     if (sampler >= D3D_SAMPLER_COUNT || type >= D3DSAMP_TABLE_SIZE)
         return D3DERR_INVALIDCALL;
     m_SamplerStates[sampler][type] = value;
@@ -879,7 +886,7 @@ HRESULT DeviceBase::GetScissorRect(RECT* rect)
 
 HRESULT DeviceBase::SetFVF(DWORD fvf)
 {
-    Record(Format("SetFVF(%u)", fvf));
+    RecordCall([&] { return Format("SetFVF(%u)", fvf); });
     m_Fvf = fvf;
     if (fvf != 0)
         Swap(m_Declaration, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
@@ -906,7 +913,7 @@ HRESULT DeviceBase::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 
 HRESULT DeviceBase::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
-    Record(Format("SetVertexDeclaration(%s)", RecordedName(*this, declaration).c_str()));
+    RecordCall([&] { return Format("SetVertexDeclaration(%s)", RecordedName(*this, declaration).c_str()); });
     Swap(m_Declaration, declaration);
     if (declaration)
         m_Fvf = 0;
@@ -923,8 +930,12 @@ HRESULT DeviceBase::GetFVF(DWORD* fvf)
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
-    Record(Format("SetStreamSource(%u,%s,%u,%u)", stream, RecordedName(*this, buffer).c_str(), offset,
-                  stride));
+    RecordCall(
+        [&]
+        {
+            return Format("SetStreamSource(%u,%s,%u,%u)", stream, RecordedName(*this, buffer).c_str(), offset,
+                          stride);
+        });
     if (stream >= m_Streams.size())
         return D3DERR_INVALIDCALL;
     Swap(m_Streams[stream].buffer, buffer);
@@ -947,7 +958,7 @@ HRESULT DeviceBase::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer9* buffer)
 {
-    Record("SetIndices(" + RecordedName(*this, buffer) + ")");
+    RecordCall([&] { return "SetIndices(" + RecordedName(*this, buffer) + ")"; });
     Swap(m_Indices, buffer);
     return D3D_OK;
 }
@@ -964,7 +975,8 @@ HRESULT DeviceBase::GetIndices(IDirect3DIndexBuffer9** buffer)
 
 HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    Record(Format("DrawPrimitive(%u,%u,%u)", unsigned(type), startVertex, primitiveCount));
+    RecordCall([&]
+               { return Format("DrawPrimitive(%u,%u,%u)", unsigned(type), startVertex, primitiveCount); });
     if (!m_InScene || !m_Streams[0].buffer)
         return D3DERR_INVALIDCALL;
     DrawCall call;
@@ -978,8 +990,12 @@ HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
 HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                          UINT startIndex, UINT primitiveCount)
 {
-    Record(Format("DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", unsigned(type), baseVertex, minIndex, vertexCount,
-                  startIndex, primitiveCount));
+    RecordCall(
+        [&]
+        {
+            return Format("DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", unsigned(type), baseVertex, minIndex,
+                          vertexCount, startIndex, primitiveCount);
+        });
     if (!m_InScene || !m_Streams[0].buffer || !m_Indices)
         return D3DERR_INVALIDCALL;
     DrawCall call;
@@ -999,7 +1015,7 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     // The draw itself decides whether the held draws go first (it may join them).
     const bool held = m_HeldDraws;
     m_HeldDraws = false;
-    Record(Format("DrawPrimitiveUP(%u,%u,%u)", unsigned(type), primitiveCount, stride));
+    RecordCall([&] { return Format("DrawPrimitiveUP(%u,%u,%u)", unsigned(type), primitiveCount, stride); });
     m_HeldDraws = held;
     if (!m_InScene || !vertices || stride == 0)
         return D3DERR_INVALIDCALL;
@@ -1019,8 +1035,12 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
                                            UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                            const void* vertices, UINT stride)
 {
-    Record(Format("DrawIndexedPrimitiveUP(%u,%u,%u,%u,%u,%u)", unsigned(type), minIndex, vertexCount, primitiveCount,
-                  unsigned(indexFormat), stride));
+    RecordCall(
+        [&]
+        {
+            return Format("DrawIndexedPrimitiveUP(%u,%u,%u,%u,%u,%u)", unsigned(type), minIndex, vertexCount,
+                          primitiveCount, unsigned(indexFormat), stride);
+        });
     if (!m_InScene || !vertices || !indices || stride == 0)
         return D3DERR_INVALIDCALL;
     Swap(m_Streams[0].buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));

@@ -160,6 +160,16 @@ class DeviceBase : public RefCounted<IDirect3DDevice9>
     // comes through here first, so a back-end holding draws back draws them
     // before anything else can happen.
     void Record(const std::string& line);
+    // The same, with the line made only while recording: the calls a frame
+    // makes thousands of times (states, streams, textures, draws) name
+    // resources, which is work no one reads when nothing records.
+    template <class Line> void RecordCall(Line&& line)
+    {
+        if (m_HeldDraws)
+            DrawHeld();
+        if (m_Record)
+            Record(line());
+    }
     bool Recording() const { return m_Record != nullptr; }
     // Resource bookkeeping: short names and the count of live default-pool resources.
     std::string NextName(const char* kind);

@@ -822,6 +822,42 @@ TEST_F(FixedFunctionTest, ClipPlaneInWorldSpaceProjectedScreenCoordinatesAndBump
     picture->Release();
 }
 } // namespace
+
+// A world transform set between two draws from user memory is the only call
+// between them: the second must still be drawn where it puts it.
+TEST_F(FixedFunctionTest, ATransformSetBetweenUserMemoryDrawsMovesTheNextOne)
+{
+    struct WorldVertex
+    {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    auto square = [&](D3DCOLOR colour)
+    {
+        // The top left quarter of clip space.
+        const WorldVertex strip[4] = {
+            {-1, 1, 0.5f, colour}, {0, 1, 0.5f, colour}, {-1, 0, 0.5f, colour}, {0, 0, 0.5f, colour}};
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(WorldVertex)), D3D_OK);
+    };
+    const D3DMATRIX identity = Matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    const D3DMATRIX acrossAndDown = Matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, -1, 0, 1});
+    Begin();
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Apply(0, {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT});
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    for (D3DTRANSFORMSTATETYPE state : {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_WORLD})
+        device->SetTransform(state, &identity);
+    square(0xFFFF0000);
+    device->SetTransform(D3DTS_WORLD, &acrossAndDown);
+    square(0xFF00FF00);
+    const gfx::PresentedFrame frame = Finish();
+    const int w = frame.width, h = frame.height;
+    EXPECT_RGB_NEAR(At(frame, w / 4, h / 4), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(At(frame, 3 * w / 4, 3 * h / 4), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(At(frame, 3 * w / 4, h / 4), 0, 0, 0, 0);
+}
+
 // A 16 x 16 picture with five levels, each a different pattern, so that how
 // the levels and texels are mixed shows in every pixel.
 IDirect3DTexture9* MipPattern(IDirect3DDevice9* device)
