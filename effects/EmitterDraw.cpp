@@ -84,13 +84,15 @@ int CompareParticleDepth(const EffectParticle* a, const EffectParticle* b, const
 
 void SortParticlesByDepth(std::vector<EffectParticle*>& particles, const D3DXMATRIX& placement)
 {
-    // Each depth once, not once per comparison. The list's index breaks
-    // ties, so an unstable sort keeps equal depths in order without the
-    // buffer a stable sort allocates; the keyed list is kept across draws.
+    // Each depth once, not once per comparison, into one integer key: a
+    // depth is a squared length, never negative, and the bits of such
+    // floats order as their values do, so the inverted bits above the
+    // list's index sort farthest first and equal depths in list order. An
+    // unstable sort then gives the one order without the buffer a stable
+    // sort allocates; the keyed list is kept across draws.
     struct Keyed
     {
-        float depth;
-        uint32_t index;
+        uint64_t key;
         EffectParticle* particle;
     };
     static std::vector<Keyed> keyed;
@@ -100,11 +102,12 @@ void SortParticlesByDepth(std::vector<EffectParticle*>& particles, const D3DXMAT
     {
         // A position gone bad must not break the sort's ordering.
         const float depth = WorldDepthSq(*particles[i], placement, eye);
-        keyed.push_back({std::isnan(depth) ? HUGE_VALF : depth, uint32_t(i), particles[i]});
+        const float sortable = std::isnan(depth) ? HUGE_VALF : depth;
+        uint32_t bits;
+        std::memcpy(&bits, &sortable, sizeof bits);
+        keyed.push_back({uint64_t(~bits) << 32 | uint32_t(i), particles[i]});
     }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b)
-              { return a.depth > b.depth || (a.depth == b.depth && a.index < b.index); });
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     for (size_t i = 0; i < keyed.size(); ++i)
         particles[i] = keyed[i].particle;
 }

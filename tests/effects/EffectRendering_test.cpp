@@ -7,6 +7,7 @@
 #include "effects/QV7_EffectsListMap.h"
 #include "engine/QV7_Camera.h"
 
+#include <cmath>
 #include <functional>
 
 using namespace effectstest;
@@ -135,16 +136,20 @@ TEST_F(EffectRenderingTest, AnEmitterWhoseTextureIsNotInTheListDrawsNothing)
     EXPECT_EQ(Draws(), 0u);
 }
 
+// Farthest first; equal depths keep their order in the list, and a position
+// gone bad counts as farthest of all.
 TEST_F(EffectRenderingTest, SortingPutsTheFarthestParticleFirst)
 {
     std::vector<EffectParticle*> particles;
-    EffectParticle near, far, middle;
+    EffectParticle near, far, middle, besideMiddle, atEye, bad;
     near.position = {1.0f, 0.0f, 0.0f};
     far.position = {0.0f, 0.0f, 9.0f};
     middle.position = {0.0f, -5.0f, 0.0f};
-    particles = {&near, &far, &middle};
+    besideMiddle.position = {5.0f, 0.0f, 0.0f};
+    bad.position = {std::nanf(""), 0.0f, 0.0f};
+    particles = {&besideMiddle, &near, &atEye, &far, &bad, &middle};
     SortParticlesByDepth(particles, identity);
-    EXPECT_EQ(particles, (std::vector<EffectParticle*>{&far, &middle, &near}));
+    EXPECT_EQ(particles, (std::vector<EffectParticle*>{&bad, &far, &besideMiddle, &middle, &near, &atEye}));
     EXPECT_LT(CompareParticleDepth(&far, &near, identity), 0);
     EXPECT_EQ(CompareParticleDepth(&near, &near, identity), 0);
 }
