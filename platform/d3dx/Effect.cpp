@@ -323,10 +323,8 @@ class Effect final : public ID3DXEffect
         for (size_t i = 0; i < parameters.size(); ++i)
             if (parameters[i].name.c_str() == handle)
                 return int(i);
-        for (size_t i = 0; i < parameters.size(); ++i)
-            if (parameters[i].name == handle)
-                return int(i);
-        return -1;
+        const ParameterDescription* named = m_Description.FindParameter(handle);
+        return named ? int(named - parameters.data()) : -1;
     }
     int TextureIndex(D3DXHANDLE handle) const
     {

@@ -331,8 +331,6 @@ bool PutOffClear::FillDepthStencil(ImageMemory& image, const RECT* rect, DWORD f
         return false;
     if (!Covers(image, rect))
     {
-        if (!uniform)
-            return false;
         uint8_t next[4];
         std::memcpy(next, pixel, sizeof next);
         ImageMemory::ApplyDepthStencil(image.format, flags, z, stencil, next);
