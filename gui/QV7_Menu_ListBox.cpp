@@ -309,8 +309,10 @@ void QV7_Menu_List::AddText(const char* text)
         if (width > available)
         {
             // After the last space unless it lies 10 or more characters back;
-            // a word that long is cut where the width ran out.
-            size_t breakAt = (afterSpace > lineStart && i - afterSpace < 10) ? afterSpace : i;
+            // a word that long is cut where the width ran out. When the
+            // width runs out on the space itself, the space ends the row.
+            const size_t back = i >= afterSpace ? i - afterSpace : 0;
+            size_t breakAt = (afterSpace > lineStart && back < 10) ? afterSpace : i;
             // A list narrower than one glyph still takes one character per row.
             if (breakAt <= lineStart)
                 breakAt = lineStart + 1;

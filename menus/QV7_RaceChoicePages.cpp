@@ -182,9 +182,12 @@ void RunChampionshipRace(ProfileRecord& profile, int race)
         if (session->won == 1)
             RecordChampionshipWin(profile, race);
         g_profiles->Save();
-        QV7_MapSystem::EndSession(session, &ShowDemoEndPage);
         // The finale pays its prize and records its time at the session's
-        // end, after the save above: it must not wait for another save.
+        // end, after the save above: it must not wait for another save. A
+        // race left while leading is won only there, and must be recorded
+        // as won, or its finale would pay again on the next try.
+        if (QV7_MapSystem::EndSession(session, &ShowDemoEndPage))
+            RecordChampionshipWin(profile, race);
         g_profiles->Save();
     }
     ReturnFromRace(*map);

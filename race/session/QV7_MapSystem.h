@@ -73,8 +73,10 @@ class QV7_MapSystem
     // championship race was won, the advert page the caller shows after the
     // demo's last race (the menus own it: null shows none), the loading page
     // faded in, then every member destroyed behind the progress bar; clears
-    // g_mapSystem and frees the session. Null is ignored.
-    static void EndSession(QV7_MapSystem* session, void (*showAdvertPage)() = nullptr);
+    // g_mapSystem and frees the session. Null is ignored. True when the
+    // finale played: the session's won flag at its very end, which a race
+    // left while leading reaches only here, after the caller read it.
+    static bool EndSession(QV7_MapSystem* session, void (*showAdvertPage)() = nullptr);
 
     // The race itself, until it ends, the player leaves or the game quits;
     // the won flag tells the caller how it went. Its frames are RaceLoop's.

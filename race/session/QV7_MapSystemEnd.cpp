@@ -10,6 +10,7 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_ShadowMap.h"
+#include "framegate/QV7_FrameGate.h"
 #include "gui/MenuPage.h"
 #include "gui/QV7_MenuManager.h"
 #include "gui/QV7_Menu_ProgressBar.h"
@@ -27,7 +28,6 @@
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Windows.h"
-#include "framegate/QV7_FrameGate.h"
 #include "world/QV7_Landscape.h"
 #include "world/QV7_MapsSort.h"
 #include "world/QV7_SkyDome.h"
@@ -176,10 +176,10 @@ void QV7_MapSystem::PlayFinale()
         QV7_ResultsPages::RecordBestTime(raceIndex, *playerRacer, QV7_ResultsPages::LocalNow());
 }
 
-void QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
+bool QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
 {
     if (!session)
-        return;
+        return false;
     RaceWiring::SessionEnd(*session);
     if (g_soundSystem)
         g_soundSystem->StopAllWhilePaused();
@@ -198,7 +198,8 @@ void QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
         g_mapSystem = nullptr;
         g_raceSessionLostReset = nullptr;
     }
-    if (session->FinaleDue())
+    const bool finale = session->FinaleDue();
+    if (finale)
     {
         session->PlayFinale();
         if (advertDue)
@@ -208,6 +209,7 @@ void QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
         FadeInLoadingPage(*session);
     session->TearDown();
     delete session;
+    return finale;
 }
 
 void QV7_MapSystem::TearDown()

@@ -123,6 +123,10 @@ TEST_F(ListBoxTest, AddTextWrapsAtSpacesCarriageReturnsAndHardBreaks)
         // The last space lies 10 characters back: cut hard instead.
         {225, "a bcdefghijklmnopq", {"a bcdefghijk", "lmnopq"}},
         {225, "ab cdefghijklmnopq", {"ab ", "cdefghijklmn", "opq"}},
+        // The width runs out on a space: the space ends the row, and the
+        // next row starts with the next word, not with the space.
+        {205, "abcdefghij klm", {"abcdefghij ", "klm"}},
+        {205, "abc defghi jkl", {"abc defghi ", "jkl"}},
         // Narrower than one glyph: one character per row, and the walk ends
         // (the rest after the last break, empty here, is the last row).
         {130, "abc", {"a", "b", "c", ""}},

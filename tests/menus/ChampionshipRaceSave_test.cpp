@@ -36,6 +36,7 @@ using namespace screentest;
 namespace
 {
 constexpr int kEnter = 28;
+constexpr int kEscape = 1;
 // A checkpoint every four frames of 50 ms: laps of a few seconds, which no
 // computer driver comes near.
 constexpr int kFramesPerCheckpoint = 4;
@@ -71,7 +72,8 @@ class ChampionshipRaceSave : public DemoMenuScreens
         ASSERT_TRUE(sound->InitDevice(nullptr));
         sound->LoadMenuSounds();
         g_demoFinished = false;
-        h.SetFrameObserver([this] { Observe(), Drive(), PressOnThroughTheFinale(); });
+        h.SetFrameObserver([this]
+                           { Observe(), Drive(), LeaveTheRaceWhenAhead(), PressOnThroughTheFinale(); });
     }
     void TearDown() override
     {
@@ -93,6 +95,7 @@ class ChampionshipRaceSave : public DemoMenuScreens
         if (!race || !race->loaded || !race->playerRacer)
             return;
         QV7_Buggy& player = *race->playerRacer;
+        lastRaceIndex = race->raceIndex;
         if (player.lapCounter >= race::FinishLap(race->mode))
         {
             if (seen.resultFrames++ == 0)
@@ -107,11 +110,42 @@ class ChampionshipRaceSave : public DemoMenuScreens
         }
         if (race->releaseFlags[0] != 0 || ++seen.drivenFrames % kFramesPerCheckpoint != 0)
             return;
+        if (leaveAhead > 0 && player.checkpointsPassed >= leaveAhead)
+            return;
         const CheckpointRecord* at = player.currentCheckpoint;
         if (!at || !at->next || at->next->markers.empty())
             return;
         const CheckpointMarker& gate = at->next->markers[0];
         player.PlaceAt(gate.x, gate.y, gate.z, gate.yaw);
+    }
+    // With leaveAhead set, once the player has passed that many checkpoints
+    // (far ahead of the field, not yet round a lap): Escape, then a click on
+    // "Leave race" in the escape menu, the button down one frame and up the next.
+    void LeaveTheRaceWhenAhead()
+    {
+        QV7_MapSystem* race = g_mapSystem;
+        if (leaveAhead <= 0 || !race || !race->playerRacer ||
+            race->playerRacer->checkpointsPassed < leaveAhead)
+            return;
+        if (pages.back() == "ID_ESC_MENU")
+        {
+            if (leaveClick < 2)
+                PointAt("IDEXIT", leaveClick++ == 0);
+            return;
+        }
+        if (!Shown("ID_ESC_MENU") && ++escapeFrames % 2 == 0)
+            input::null::State().PressKey(kEscape);
+    }
+    // Puts this frame's cursor on a control of the current page where it is
+    // drawn (the escape menu is centred on the screen), the left button down or up.
+    void PointAt(const std::string& controlId, bool down)
+    {
+        QV7_Menu_hWnd* control = g_menuManager->FindControl(controlId.c_str(), kMenuAnyType);
+        ASSERT_NE(control, nullptr) << controlId;
+        input::null::NullInputState& state = input::null::State();
+        state.cursorX = (control->m_Left + control->m_Right) / 2;
+        state.cursorY = (control->m_Top + control->m_Bottom) / 2;
+        state.mouse.rgbButtons[0] = down ? 0x80 : 0;
     }
     // The finale's pages and the demo's end page wait for a press: Enter
     // on every other frame, as on the results page.
@@ -150,6 +184,10 @@ class ChampionshipRaceSave : public DemoMenuScreens
     std::unique_ptr<QV7_SoundSystem> sound;
     RaceSeen seen;
     int finaleFrames = 0;
+    int leaveAhead = 0;
+    int escapeFrames = 0;
+    int leaveClick = 0;
+    int lastRaceIndex = -1;
 };
 
 TEST_F(ChampionshipRaceSave, AWonFirstRaceIsPaidUnlocksTheNextAndKeepsItsBestTimeInTheFile)
@@ -241,5 +279,66 @@ TEST_F(ChampionshipRaceSave, WinningTheLastRaceShowsTheFinaleThenTheDemoEndThenT
     EXPECT_EQ(seen.resultFrames, 0);
     EXPECT_EQ(pilot.money, moneyBefore + 50000);
     EXPECT_EQ(pilot.bestTimes[2].count, 1);
+}
+
+// Leaving the last race through the escape menu while leading plays the
+// finale and pays its prize, since the finale judges the position when the
+// race ends. That counts as winning the race: the file says so, and a second
+// race left the same way shows no finale and pays nothing more.
+TEST_F(ChampionshipRaceSave, LeavingTheLastRaceWhileLeadingWinsItOnceInTheFile)
+{
+    ProfileRecord& ada = *profiles->currentProfile;
+    ada.difficultyChosen = 1;
+    ada.tutorialOfferPending = 0;
+    for (int race = 0; race < 2; ++race)
+    {
+        ada.raceWon[race] = 1;
+        ada.raceUnlocked[race + 1] = 1;
+    }
+    const int32_t moneyBefore = ada.money;
+    leaveAhead = 3;
+    Idle(40);
+    Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDRACE"); // the last race, current for this pilot
+    RaceFrames(1200);
+    h.CloseAfterScript();
+    ASSERT_EQ(RunChampionshipPage(), 1);
+    ASSERT_TRUE(ShownAfter("ID_WON_SCREEN", "ID_ESC_MENU")) << "leaving while first played no finale";
+    EXPECT_EQ(seen.resultFrames, 0) << "the race was not left before its end";
+    EXPECT_TRUE(g_demoFinished) << "the finale ends the demo as a won race does";
+
+    profiles.reset();
+    profiles = std::make_unique<QV7_Profiles>();
+    profiles->Load();
+    ASSERT_EQ(profiles->profiles.Count(), 1);
+    profiles->currentProfile = profiles->profiles[0];
+    EXPECT_EQ(profiles->currentProfile->raceWon[2], 1);
+    EXPECT_EQ(profiles->currentProfile->money, moneyBefore + 50000);
+
+    // The same race again, left the same way while first.
+    const int32_t moneyAfterFinale = profiles->currentProfile->money;
+    // The first script's frames past the race's end are not played.
+    input::null::State().frames.clear();
+    pages.clear();
+    escapeFrames = leaveClick = finaleFrames = 0;
+    g_demoFinished = false;
+    Idle(40);
+    // A won last race leaves the selection on the first row.
+    ClickRow("ID_INGAME_RACE_CHAMPIONSHIP", "IDLISTCHAMPIONSHIP", 2);
+    Idle(3);
+    Click("ID_INGAME_RACE_CHAMPIONSHIP", "IDRACE");
+    RaceFrames(1200);
+    h.CloseAfterScript();
+    ASSERT_EQ(RunChampionshipPage(), 1);
+    ASSERT_TRUE(Shown("ID_ESC_MENU")) << "the second race was not left through the escape menu";
+    EXPECT_EQ(g_mapsSort->ListCount(QV7_MapsSort::kChampionshipList), 3);
+    EXPECT_EQ(lastRaceIndex, 2) << "the second run was not the last race";
+    EXPECT_FALSE(Shown("ID_WON_SCREEN")) << "the finale played a second time";
+
+    profiles.reset();
+    QV7_Profiles reread;
+    reread.Load();
+    ASSERT_EQ(reread.profiles.Count(), 1);
+    EXPECT_EQ(reread.profiles[0]->money, moneyAfterFinale);
+    EXPECT_EQ(reread.profiles[0]->raceWon[2], 1);
 }
 } // namespace

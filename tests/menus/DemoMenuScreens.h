@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/QV7_MenuManager.h"
+#include "gui/QV7_Menu_ListBox.h"
 #include "platform/input/null/NullInput.h"
 #include "tests/gui/ScreenLoopHarness.h"
 #include "tools/demo/DemoMenus.h"
@@ -73,6 +74,23 @@ class DemoMenuScreens : public ::testing::Test
                     return;
                 }
         ADD_FAILURE() << "no control " << controlId << " on " << pageId;
+    }
+
+    // A press on a row of one of the page's lists.
+    void ClickRow(const char* pageId, const char* listId, int row)
+    {
+        const int page = menus->m_CurrentPage;
+        menus->m_CurrentPage = menus->FindPageIndex(pageId);
+        auto* list = dynamic_cast<QV7_Menu_List*>(menus->FindControl(listId, kMenuList));
+        menus->m_CurrentPage = page;
+        ASSERT_NE(list, nullptr);
+        const int height = list->RowHeight();
+        // Held for two frames, as a hand holds it: the list takes the row
+        // while the button is down over it, from the frame after the press.
+        std::vector<screentest::ScriptedFrame> click =
+            screentest::ClickAt(float(list->m_Left + 20), float(list->m_Top + row * height + 2 + height / 2));
+        click.insert(click.begin(), click.front());
+        h.Queue(click);
     }
 
     screentest::ScreenLoopHarness h;

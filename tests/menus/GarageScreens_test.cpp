@@ -96,18 +96,6 @@ class GarageScreens : public DemoMenuScreens
     }
     // Rows that give the whole text back and end between words (every row
     // but the last ends on its space).
-    // A press on a row of one of the page's lists.
-    void ClickRow(const char* pageId, const char* listId, int row)
-    {
-        const int page = menus->m_CurrentPage;
-        menus->m_CurrentPage = menus->FindPageIndex(pageId);
-        auto* list = dynamic_cast<QV7_Menu_List*>(menus->FindControl(listId, kMenuList));
-        menus->m_CurrentPage = page;
-        ASSERT_NE(list, nullptr);
-        const int height = list->RowHeight();
-        h.Queue(screentest::ClickAt(float(list->m_Left + 20),
-                                    float(list->m_Top + row * height + 2 + height / 2)));
-    }
     static void ExpectWrappedBetweenWords(const std::vector<std::string>& rows, const std::string& text)
     {
         std::string joined;

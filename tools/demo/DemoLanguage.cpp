@@ -44,13 +44,13 @@ LanguageGroups DemoLanguageGroups()
         "Your buggy carries a shield. Press %s to raise it and wait until it has closed again.",
         "The jammer sends out a wave that throws other buggies off. Press %s to send one out.",
         "The turbo gives you a burst of speed. Hold %s for two seconds; your turbo is kept full here.",
-        "An opponent has joined you! Wreck his buggy before he completes a lap.",
-        "Opponent wrecked! Now beat him: complete a lap before he does.",
+        "Now an opponent races you. Wreck his buggy before he completes a lap.",
+        "Now beat your opponent in a race: complete a lap before he does.",
         "You beat your opponent! The equipment lesson is done. Press any key to leave it.",
         "Your opponent completed a lap first. Try again: wreck him before he gets round.",
         "Your opponent completed his lap first. Try again: finish the lap before him.",
         // Racing
-        "Your first race: two laps against three opponents. Finish first to pass the lesson.",
+        "A race of two laps against three opponents. Finish first to pass the lesson.",
         "You won the race! You are ready for the championship. Press any key to leave the lesson.",
         "You did not finish first. The race starts again from the grid.",
     });
