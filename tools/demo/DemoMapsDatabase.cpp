@@ -7,6 +7,7 @@
 
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoMapThumbnails.h"
+#include "tools/demo/DemoPointer.h"
 #include "tools/writers/MeshObjectWriter.h"
 #include "world/MapsDatabaseLayout.h"
 
@@ -77,10 +78,8 @@ MapsDatabaseFileRecord DemoMapsDatabase()
         Tutorial(5, 2, "Championship Rules",
                  "Laps, checkpoints and prize money: everything you need before the championship."),
     };
-    // The HUD's pointer: an arrow pointing down at the racer it marks, coloured
-    // by the material the HUD sets; the database keeps it at a tenth of this size.
     BinaryWriter pointer;
-    WriteMeshObjectBlock(pointer, MakeArrowMesh(400.0f, 80.0f, 0, 1));
+    WriteMeshObjectBlock(pointer, DemoPointerMesh());
     file.pointerMeshFlag = kPointerMeshFollows;
     file.pointerMesh = pointer.Bytes();
     return file;
@@ -113,6 +112,7 @@ std::vector<TextureContainerRecord> DemoMapsPictures()
         pictures.push_back({int32_t(kIslandMiniMapId) + island, DemoIslandMiniMap(view, island, 128)});
     }
     pictures.push_back({int32_t(kMiniMapMarkerId), DemoMiniMapMarker(16)});
+    pictures.push_back(DemoPointerPicture());
     for (size_t i = 0; i < std::size(kPilots); ++i)
         pictures.push_back({int32_t(kPilotPortraitId + i), DemoPilotPortrait(kPilots[i].colour, 128)});
     return pictures;
@@ -125,6 +125,7 @@ std::vector<int32_t> DemoMapsPictureIds()
         for (uint32_t base : {kIslandThumbnailId, kIslandLoadingId, kIslandMiniMapId})
             ids.push_back(int32_t(base) + island);
     ids.push_back(int32_t(kMiniMapMarkerId));
+    ids.push_back(int32_t(kPointerPictureId));
     for (size_t i = 0; i < std::size(kPilots); ++i)
         ids.push_back(int32_t(kPilotPortraitId + i));
     return ids;

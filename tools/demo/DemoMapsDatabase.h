@@ -13,7 +13,8 @@
 
 namespace demo
 {
-// Textures2.qvx: one per island (1 to 3) of each kind, one marker, one portrait per pilot.
+// Textures2.qvx: one per island (1 to 3) of each kind, one marker, one portrait per pilot;
+// the HUD pointer's picture is among them too (DemoPointer.h).
 constexpr uint32_t kIslandThumbnailId = 4000; // + island: race-list thumbnail
 constexpr uint32_t kIslandLoadingId = 4100;   // + island: loading page (loaded by the race)
 constexpr uint32_t kIslandMiniMapId = 4200;   // + island: the HUD's mini-map

@@ -3,7 +3,8 @@
 // data written into the scratch folder and the game's data and program
 // folders pointed at it, the game's window active (frames are drawn, not
 // waited for), the item database and one pilot, current; a Detail preset
-// when the test names one. A test loads its race with Load (the game's own
+// when the test names one, and the maps database (the HUD's arrow) when it
+// asks for it. A test loads its race with Load (the game's own
 // drivers, fades and pages at 100 ms a frame, unless it changes options),
 // runs its frames with a RaceLoop when it watches them, and leaves the
 // session for TearDown to end.
@@ -15,6 +16,7 @@
 #include "shell/QV7_Globals.h"
 #include "tests/world/LandscapeTestSupport.h"
 #include "tools/demo/DemoData.h"
+#include "world/QV7_MapsSort.h"
 
 #include <memory>
 #include <string>
@@ -39,11 +41,14 @@ class DemoRaceFixture : public landscapetest::LandscapeFixture
         items = std::make_unique<QV7_ItemDatabase>(dir, g_device);
         profiles = std::make_unique<QV7_Profiles>();
         profiles->currentProfile = profiles->AddProfile();
+        if (withMapsDatabase)
+            maps = std::make_unique<QV7_MapsSort>(dir);
         options.frameMs = [] { return 100.0f; };
     }
     void TearDown() override
     {
         QV7_MapSystem::EndSession(g_mapSystem);
+        maps.reset();
         profiles.reset();
         items.reset();
         g_dataDir = savedData;
@@ -66,9 +71,11 @@ class DemoRaceFixture : public landscapetest::LandscapeFixture
     }
 
     int detail = -1; // the Detail preset; -1 keeps the engine's
+    bool withMapsDatabase = false;
     RaceSessionOptions options;
     std::string savedData, savedProgram;
     std::unique_ptr<QV7_ItemDatabase> items;
     std::unique_ptr<QV7_Profiles> profiles;
+    std::unique_ptr<QV7_MapsSort> maps;
 };
 } // namespace racetest

@@ -78,20 +78,8 @@ class RaceWiringGlTest : public racetest::DemoRaceFixture
         width = 640;
         height = 480;
         detail = 1;
+        withMapsDatabase = true;
     }
-    void SetUp() override
-    {
-        DemoRaceFixture::SetUp();
-        maps = std::make_unique<QV7_MapsSort>(dir);
-    }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        maps.reset();
-        DemoRaceFixture::TearDown();
-    }
-
-    std::unique_ptr<QV7_MapsSort> maps;
 };
 
 // The player holds the throttle and nothing else.
@@ -171,7 +159,8 @@ TEST_F(RaceWiringGlTest, AChampionshipRaceRunsWithEveryPartLive)
     EXPECT_EQ(g_run.pointerTowardNext, g_run.pointerFrames);
     // The chase camera stayed with the viewed buggy.
     EXPECT_GT(g_run.farthestEye, 50.0f);
-    EXPECT_LE(g_run.framesFarAway, 3) << "farthest " << g_run.farthestEye << " at frame " << g_run.farthestFrame;
+    EXPECT_LE(g_run.framesFarAway, 3)
+        << "farthest " << g_run.farthestEye << " at frame " << g_run.farthestFrame;
     // The player drove off its grid slot, the computer racers drove on and passed checkpoints.
     const D3DXVECTOR3 playerMoved = group.racers[0]->position - g_run.computerStart[0];
     EXPECT_GT(D3DXVec3Length(&playerMoved), 300.0f);
