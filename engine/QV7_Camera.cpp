@@ -147,29 +147,6 @@ bool QV7_Camera::IsSphereVisible(const D3DXMATRIX* world, const D3DXVECTOR3* cen
     return true;
 }
 
-bool QV7_Camera::IsBoxVisible(const D3DXMATRIX* world, const D3DXVECTOR3* minimum, const D3DXVECTOR3* maximum,
-                              const QV7_Camera* camera)
-{
-    if (camera->m_SeesEverything)
-        return true;
-    D3DXVECTOR3 corners[8];
-    for (int i = 0; i < 8; ++i)
-    {
-        const D3DXVECTOR3 corner(i & 1 ? maximum->x : minimum->x, i & 2 ? maximum->y : minimum->y,
-                                 i & 4 ? maximum->z : minimum->z);
-        D3DXVec3TransformCoord(&corners[i], &corner, world);
-    }
-    for (const D3DXPLANE& plane : camera->m_FrustumPlanes)
-    {
-        bool allOutside = true;
-        for (const D3DXVECTOR3& corner : corners)
-            allOutside = allOutside && Distance(plane, corner) < -kCullMargin;
-        if (allOutside)
-            return false;
-    }
-    return true;
-}
-
 void SetCameraEye(float x, float y, float z)
 {
     if (g_camera)

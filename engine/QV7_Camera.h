@@ -44,10 +44,6 @@ class QV7_Camera
     static void SetPerspective(D3DXMATRIX* out, float farPlane);
     static bool IsSphereVisible(const D3DXMATRIX* world, const D3DXVECTOR3* centre, const QV7_Camera* camera,
                                 float radius);
-    // A box given by its corners in object space: culled only when all eight
-    // corners lie beyond one plane by more than the margin.
-    static bool IsBoxVisible(const D3DXMATRIX* world, const D3DXVECTOR3* minimum, const D3DXVECTOR3* maximum,
-                             const QV7_Camera* camera);
 
     // The movie mode freezes the eye and the view: it is the camera-ride flag
     // of the moving scenery, which hands it in while it lives (the debug
@@ -56,7 +52,7 @@ class QV7_Camera
     // The sky dome's "view changed" mark, handed in while a sky lives; set
     // whenever the eye moves or a render surface swaps the view. Null: no sky.
     int* m_SkyViewChanged = nullptr;
-    // While set, every sphere and box counts as visible. The race's warm-up
+    // While set, every sphere counts as visible. The race's warm-up
     // frame sets it, so that it draws every mesh in every pass (the water's
     // mirrored one too) and the device builds the states each needs behind
     // the loading page, not in the race when the mesh first comes into view.

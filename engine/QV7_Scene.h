@@ -54,7 +54,6 @@ class QV7_Scene
     };
     // Applies the filtering now and after every later reset.
     void UseTextureFiltering(TextureFiltering filtering);
-    TextureFiltering CurrentTextureFiltering() const { return m_Filtering; }
 
     // The four cached tables.
     struct Tables

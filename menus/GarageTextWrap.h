@@ -1,7 +1,7 @@
 // The garage's own word wrap for item descriptions (the upgrade page, the
-// weapons pages and the ammunition pop-up): a line ends at its last space
-// before the text grows wider than the list, however far back that space is,
-// so no word is ever cut while the line has a space in it.
+// weapons pages, the ammunition pop-up and the new-buggy page): a line ends
+// at its last space before the text grows wider than the list, however far
+// back that space is, so no word is ever cut while the line has a space in it.
 #pragma once
 
 #include <string>

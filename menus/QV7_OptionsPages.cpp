@@ -543,11 +543,6 @@ std::string StopText(int stop)
     return std::to_string(1 << stop) + "X";
 }
 
-void SaveCustomGraphicsSettings()
-{
-    SaveSettingsEntries(ClearedCustomFlags());
-}
-
 const char* RunGraphicsOptionsPage(float fade)
 {
     return TabFrame(0, fade);

@@ -21,9 +21,6 @@ const char* RunCustomGraphicsPage(float fade);
 const char* RunSoundOptionsPage(float fade);
 const char* RunControllersPage(float fade);
 
-// The nine force_ flags to 0, written to [Custom].
-void SaveCustomGraphicsSettings();
-
 // The screen sizes the graphics tab offers: every width x height at least 800
 // wide, once each, in the order given.
 std::vector<std::pair<int, int>> OfferedScreenSizes(const std::vector<std::pair<int, int>>& modes);

@@ -1,4 +1,4 @@
-// The shared fog, strip and normal helpers of the world renderers.
+// The shared fog, strip and floor helpers of the world renderers.
 #include "world/LandscapeHelpers.h"
 
 #include "engine/QV7_Scene.h"

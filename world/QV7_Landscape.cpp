@@ -190,10 +190,11 @@ void QV7_Landscape::ComputeNormals()
                          });
 }
 
-// The triangle normal of (x, z), (x + 1, z) and (x, z + 1), with 0 beyond the
-// grid's last row and column. With the corners 64 apart the cross product is
-// (-64 dx, 64 * 64, -64 dz), worked out term by term as the general product
-// does and never 0: short enough for a million of them on every load.
+// The upward normal of the triangle a = (x, z), b = (x + 1, z), c = (x, z + 1),
+// normalize((c - a) x (b - a)), with 0 beyond the grid's last row and column.
+// With the corners 64 apart the cross product is (-64 dx, 64 * 64, -64 dz),
+// worked out term by term as the general product would be and never 0:
+// short enough for a million of them on every load.
 void QV7_Landscape::CellNormalsOfRow(int z)
 {
     const float step = float(kSampleSpacing);
@@ -397,8 +398,8 @@ void QV7_Landscape::DrawShadowedRuns(const TerrainTile& tile, const QV7_ShadowMa
     // starts at an even triangle, so that every triangle drawn keeps its
     // vertices and their order, and so its pixels, of the whole strip.
     constexpr int kRun = 32;
-    const bool positionsKnown = tile.m_Positions.size() == size_t(kTileVertices) &&
-                                m_Indices.size() == size_t(kStripIndices);
+    const bool positionsKnown =
+        tile.m_Positions.size() == size_t(kTileVertices) && m_Indices.size() == size_t(kStripIndices);
     int drawFrom = 0, drawCount = 0;
     auto flush = [&]
     {

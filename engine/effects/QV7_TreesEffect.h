@@ -3,11 +3,13 @@
 // coordinate in the atlas's first cell (second texture set). The billboard
 // turns about the vertical to face CamPosition; the atlas cell (4 x 2, a
 // quarter by a half) is the one for the angle the tree is seen from against
-// its yaw. Billboards of trees nearer than Distance are hidden (their mesh is
-// drawn there) and fade in over the next 15 %; pixels below AlphaRef (0..1)
-// are dropped; linear fog from FogStart to FogEnd towards FogColour, as the
-// fixed pipeline fogs after a shader. "TTree" draws the main pass, "TTree2"
-// the water reflection, which drops whatever lies below WaterHeight.
+// its yaw. A billboard whose tree's foot lies nearer the eye than Distance,
+// measured in three dimensions as the mesh pass measures it, is hidden (the
+// mesh is drawn there); from Distance on it is drawn whole, with no fade.
+// Pixels below AlphaRef (0..1) are dropped; linear fog from FogStart to
+// FogEnd towards FogColour, as the fixed pipeline fogs after a shader.
+// "TTree" draws the main pass, "TTree2" the water reflection, which drops
+// whatever lies below WaterHeight.
 #pragma once
 
 #include <string>

@@ -10,9 +10,16 @@
 
 namespace
 {
-constexpr float kWheelLift = 0.10800929f; // wheel radius, physics units
+// The splashes and the dust take a wheel's bottom to lie this far below
+// its centre (physics units): the radius of a 120-unit model wheel, 21.6
+// render units. A smaller wheel's bottom lies higher than they take it: the
+// demo's wheels are 85 model units (0.0765 physics units), 6.3 render units
+// less, so the player's wheel splashes once its bottom is 3.7 units under
+// the water rather than 10, its dust stops 6.3 units above the water, and
+// the dust rises 6.3 units below where the wheel meets the ground.
+constexpr float kWheelLift = 0.10800929f;
 constexpr float kRenderPerOde = 200.0f;
-constexpr float kDustDrop = 21.6f;
+constexpr float kDustDrop = 21.6f; // kWheelLift in render units
 constexpr float kTimerCeilingMs = 5000.0f;
 
 float WheelHeight(dBodyID wheel)

@@ -1,6 +1,6 @@
 // The camera on the null device: projection and view against Direct3D's
 // left-handed perspective and look-at worked by hand, the frustum planes,
-// culling of spheres and boxes, the yaw-pitch-roll view, movie mode and
+// culling of spheres, the yaw-pitch-roll view, movie mode and
 // device reset.
 #include "EngineTestSupport.h"
 #include "engine/QV7_Camera.h"
@@ -146,7 +146,7 @@ TEST_F(CameraTest, SphereMarginIsThirtyPlusRadius)
     EXPECT_FALSE(outside(30.0f + radius + 0.01f));
 }
 
-TEST_F(CameraTest, SpheresAndBoxesInsideOutsideAndStraddling)
+TEST_F(CameraTest, SpheresInsideOutsideAndStraddling)
 {
     LookAlongZ();
     D3DXMATRIX world;
@@ -155,7 +155,7 @@ TEST_F(CameraTest, SpheresAndBoxesInsideOutsideAndStraddling)
     {
         const char* what;
         D3DXVECTOR3 centre;
-        float half;
+        float radius;
         bool visible;
     };
     const Case cases[] = {
@@ -169,10 +169,7 @@ TEST_F(CameraTest, SpheresAndBoxesInsideOutsideAndStraddling)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(QV7_Camera::IsSphereVisible(&world, &c.centre, g_camera, c.half), c.visible) << c.what;
-        const D3DXVECTOR3 minimum(c.centre.x - c.half, c.centre.y - c.half, c.centre.z - c.half);
-        const D3DXVECTOR3 maximum(c.centre.x + c.half, c.centre.y + c.half, c.centre.z + c.half);
-        EXPECT_EQ(QV7_Camera::IsBoxVisible(&world, &minimum, &maximum, g_camera), c.visible) << c.what;
+        EXPECT_EQ(QV7_Camera::IsSphereVisible(&world, &c.centre, g_camera, c.radius), c.visible) << c.what;
     }
 }
 

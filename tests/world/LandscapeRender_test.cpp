@@ -3,6 +3,7 @@
 // stages, material, strip, tiles), the texture cases, the reflection pass,
 // the shadow sub-pass and the states the work space gives back.
 #include "LandscapeTestSupport.h"
+#include "ShadowPassSupport.h"
 
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Shaders.h"
@@ -11,7 +12,11 @@
 #include "platform/gfx/DeviceBase.h"
 #include "tools/writers/LandscapeMapWriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -196,6 +201,69 @@ class LandscapeShadowTest : public LandscapeRenderTest
         shadow.Destroy();
         LandscapeRenderTest::TearDown();
     }
+    struct Triangle
+    {
+        D3DXVECTOR3 a, b, c;
+    };
+    // Twice the area of a, b, c seen from above, signed by the way they turn.
+    static float Turn(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c)
+    {
+        return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+    }
+    // The strip's triangle, in world space, in the order the device takes
+    // its corners when a draw starts at the given triangle: every second
+    // triangle of a strip is turned back.
+    static Triangle StripTriangle(const TerrainTile& tile, unsigned triangle, unsigned drawStart)
+    {
+        const D3DXVECTOR3 cell(g_landscape->m_World._41, g_landscape->m_World._42, g_landscape->m_World._43);
+        auto corner = [&](unsigned k)
+        { return tile.m_Positions[g_landscape->m_Indices[triangle + k]] + cell; };
+        if ((triangle - drawStart) % 2 == 1)
+            return {corner(1), corner(0), corner(2)};
+        return {corner(0), corner(1), corner(2)};
+    }
+    // Every triangle the main pass's shadow sub-pass draws.
+    std::vector<Triangle> ShadowSubPassTriangles()
+    {
+        std::map<std::string, const TerrainTile*> tiles;
+        g_landscape->ForEachTile([&](TerrainTile& tile)
+                                 { tiles[gfx::ResourceName(tile.m_VertexBuffer)] = &tile; });
+        gfx::null::ClearCalls();
+        g_landscape->Render(0, &shadow);
+        std::vector<Triangle> drawn;
+        const int begun = gfx::null::FindCall("Effect.BeginPass(RenderScene,0)");
+        if (begun < 0)
+            return drawn;
+        const std::vector<std::string>& calls = gfx::null::Calls();
+        const TerrainTile* tile = nullptr;
+        for (size_t i = size_t(begun); i < calls.size(); ++i)
+        {
+            unsigned first = 0, count = 0;
+            char name[64] = {};
+            if (std::sscanf(calls[i].c_str(), "SetStreamSource(0,%63[^,]", name) == 1)
+                tile = tiles.count(name) ? tiles[name] : nullptr;
+            else if (std::sscanf(calls[i].c_str(), "DrawIndexedPrimitive(5,0,0,289,%u,%u)", &first, &count) ==
+                     2)
+            {
+                EXPECT_NE(tile, nullptr) << calls[i];
+                for (unsigned t = first; tile && t < first + count; ++t)
+                    drawn.push_back(StripTriangle(*tile, t, first));
+            }
+        }
+        return drawn;
+    }
+    // Whether the point lies on one of the triangles, seen from above.
+    static bool OnATriangle(const std::vector<Triangle>& triangles, const D3DXVECTOR3& p)
+    {
+        return std::any_of(triangles.begin(), triangles.end(),
+                           [&](const Triangle& t)
+                           {
+                               const float s0 = Turn(t.a, t.b, p), s1 = Turn(t.b, t.c, p),
+                                           s2 = Turn(t.c, t.a, p);
+                               return Turn(t.a, t.b, t.c) != 0.0f &&
+                                      ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0));
+                           });
+    }
     // The race's shadow map, handed to each draw as the race does.
     QV7_ShadowMap shadow;
 };
@@ -226,6 +294,41 @@ TEST_F(LandscapeShadowTest, ShadowSubPassDrawsTheTilesAgainWithTheLandLifted)
     gfx::null::ClearCalls();
     g_landscape->Render(1, &shadow);
     EXPECT_EQ(gfx::null::CountCalls("Effect."), 0u);
+}
+
+// The shadow sub-pass draws only the runs of triangles a caster of the last
+// shadow pass may darken: every point of the ground its shadow covers lies
+// on a triangle drawn, facing as in the whole strip, with far less than the
+// land drawn again; in a tile's middle and where four tiles meet. After a
+// pass that drew no caster the sub-pass draws nothing.
+TEST_F(LandscapeShadowTest, ShadowSubPassDrawsTheGroundUnderACasterOnly)
+{
+    D3DXVECTOR3 sun(0.6f, -1.0f, 0.3f);
+    D3DXVec3Normalize(&sun, &sun);
+    const float radius = 60.0f;
+    for (const D3DXVECTOR3& ground :
+         {D3DXVECTOR3(11000.0f, 0.0f, 11300.0f), D3DXVECTOR3(11264.0f, 0.0f, 11264.0f)})
+    {
+        shadowtest::ShadowPass(shadow, sun, {{shadowtest::AboveAlongTheSun(ground, 150.0f, sun), radius}});
+        const std::vector<Triangle> drawn = ShadowSubPassTriangles();
+        // A sphere's shadow on the ground holds the disc of its radius round its middle.
+        int uncovered = 0;
+        for (float angle = 0.0f; angle < 6.28f; angle += 0.25f)
+            for (float out : {0.0f, 0.5f, 0.95f})
+                uncovered += !OnATriangle(
+                    drawn, ground + D3DXVECTOR3(std::cos(angle), 0.0f, std::sin(angle)) * radius * out);
+        EXPECT_EQ(uncovered, 0) << ground.x << "," << ground.z;
+        EXPECT_LT(drawn.size(), VisibleTiles() * QV7_Landscape::kStripTriangles / 8)
+            << "of " << VisibleTiles() << " tiles";
+        // A triangle turned the other way than in the whole strip would be culled.
+        const Triangle whole = StripTriangle(g_landscape->m_NearTiles[0], 0, 0);
+        EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                                [&](const Triangle& t)
+                                { return Turn(t.a, t.b, t.c) * Turn(whole.a, whole.b, whole.c) < 0.0f; }),
+                  0);
+    }
+    shadowtest::ShadowPass(shadow, sun, {});
+    EXPECT_TRUE(ShadowSubPassTriangles().empty());
 }
 
 TEST_F(LandscapeShadowTest, AShadowMapSwitchedOffLeavesOneSubPass)

@@ -21,6 +21,15 @@ class LandscapeQueryTest : public landscapetest::LandscapeFixture
   protected:
     // Heights on multiples of 1/16, so bilinear sums at quarter positions are exact.
     static float Ramp(int x, int z) { return float(x % 64) * 0.5f + float(z % 32) * 0.25f; }
+    // normalize((c - a) x (b - a)), the general cross product: the upward
+    // normal of a height-field triangle.
+    static D3DXVECTOR3 TriangleNormal(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c)
+    {
+        const D3DXVECTOR3 ab = b - a, ac = c - a;
+        const D3DXVECTOR3 cross(ac.y * ab.z - ac.z * ab.y, ac.z * ab.x - ac.x * ab.z,
+                                ac.x * ab.y - ac.y * ab.x);
+        return cross / std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z);
+    }
 };
 
 TEST_F(LandscapeQueryTest, HeightIsBilinearInsideAndZeroOutside)
@@ -141,8 +150,8 @@ TEST_F(LandscapeQueryTest, TheLoadsOnePassGivesTheSameNormalsAsTheGeneralProduct
             const float right = x + 1 < 1024 ? land.Height(x + 1, z) : 0.0f;
             const float below = z + 1 < 1024 ? land.Height(x, z + 1) : 0.0f;
             const D3DXVECTOR3 a(64.0f * float(x), land.Height(x, z), 64.0f * float(z));
-            D3DXVECTOR3 b(a.x + 64.0f, right, a.z), c(a.x, below, a.z + 64.0f), cell;
-            ComputeTriangleNormal(a, b, c, cell);
+            const D3DXVECTOR3 cell =
+                TriangleNormal(a, D3DXVECTOR3(a.x + 64.0f, right, a.z), D3DXVECTOR3(a.x, below, a.z + 64.0f));
             const size_t i = size_t(z) * 1024 + size_t(x);
             const D3DXVECTOR3 expected = lit(cell, land.m_Brightness[i]);
             wrong += std::memcmp(&cell, &land.m_CellNormals[i], sizeof cell) != 0 ||
@@ -249,15 +258,8 @@ TEST(LandscapeStrip, SpiralCoversEveryCellTwiceWithOneWinding)
         EXPECT_EQ(count, 2) << "cell " << cell;
 }
 
-TEST(LandscapeHelpers, TriangleNormalPointsUpAndLeavesEdgesRelative)
+TEST(LandscapeHelpers, FloorRoundsDown)
 {
-    const D3DXVECTOR3 a(64.0f, 10.0f, 64.0f);
-    D3DXVECTOR3 b(128.0f, 10.0f, 64.0f), c(64.0f, 74.0f, 128.0f), out;
-    ComputeTriangleNormal(a, b, c, out);
-    EXPECT_EQ(b, D3DXVECTOR3(64.0f, 0.0f, 0.0f));
-    EXPECT_EQ(c, D3DXVECTOR3(0.0f, 64.0f, 64.0f));
-    EXPECT_NEAR(out.y, std::sqrt(0.5f), 1e-6f);
-    EXPECT_NEAR(out.z, -std::sqrt(0.5f), 1e-6f);
     EXPECT_EQ(FloorF(-0.5f), -1.0f);
     EXPECT_EQ(FloorF(2.0f), 2.0f);
 }

@@ -2,6 +2,7 @@
 // as written, the geoms' sizes, places and tags, the sorted draw list with
 // its change flags, which subsets each pass draws and how, and broken files.
 #include "SceneryTestSupport.h"
+#include "ShadowPassSupport.h"
 #include "shell/QV7_Globals.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
@@ -275,6 +276,55 @@ TEST_F(StaticObjectsTest, DarkTargetsDrawWithABlackMaterial)
     gfx::null::ClearCalls();
     objects.Render(0);
     EXPECT_GE(gfx::null::FindCall("SetMaterial(0,0,0,0"), 0) << gfx::null::Calls().size();
+}
+
+// The shadow-receiving pass draws again only the objects a caster of the
+// last shadow pass may darken: a hut under a racer, not one far from it, and
+// after a pass that drew no caster nothing at all. Before any shadow pass
+// nothing is known, so every opaque item is drawn, visible or not.
+TEST_F(StaticObjectsTest, ShadowReceivingPassDrawsTheObjectsUnderACasterOnly)
+{
+    StaticObjectsDescription d;
+    d.types.resize(1);
+    d.types[0].mesh = Box(50.0f, 0, 1);
+    d.instances = {{0, {0, 0, 500}, {}, 1, 1}, {0, {1500, 0, 3000}, {}, 1, 1}};
+    Load(d);
+    LookAt({0, 300, -500}, {0, 0, 500});
+    windows->m_Settings.Detail = 4;
+    QV7_ShadowMap shadow;
+    shadow.Create();
+    ASSERT_EQ(shadow.m_Enabled, 1);
+    // The worlds the receiving pass draws at, by their x translation.
+    const auto received = [&]
+    {
+        gfx::null::ClearCalls();
+        objects.Render(0, &shadow);
+        std::vector<std::string> worlds;
+        const int begun = gfx::null::FindCall("Effect.BeginPass(RenderScene,0)");
+        if (begun < 0)
+            return worlds;
+        const std::vector<std::string>& calls = gfx::null::Calls();
+        std::string world;
+        for (size_t i = size_t(begun); i < calls.size(); ++i)
+            if (calls[i].rfind("SetTransform(256,", 0) == 0)
+                world = calls[i];
+            else if (calls[i].rfind("DrawIndexedPrimitive(", 0) == 0)
+                worlds.push_back(world);
+        return worlds;
+    };
+    const std::string nearHut = "SetTransform(256,1,0,0,0,0,1,0,0,0,0,1,0,0,0,500,1)";
+    const std::string farHut = "SetTransform(256,1,0,0,0,0,1,0,0,0,0,1,0,1500,0,3000,1)";
+    EXPECT_EQ(received(), (std::vector<std::string>{nearHut, farHut}));
+
+    D3DXVECTOR3 sun(0.6f, -1.0f, 0.3f);
+    D3DXVec3Normalize(&sun, &sun);
+    const D3DXVECTOR3 roof(0.0f, 50.0f, 500.0f);
+    shadowtest::ShadowPass(shadow, sun, {{shadowtest::AboveAlongTheSun(roof, 150.0f, sun), 60.0f}});
+    EXPECT_EQ(received(), std::vector<std::string>{nearHut});
+
+    shadowtest::ShadowPass(shadow, sun, {});
+    EXPECT_TRUE(received().empty());
+    shadow.Destroy();
 }
 
 // Each broken file fails the load with CDException and says so in the log.
