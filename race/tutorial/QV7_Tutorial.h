@@ -51,6 +51,9 @@ struct TutorialSession
 class QV7_Tutorial
 {
   public:
+    // The lessons the script has: a tutorial race's index picks one, and a
+    // race list entry past them would be a race that nothing ends.
+    static constexpr int kLessonCount = 4;
     static constexpr int kTextSize = 2000;
     static constexpr InputCode kPanelKey = 20; // T
     static constexpr float kDelayMs = 1000.0f;

@@ -124,6 +124,8 @@ struct RaceWatch
     int lastLap = 0;
     int finishLap = 0;
     int lastPlace = 0;
+    // A lesson's step in its script.
+    int lessonStep = 0;
     int wrecks = 0;
     bool wrecked = false;
     std::string field;
@@ -180,6 +182,9 @@ struct Run
     int screenshots = 0;
     bool finaleSeen = false;
     bool wonScreenPictured = false, creditsPictured = false;
+    // The last lesson the game has was won: the simulator page must give way
+    // to the garage, not list the lessons again.
+    bool garageDue = false;
 };
 Run g_run;
 
@@ -367,6 +372,8 @@ void RecordStanding(QV7_MapSystem& session)
     g_run.race.session = &session;
     g_run.race.lastPlace = race::RacePosition(racers, 0);
     g_run.race.lastLap = player->lapCounter;
+    if (const QV7_Tutorial* tutorial = session.tutorial.get())
+        g_run.race.lessonStep = tutorial->step;
     // The field as it stood: each racer's model, laps and checkpoints, in grid order.
     std::string field;
     for (const QV7_Buggy* racer : racers)
@@ -812,6 +819,9 @@ void DecideOnNewBuggy()
     ClickControl(leftAt < target ? "IDBRIGHT" : "IDBLEFT");
 }
 
+// The profile keeps a flag for each lesson won, after the first lesson's own.
+static_assert(QV7_Tutorial::kLessonCount < PROFILE_TUTORIAL_COUNT);
+
 int NextTutorial(const ProfileRecord& profile)
 {
     for (int t = 0; t < g_run.plan.tutorials; ++t)
@@ -921,6 +931,29 @@ void DecideOnMenuPage(const std::string& page)
     hands.Wait(5);
 }
 
+// How far the race went: a lesson by its script's step and the flag its
+// win sets, a race by its laps.
+std::string RaceOutcome(const RaceWatch& watch, const ProfileRecord& profile)
+{
+    if (watch.mode == RACE_MODE_TUTORIAL)
+        return std::string(profile.tutorialUnlocked[watch.index + 1] == 1 ? "lesson won" : "lesson not won") +
+               " at step " + std::to_string(watch.lessonStep);
+    return "lap " + std::to_string(watch.lastLap) + " of " + std::to_string(watch.finishLap);
+}
+
+// After the last lesson the simulator page returns to the race type page,
+// which leads back to the garage: the lessons' list must not come back.
+void CheckGarageAfterTheLastLesson(const std::string& page)
+{
+    if (!g_run.garageDue)
+        return;
+    const bool lessons = page == "ID_INGAME_RACE_SIMULATOR";
+    if (lessons)
+        Fail("the simulator page came back after the last lesson, not the garage");
+    if (lessons || page == "ID_INGAME")
+        g_run.garageDue = false;
+}
+
 // After a race, back in the menus: what the race must have left behind.
 void CheckFinishedRace()
 {
@@ -930,13 +963,13 @@ void CheckFinishedRace()
         return;
     watch.active = false;
     const StandInDriver& standIn = g_run.standIn;
-    std::fprintf(stderr,
-                 "e2e: race %d (mode %d) over after %d frames (%.0f s of race): lap %d of %d, place %d; "
-                 "wrecked %d times; stand-in respawns %d, wrong checkpoints %d, backed up %d times; money %d -> "
-                 "%d\n",
-                 watch.index, int(watch.mode), watch.frames, watch.frames * kFrameMs / 1000.0, watch.lastLap,
-                 watch.finishLap, watch.lastPlace, watch.wrecks, standIn.RespawnsAsked(), standIn.WrongCheckpoints(),
-                 standIn.BackUps(), g_run.moneyBeforeRace, profile->money);
+    std::fprintf(
+        stderr,
+        "e2e: race %d (mode %d) over after %d frames (%.0f s of race): %s, place %d; wrecked %d times; "
+        "stand-in respawns %d, wrong checkpoints %d, backed up %d times; money %d -> %d\n",
+        watch.index, int(watch.mode), watch.frames, watch.frames * kFrameMs / 1000.0,
+        RaceOutcome(watch, *profile).c_str(), watch.lastPlace, watch.wrecks, standIn.RespawnsAsked(),
+        standIn.WrongCheckpoints(), standIn.BackUps(), g_run.moneyBeforeRace, profile->money);
     std::fprintf(stderr, "e2e:   the field at the end (model: lap/checkpoints):%s\n", watch.field.c_str());
     if (watch.capHit)
         return;
@@ -944,6 +977,8 @@ void CheckFinishedRace()
     {
         if (profile->tutorialUnlocked[watch.index + 1] != 1)
             Fail("tutorial " + std::to_string(watch.index + 1) + " was not won");
+        else
+            g_run.garageDue = watch.index == QV7_Tutorial::kLessonCount - 1;
         return;
     }
     ++g_run.championshipRacesRun;
@@ -978,7 +1013,8 @@ void CheckFinishedRace()
     if (final && !g_run.finaleSeen)
         Fail("winning the last championship race " + std::to_string(watch.index) + " played no finale");
     if (watch.index == QV7_MapSystem::DemoEndRace() && !watch.demoEndSeen)
-        Fail("winning championship race " + std::to_string(watch.index) + " did not end the demo (no ID_DEMO_END)");
+        Fail("winning championship race " + std::to_string(watch.index) +
+             " did not end the demo (no ID_DEMO_END)");
     if (profile->money < g_run.moneyBeforeRace + prize)
         Fail("the first win of race " + std::to_string(watch.index) + " paid " +
              std::to_string(profile->money - g_run.moneyBeforeRace) + " ZR, less than the prize of " +
@@ -1032,6 +1068,7 @@ void Decide()
     if (page == "ID_DEMO_END" && g_run.race.active)
         g_run.race.demoEndSeen = true;
     CheckFinishedRace();
+    CheckGarageAfterTheLastLesson(page);
     // The intro movie can be skipped once its first second has passed.
     if (g_run.totalFrames >= 40 && !g_run.movieSkipped)
         return g_run.movieSkipped = true, g_run.hands.Press(input::script::KeyCodeByName("ESCAPE"));
@@ -1113,6 +1150,8 @@ void CheckRunComplete()
         Fail("the restarted game never showed the pilot's garage");
     if (!g_run.plan.verify && !g_run.finished)
         Fail("the run ended before the plan was played");
+    if (g_run.garageDue)
+        Fail("the garage never came back after the last lesson");
     std::fprintf(stderr, "e2e: %d frames, %d races, %d panels closed, purchases:", g_run.totalFrames,
                  g_run.racesSeen, g_run.panelsClosed);
     for (const std::string& p : g_run.purchases)

@@ -15,7 +15,8 @@ namespace e2e
 {
 struct Plan
 {
-    // Tutorials to play (in order from the first) and championship races to win.
+    // Tutorials to play (in order from the first) and championship races to
+    // win: at most as many as the demo lists.
     int tutorials = 1;
     int races = 2;
     // The new pilot's difficulty: 0 the easiest, 2 the hardest.

@@ -6,15 +6,17 @@
 // game is started again in a new process and the pilot's garage must show
 // what was saved.
 //
-//   Playthrough            the short form: the first three lessons (driving, targets, shield,
-//                          jammer and turbo against an opponent), the first championship race
-//                          (CTest adds --seed 3 --races 3: the whole championship and its finale)
-//   Playthrough --full     every lesson and the whole championship
+//   Playthrough            the short form: every lesson the demo lists (driving, targets,
+//                          shield, jammer and turbo against an opponent, two laps against
+//                          three), then the first championship race
+//   Playthrough --full     every lesson, then the whole championship and its finale (CTest
+//                          runs it on the null back-ends with --seed 3)
 //   QV7_PLAYTHROUGH_DIR=D  play in D (kept, with its log and screenshots) instead of a temporary folder
 //
 // and for measuring how the stand-in fares (bench/playthrough_figures.sh):
 //
-//   --tutorials N --races N   how many lessons and championship races to play
+//   --tutorials N --races N   how many lessons and championship races to play, from the first:
+//                             at most as many as the demo lists
 //   --difficulty D            the new pilot's difficulty, 0 (the default) to 2
 //   --seed S                  the game's and the physics' random sequences start at S (default 1)
 //   --null                    on the null back-ends: the same game, no pictures, several times faster
@@ -25,7 +27,9 @@
 #include "shell/QV7_Globals.h"
 #include "tests/e2e/Player.h"
 #include "tools/demo/DemoData.h"
+#include "tools/demo/DemoMapsDatabase.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,29 +88,64 @@ struct Options
     int races = -1;
 };
 
-// False on an argument it does not know.
-bool ReadOptions(int argc, char** argv, Options& options)
+// How many entries the demo's race list of a mode class has (0 the
+// championship, 1 the tutorials): the player can play no more, and the
+// profile keeps no flags past them.
+int DemoListed(uint32_t modeClass)
 {
+    int count = 0;
+    for (const MapRecord& map : DemoMapsDatabase().maps)
+        count += map.modeClass == modeClass;
+    return count;
+}
+
+// A whole decimal number from first to last; false for anything else.
+bool ReadCount(const char* text, int first, int last, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long read = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || read < first || read > last)
+        return false;
+    value = int(read);
+    return true;
+}
+
+// Reads the arguments; what is wrong with them, or empty.
+std::string ReadOptions(int argc, char** argv, Options& options)
+{
+    const int lessons = DemoListed(1), races = DemoListed(0);
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--full")
             options.full = true;
         else if (arg == "--null")
             options.null = true;
-        else if (arg == "--seed" && hasValue)
+        else if (arg == "--seed" && value)
             options.seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
-        else if (arg == "--difficulty" && hasValue)
-            options.difficulty = std::atoi(argv[++i]);
-        else if (arg == "--tutorials" && hasValue)
-            options.tutorials = std::atoi(argv[++i]);
-        else if (arg == "--races" && hasValue)
-            options.races = std::atoi(argv[++i]);
+        else if (arg == "--difficulty" && value)
+        {
+            if (!ReadCount(argv[++i], 0, 2, options.difficulty))
+                return "--difficulty " + std::string(value) + ": the difficulties are 0 to 2";
+        }
+        else if (arg == "--tutorials" && value)
+        {
+            if (!ReadCount(argv[++i], 0, lessons, options.tutorials))
+                return "--tutorials " + std::string(value) + ": the demo lists " + std::to_string(lessons) +
+                       " lessons, so 0 to " + std::to_string(lessons) + " can be played";
+        }
+        else if (arg == "--races" && value)
+        {
+            if (!ReadCount(argv[++i], 0, races, options.races))
+                return "--races " + std::string(value) + ": the demo's championship has " +
+                       std::to_string(races) + " races, so 0 to " + std::to_string(races) + " can be played";
+        }
         else
-            return false;
+            return "unknown argument, or no value after it: " + arg;
     }
-    return options.difficulty >= 0 && options.difficulty <= 2;
+    return "";
 }
 
 // One run of the real game in a child process; its exit code (128 + signal
@@ -184,8 +223,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ReadOptions(argc, argv, options))
+    if (const std::string wrong = ReadOptions(argc, argv, options); !wrong.empty())
     {
+        std::fprintf(stderr, "e2e: refused: %s\n", wrong.c_str());
         std::fprintf(stderr, "usage: Playthrough [--full] [--tutorials N] [--races N] [--difficulty 0-2] "
                              "[--seed S] [--null]\n");
         return 2;
@@ -201,8 +241,8 @@ int main(int argc, char** argv)
     std::ofstream(folder.path + "Settings.ini") << kSettings;
 
     e2e::Plan plan;
-    plan.tutorials = options.tutorials >= 0 ? options.tutorials : full ? 4 : 3;
-    plan.races = options.races >= 0 ? options.races : full ? 3 : 1;
+    plan.tutorials = options.tutorials >= 0 ? options.tutorials : DemoListed(1);
+    plan.races = options.races >= 0 ? options.races : full ? DemoListed(0) : 1;
     plan.difficulty = options.difficulty;
     plan.stateFile = folder.path + "pilot-at-exit.txt";
     std::fprintf(stderr, "e2e: %s form in %s: %d tutorials, %d races, difficulty %d, seed %u%s\n",
@@ -222,7 +262,7 @@ int main(int argc, char** argv)
         failures += verified != 0;
         failures += CheckLog(folder.path, "restart");
     }
-    std::fprintf(stderr, "e2e: %s form %s in %.0f s\n", full ? "full" : "short", failures ? "FAILED" : "passed",
-                 SecondsSince(start));
+    std::fprintf(stderr, "e2e: %s form %s in %.0f s\n", full ? "full" : "short",
+                 failures ? "FAILED" : "passed", SecondsSince(start));
     return failures ? 1 : 0;
 }

@@ -456,21 +456,26 @@ TEST_F(CareerPages, WithOneModelTheNewBuggyPagesRightSideStaysEmpty)
 }
 
 // The race pages on a small maps database: three championship islands and
-// five tutorials, as the demo has them.
+// four tutorials, as the demo has them.
 class RacePages : public CareerPages
 {
   protected:
     void SetUp() override
     {
         CareerPages::SetUp();
+        ListRaces(4);
+        profile = &OwnThreeBuggies();
+    }
+    void ListRaces(int tutorials)
+    {
+        sort.reset();
         MapsDatabaseFileRecord maps;
         for (int i = 0; i < 3; ++i)
             maps.maps.push_back(MakeMapRecord("Island " + std::to_string(i), 0, i + 1, uint32_t(i + 1)));
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < tutorials; ++i)
             maps.maps.push_back(MakeMapRecord("Lesson " + std::to_string(i), 1, i + 1, uint32_t(10 + i)));
         ASSERT_TRUE(WriteMapsDatabase(h.DataDir() + "Maps_srt.qvx", maps));
         sort = std::make_unique<QV7_MapsSort>(h.DataDir());
-        profile = &OwnThreeBuggies();
     }
     void TearDown() override
     {
@@ -591,8 +596,11 @@ TEST_F(RacePages, RaceOnALockedChampionshipRowShowsThePopUpOrTheAdvert)
     }
 }
 
+// A list longer than the four lessons the page marks (another data set's
+// than the demo's) shows the rows past them plainly.
 TEST_F(RacePages, TheTutorialListMarksTheNextLessonAndLocksTheRest)
 {
+    ListRaces(5);
     profile->tutorialUnlocked[1] = 1;
     QV7_Menu_List list;
     FillTutorialList(list, *profile);

@@ -7,29 +7,19 @@
 // the page's pay, the unlock of the next race and the best time must all be
 // in Profiles.dtx. The first race leaves the menu music playing on; the
 // last, reached from the main menu, ends the demo: the finale, the demo's
-// end page, and the main menu again.
-#include "media/QV7_SoundSystem.h"
-#include "menus/QV7_MainMenu.h"
+// end page, and the main menu again; left while leading, it is won once.
 #include "menus/QV7_RaceChoicePages.h"
 #include "platform/input/null/NullInput.h"
 #include "platform/sound/null/NullSound.h"
-#include "race/buggies/QV7_ItemDatabase.h"
-#include "race/physics/QV7_Buggy.h"
-#include "race/profiles/QV7_Profiles.h"
-#include "race/session/QV7_MapSystem.h"
 #include "race/session/RaceResults.h"
 #include "race/session/RaceRules.h"
 #include "race/session/RaceWiring.h"
-#include "race/track/CheckpointRecord.h"
-#include "tests/menus/DemoMenuScreens.h"
-#include "tools/demo/DemoData.h"
-#include "world/QV7_MapsSort.h"
+#include "tests/menus/DemoCareerScreens.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 using namespace screentest;
 
@@ -37,53 +27,24 @@ namespace
 {
 constexpr int kEnter = 28;
 constexpr int kEscape = 1;
-// A checkpoint every four frames of 50 ms: laps of a few seconds, which no
-// computer driver comes near.
-constexpr int kFramesPerCheckpoint = 4;
 
 // What the scripted player saw of the race.
 struct RaceSeen
 {
-    int drivenFrames = 0;
     int resultFrames = 0;
     int32_t bestLap = 0;
     int32_t totalTime = 0;
     int32_t items = 0;
 };
 
-class ChampionshipRaceSave : public DemoMenuScreens
+class ChampionshipRaceSave : public DemoCareerScreens
 {
   protected:
     void SetUp() override
     {
-        DemoMenuScreens::SetUp();
-        // The demo data's own pictures, fonts and menus in place of the harness's.
-        ASSERT_TRUE(WriteDemoData(h.DataDir()));
-        menus.reset();
-        items = std::make_unique<QV7_ItemDatabase>();
-        maps = std::make_unique<QV7_MapsSort>();
-        profiles = std::make_unique<QV7_Profiles>();
-        menus = std::make_unique<QV7_MenuManager>();
-        menus->m_ItemTextureIds = items->TextureIdArray();
-        menus->m_ItemTextureIdCount = items->TextureIdCount();
-        profiles->CreateProfile("Ada", 1);
-        profiles->currentProfile = profiles->profiles[0];
-        sound = std::make_unique<QV7_SoundSystem>();
-        ASSERT_TRUE(sound->InitDevice(nullptr));
-        sound->LoadMenuSounds();
-        g_demoFinished = false;
+        DemoCareerScreens::SetUp();
         h.SetFrameObserver([this]
                            { Observe(), Drive(), LeaveTheRaceWhenAhead(), PressOnThroughTheFinale(); });
-    }
-    void TearDown() override
-    {
-        DemoMenuScreens::TearDown();
-        sound.reset();
-        g_demoFinished = false;
-        menus.reset();
-        profiles.reset();
-        maps.reset();
-        items.reset();
     }
 
     // Once the grid is released, the player's buggy is put on the next
@@ -108,15 +69,8 @@ class ChampionshipRaceSave : public DemoMenuScreens
                 input::null::State().PressKey(kEnter);
             return;
         }
-        if (race->releaseFlags[0] != 0 || ++seen.drivenFrames % kFramesPerCheckpoint != 0)
-            return;
-        if (leaveAhead > 0 && player.checkpointsPassed >= leaveAhead)
-            return;
-        const CheckpointRecord* at = player.currentCheckpoint;
-        if (!at || !at->next || at->next->markers.empty())
-            return;
-        const CheckpointMarker& gate = at->next->markers[0];
-        player.PlaceAt(gate.x, gate.y, gate.z, gate.yaw);
+        if (leaveAhead <= 0 || player.checkpointsPassed < leaveAhead)
+            CarryToTheNextGate(*race);
     }
     // With leaveAhead set, once the player has passed that many checkpoints
     // (far ahead of the field, not yet round a lap): Escape, then a click on
@@ -157,31 +111,13 @@ class ChampionshipRaceSave : public DemoMenuScreens
             ++finaleFrames % 2 == 0)
             input::null::State().PressKey(kEnter);
     }
-    // Whether page shows at some time after after first showed.
-    bool ShownAfter(const std::string& page, const std::string& after) const
-    {
-        const auto from = std::find(pages.begin(), pages.end(), after);
-        return from != pages.end() && std::find(from, pages.end(), page) != pages.end();
-    }
     static bool PlayingLooped(SoundEntry* entry)
     {
         uint32_t status = 0;
         return entry && SUCCEEDED(entry->m_Buffer->GetStatus(status)) && (status & snd::DSBSTATUS_PLAYING) &&
                (status & snd::DSBSTATUS_LOOPING);
     }
-    void RaceFrames(int count)
-    {
-        ScriptedFrame frame;
-        frame.x = 790;
-        frame.y = 590;
-        frame.ms = 50;
-        h.Queue(std::vector<ScriptedFrame>(size_t(count), frame));
-    }
 
-    std::unique_ptr<QV7_ItemDatabase> items;
-    std::unique_ptr<QV7_MapsSort> maps;
-    std::unique_ptr<QV7_Profiles> profiles;
-    std::unique_ptr<QV7_SoundSystem> sound;
     RaceSeen seen;
     int finaleFrames = 0;
     int leaveAhead = 0;
@@ -280,7 +216,6 @@ TEST_F(ChampionshipRaceSave, WinningTheLastRaceShowsTheFinaleThenTheDemoEndThenT
     EXPECT_EQ(pilot.money, moneyBefore + 50000);
     EXPECT_EQ(pilot.bestTimes[2].count, 1);
 }
-
 // Leaving the last race through the escape menu while leading plays the
 // finale and pays its prize, since the finale judges the position when the
 // race ends. That counts as winning the race: the file says so, and a second

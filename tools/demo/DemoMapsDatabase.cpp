@@ -1,6 +1,7 @@
 // The demo's races and opponents. The championship runs over the three
-// islands in turn; the five tutorials reuse them (the fourth, list entry 3, is
-// the one raced against three opponents). Sort numbers place the tutorials
+// islands in turn; the tutorials reuse them, one entry for each lesson the
+// tutorial script has (the list position is the lesson: entry 3 is the one
+// raced against three opponents). Sort numbers place the tutorials
 // before the championship in the shared lists and are negative on purpose:
 // the game sorts them signed.
 #include "tools/demo/DemoMapsDatabase.h"
@@ -75,8 +76,6 @@ MapsDatabaseFileRecord DemoMapsDatabase()
         Tutorial(3, 3, "Shield, Jammer and Turbo",
                  "Use your shield, jammer and turbo, then take on your first opponent."),
         Tutorial(4, 1, "Racing", "Two laps against three opponents. Finish first to pass."),
-        Tutorial(5, 2, "Championship Rules",
-                 "Laps, checkpoints and prize money: everything you need before the championship."),
     };
     BinaryWriter pointer;
     WriteMeshObjectBlock(pointer, DemoPointerMesh());
