@@ -145,9 +145,11 @@ void AddCage(MeshBuilder& mesh, const DemoBuggyShape& s)
         mesh.Box(V(front - bar, s.cageHeight - bar, z - bar), V(back + bar, s.cageHeight + bar, z + bar), 4);
     for (float x : {front, back})
         mesh.Box(V(x - bar, s.cageHeight - bar, -half), V(x + bar, s.cageHeight + bar, half), 4);
-    // The seat under the cage, its back to the tail.
+    // The seat under the cage, its back to the tail. The driver's-eye camera
+    // looks forward from behind the seat, so the back ends at the figure's
+    // shoulders, below that line of sight.
     mesh.Box(V(s.seatX - 60.0f, s.floorY + 60.0f, -90.0f), V(s.seatX + 70.0f, s.seatY, 90.0f), 4);
-    mesh.Box(V(s.seatX + 70.0f, s.floorY + 60.0f, -90.0f), V(s.seatX + 100.0f, s.seatY + 180.0f, 90.0f), 4);
+    mesh.Box(V(s.seatX + 70.0f, s.floorY + 60.0f, -90.0f), V(s.seatX + 100.0f, s.seatY + 100.0f, 90.0f), 4);
 }
 
 void AddBodyParts(MeshBuilder& mesh, const DemoBuggyShape& s)
@@ -180,7 +182,8 @@ void AddChassis(MeshBuilder& mesh, const DemoBuggyShape& s)
     mesh.SetReflection(9, false);
     const float nose = -s.length * 0.5f, tail = s.length * 0.5f, half = s.width * 0.5f;
     const float cockpitFront = s.seatX - 200.0f, cockpitBack = s.seatX + 180.0f;
-    mesh.Box(V(nose, s.floorY, -half * 0.8f), V(cockpitFront, s.deckY - 40.0f, half * 0.8f), 9); // hood
+    // The hood lies low, so that the driver's eye sees the road over it.
+    mesh.Box(V(nose, s.floorY, -half * 0.8f), V(cockpitFront, s.HoodTop(), half * 0.8f), 9);
     mesh.Box(V(cockpitFront, s.floorY, -half), V(cockpitBack, s.floorY + 60.0f, half), 9); // cockpit floor
     for (float z : {-half, half * 0.8f})                                                   // cockpit sides
         mesh.Box(V(cockpitFront, s.floorY + 60.0f, z), V(cockpitBack, s.deckY, z + half * 0.2f), 9);
@@ -195,9 +198,16 @@ D3DXVECTOR3 DemoBuggyShape::WheelCentre(int wheel) const
     return D3DXVECTOR3(x, demo::kWheelRadius, z);
 }
 
+float DemoBuggyShape::HoodTop() const
+{
+    return deckY - 70.0f;
+}
+
 D3DXVECTOR3 DemoBuggyShape::WeaponMount() const
 {
-    return D3DXVECTOR3(seatX - 330.0f, deckY + 20.0f, 0.0f); // the foot stands on the hood
+    // The foot stands in the hood; even the largest weapon's housing stays
+    // well under the line of sight of the driver's eye.
+    return D3DXVECTOR3(seatX - 330.0f, HoodTop() + 50.0f, 0.0f);
 }
 
 D3DXVECTOR3 DemoBuggyShape::ExhaustTip(int side) const

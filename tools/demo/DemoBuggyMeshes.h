@@ -51,7 +51,9 @@ struct DemoBuggyShape
 
     // Wheel k: 0 front +z, 1 front -z, 2 rear -z, 3 rear +z.
     D3DXVECTOR3 WheelCentre(int wheel) const;
-    // The weapon mount on the deck, in front of the driver.
+    // The top of the hood, in front of the cockpit.
+    float HoodTop() const;
+    // The weapon mount on the hood, in front of the driver.
     D3DXVECTOR3 WeaponMount() const;
     // The two exhaust tips at the tail.
     D3DXVECTOR3 ExhaustTip(int side) const;

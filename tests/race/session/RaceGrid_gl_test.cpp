@@ -13,6 +13,7 @@
 #include "shell/QV7_Globals.h"
 #include "tests/platform/gfx/SavePicture.h"
 #include "tests/race/session/DemoRaceFixture.h"
+#include "tests/race/session/RaceScenePicture.h"
 #include "tests/world/WorldTestSupport.h"
 #include "world/QV7_SkyDome.h"
 #include "world/QV7_Water.h"
@@ -45,14 +46,7 @@ class RaceGridGlTest : public racetest::DemoRaceFixture
     }
     static gfx::PresentedFrame Scene(QV7_MapSystem& session, bool racers)
     {
-        g_device->BeginScene();
-        g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        session.skyDome->Render(0);
-        g_landscape->Render(0);
-        if (racers)
-            session.physicsGroup->DoRender(0, 0);
-        session.water->RenderSimple();
-        return gltest::PresentOpaqueScene(g_device);
+        return racetest::SkyLandAndRacers(session, racers, true);
     }
 };
 
