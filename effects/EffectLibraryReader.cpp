@@ -133,6 +133,7 @@ void QV7_EffectsList::ReadMeshes(BinaryReader& file)
                                     Formatted("ERROR: Main Mesh System: Cloning error mesh %d", i), kModule,
                                     286, ""};
         ReadMeshObjectBlock(file, *mesh, m_MeshFvf, g_device, m_Textures, identity);
+        mesh->KeepLoadedBounds();
     }
 }
 

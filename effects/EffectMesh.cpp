@@ -27,13 +27,18 @@ EffectMesh::EffectMesh()
     m_TextureMatrix[0] = m_TextureMatrix[1] = ReflectionBias();
 }
 
+void EffectMesh::KeepLoadedBounds()
+{
+    m_LoadedRadius = m_SphereRadius;
+    m_LoadedBoxMin = m_BoxMin;
+    m_LoadedBoxMax = m_BoxMax;
+}
+
 void EffectMesh::SetScale(float scale)
 {
-    const float old = m_Scale != 0.0f ? m_Scale : 1.0f;
-    const float factor = scale / old;
-    m_SphereRadius *= factor;
-    m_BoxMin *= factor;
-    m_BoxMax *= factor;
+    m_SphereRadius = m_LoadedRadius * scale;
+    m_BoxMin = m_LoadedBoxMin * scale;
+    m_BoxMax = m_LoadedBoxMax * scale;
     m_Scale = scale;
 }
 

@@ -11,8 +11,12 @@ class EffectMesh : public MeshObject
   public:
     EffectMesh();
 
-    // Rescales the scale-dependent bounds from the current scale to the new
-    // one (the sphere centre stays).
+    // Takes the bounds as read as the mesh's own size, at scale 1: the
+    // library calls it once the mesh block is in.
+    void KeepLoadedBounds();
+    // The scale-dependent bounds become the mesh's own size times scale (the
+    // sphere centre stays). Scaled from its own size, never from the last
+    // scale, a mesh drawn once at scale 0 keeps its size for later draws.
     void SetScale(float scale);
     // Draws at the current world matrix; with skipAlphaTest 0 it sets the
     // alpha test itself.
@@ -24,6 +28,10 @@ class EffectMesh : public MeshObject
     QV7_EffectsList* m_Owner = nullptr;
 
   private:
+    float m_LoadedRadius = 0.0f;
+    D3DXVECTOR3 m_LoadedBoxMin{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_LoadedBoxMax{0.0f, 0.0f, 0.0f};
+
     void ApplyFog() const;
     void SetStageDefaults() const;
     void SetReflection(DWORD stage, IDirect3DBaseTexture9* texture, uint32_t subset) const;

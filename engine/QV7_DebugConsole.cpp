@@ -127,6 +127,9 @@ void QV7_DebugConsole::Update()
     Draw();
     static const std::string none;
     ReadTyping(m_Keyboard, m_Typed ? *m_Typed : none, g_frameManager ? g_frameManager->m_LastFrameMs : 0.0f);
+    // The screen's text fields have read them earlier in this frame.
+    if (m_Typed)
+        m_Typed->clear();
 }
 
 void QV7_DebugConsole::ReadToggle(const uint8_t* keys)

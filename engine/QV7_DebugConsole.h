@@ -62,10 +62,12 @@ class QV7_DebugConsole
     // line ("" for none). Null: no game around, "no race loaded".
     std::string (*m_GameCommand)(int command, const std::string& text) = nullptr;
     // The keyboard's 256 states the console reads each frame, and the
-    // characters its layout typed this frame: the input devices lend theirs
-    // while they live (QV7_GameEngine); no keyboard, no console.
+    // characters its layout typed since the last poll: the input devices lend
+    // theirs while they live (QV7_GameEngine); no keyboard, no console. The
+    // console empties the characters it has typed, so that a frame drawn
+    // without a poll (a loading screen's) does not type them again.
     const uint8_t* m_Keyboard = nullptr;
-    const std::string* m_Typed = nullptr;
+    std::string* m_Typed = nullptr;
 
     // Closed, every line the prompt, no key held.
     void Init();

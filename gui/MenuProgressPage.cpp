@@ -1,4 +1,5 @@
-// The menus' progress page over a texture load.
+// The menus' progress page over a texture load, and the loading page's
+// caption line that every loading frame draws.
 #include "gui/MenuProgressPage.h"
 
 #include "engine/QV7_FrameManager.h"
@@ -16,7 +17,6 @@ void MenuProgressPage::Start(int records)
         return;
     g_menuManager->m_CurrentPage = 0;
     g_menuManager->m_CursorFlag = 0;
-    m_Caption = dynamic_cast<QV7_Menu_Caption*>(g_menuManager->FindControl("IDLOADINGTEXT", kMenuAnyType));
     m_Bar = dynamic_cast<QV7_Menu_Progress*>(g_menuManager->FindControl("IDPROGRESSBAR", kMenuAnyType));
     if (m_Bar)
         m_Value = m_Bar->m_Value;
@@ -36,8 +36,22 @@ void MenuProgressPage::Advance(int /*loaded*/, int /*records*/)
     g_menuManager->UpdateCurrentPage();
     g_frameManager->BeginFrame();
     g_menuManager->RenderCurrentPage(0);
-    if (m_Caption && m_Caption->m_Font && m_Caption->m_Font->m_Font)
-        DrawFontText(m_Caption->m_Font->m_Font, 200.0f, float(m_Caption->m_Top + 2), m_Caption->m_Colour,
-                     m_Text, 1);
+    DrawLoadingCaption(m_Text);
     g_frameManager->EndFrame();
+}
+
+void DrawLoadingCaption(const char* text)
+{
+    const auto* caption =
+        g_menuManager
+            ? dynamic_cast<QV7_Menu_Caption*>(g_menuManager->FindControl("IDLOADINGTEXT", kMenuAnyType))
+            : nullptr;
+    MenuFont* font = caption && caption->m_Font ? caption->m_Font->m_Font : nullptr;
+    if (!font)
+        return;
+    // Centred in the control's own width, as a centred caption is: the page
+    // lays the line out over its bar, whatever the screen's size.
+    font->m_BoxLeft = float(caption->m_Left);
+    font->m_BoxWidth = float(caption->m_Right - caption->m_Left);
+    DrawFontText(font, 0.0f, float(caption->m_Top + 2), caption->m_Colour, text, kFontCentreInBox);
 }

@@ -5,8 +5,13 @@
 
 #include "engine/LoadProgress.h"
 
-class QV7_Menu_Caption;
 class QV7_Menu_Progress;
+
+// The loading page's caption line, on the current page's "IDLOADINGTEXT" in
+// its font and colour, centred in that control's width. Every loading frame
+// draws its caption here, the race's steps and the texture loads' frames
+// between them alike, so that one load's captions never jump sideways.
+void DrawLoadingCaption(const char* text);
 
 class MenuProgressPage : public LoadProgress
 {
@@ -20,6 +25,5 @@ class MenuProgressPage : public LoadProgress
     const char* m_Text;
     float m_Step = 0.0f;
     float m_Value = 0.0f;
-    QV7_Menu_Caption* m_Caption = nullptr;
     QV7_Menu_Progress* m_Bar = nullptr;
 };

@@ -53,7 +53,8 @@ class QV7_Input
     uint8_t m_KeyState[256] = {}; // bit 7 set while down
     // The characters typed since the previous poll, as the keyboard's layout
     // gives them: what text fields type. Key codes name places on the
-    // keyboard, which differ from layout to layout.
+    // keyboard, which differ from layout to layout. The open debug console
+    // empties them at the frame's end, after the screen's fields have read them.
     std::string m_Typed;
     std::unique_ptr<input::Mouse> m_Mouse;
     input::MouseState m_MouseState; // this frame's movement; rgbButtons[0] is the left button

@@ -303,6 +303,26 @@ void StoreCustomFlags()
     WriteSettings(entries);
 }
 
+// The key cell stops waiting: it shows its binding again. The list outlives
+// the screen, so a capture left armed would greet the next visit with
+// "Press New Key" and no capture behind it.
+void EndCapture(OptionsScreen& screen, QV7_Menu_List* list)
+{
+    screen.captureRow = -1;
+    if (list)
+        list->m_ShowSelectedColumnText = 0;
+}
+
+// Leaving the controls tab, by another tab or out of the screen, ends a
+// capture and keeps the old binding.
+void EndCaptureOnLeaving(OptionsScreen& screen)
+{
+    if (screen.captureRow < 0)
+        return;
+    SelectPage(3);
+    EndCapture(screen, FindMenuControlAs<QV7_Menu_List>("IDCONTROLS"));
+}
+
 void RunCapture(OptionsScreen& screen, QV7_Menu_List* list)
 {
     // -1: nothing pressed yet; -2: Escape, which keeps the old binding.
@@ -320,9 +340,7 @@ void RunCapture(OptionsScreen& screen, QV7_Menu_List* list)
         WriteSettings(KeyBindingEntries());
         FillControlsList(list);
     }
-    screen.captureRow = -1;
-    if (list)
-        list->m_ShowSelectedColumnText = 0;
+    EndCapture(screen, list);
 }
 
 void FollowControllerChoice(OptionsScreen& screen, QV7_Menu_List* list)
@@ -602,9 +620,12 @@ void RunOptionsPage(float fade)
                 break;
             ActOnClick(screen, clicked);
             screen.guard.Note();
+            if (screen.tab != 3)
+                EndCaptureOnLeaving(screen);
         }
         SavePendingWrites();
     }
+    EndCaptureOnLeaving(screen);
     // Whatever way the screen is left, what the player set is in the file.
     SavePendingWrites();
     if (g_windowsData)

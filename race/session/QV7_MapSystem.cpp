@@ -7,11 +7,11 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_ShadowMap.h"
+#include "framegate/QV7_FrameGate.h"
 #include "gui/LoadingScreen.h"
 #include "gui/MenuPage.h"
 #include "gui/MenuProgressPage.h"
 #include "gui/QV7_MenuManager.h"
-#include "gui/QV7_Menu_Caption.h"
 #include "gui/QV7_Menu_Picture.h"
 #include "gui/QV7_Menu_ProgressBar.h"
 #include "media/KeyBindings.h"
@@ -38,7 +38,6 @@
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "framegate/QV7_FrameGate.h"
 #include "world/LandscapeMapFile.h"
 #include "world/MapRecord.h"
 #include "world/QV7_FadingVegetation.h"
@@ -538,12 +537,8 @@ void DrawLoadingText(const char* text)
     if (!g_frameManager)
         return;
     ShowPage(kLoadingPage, 0);
-    QV7_Menu_hWnd* control =
-        g_menuManager ? g_menuManager->FindControl("IDLOADINGTEXT", kMenuAnyType) : nullptr;
     BeginPageFrame();
-    auto* caption = dynamic_cast<QV7_Menu_Caption*>(control);
-    if (caption && caption->m_Font)
-        DrawFontText(caption->m_Font->m_Font, 200.0f, float(caption->m_Top + 2), caption->m_Colour, text, 0);
+    DrawLoadingCaption(text);
     g_frameManager->EndFrame();
 }
 

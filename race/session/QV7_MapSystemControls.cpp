@@ -95,6 +95,19 @@ void FollowDeviceChoice(QV7_Menu_Combo& combo, int& lastRow, QV7_Menu_List* keys
     lastRow = row;
 }
 
+// The key list outlives the page: whichever way the page is left, a capture
+// still waiting ends there, or the next visit would show "Press New Key"
+// with no capture behind it.
+struct CaptureEndsWithThePage
+{
+    QV7_Menu_List* keys;
+    ~CaptureEndsWithThePage()
+    {
+        if (keys)
+            keys->m_ShowSelectedColumnText = 0;
+    }
+};
+
 struct Capture
 {
     int row = -1;
@@ -151,6 +164,7 @@ int QV7_MapSystem::RunControlsMenu()
     RefillKeys(keys);
     int lastRow = combo ? combo->m_SelectedItem : 0;
     Capture capture;
+    const CaptureEndsWithThePage captureEnds{keys};
     bool keysPressed = false;
     // The Escape that cancels a capture does not also leave the page.
     bool escapeHeld = KeyDown(kEscapeKey);

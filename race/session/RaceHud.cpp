@@ -177,12 +177,13 @@ void RaceHud::DrawPlayerPanel(QV7_MapSystem& session)
 
 // The weapon's rounds against its full scale, which the weapons raise with
 // every pick-up: scaled by the count at the start, the bar would climb out
-// of its frame once the player collects more than it started with.
+// of its frame once the player collects more than it started with, and a
+// weapon that started without rounds would never show the ones it picks up.
 void RaceHud::DrawAmmunitionBar(const QV7_Buggy& player)
 {
     const QV7_DataBase_MeshObject* weapon = player.equipment.currentWeapon;
     const int kind = weapon ? weapon->type : 0;
-    const bool hasAmmo = kind >= 1 && kind <= 4 && player.ammoStart[kind - 1] != 0 && player.ammo;
+    const bool hasAmmo = kind >= 1 && kind <= 4 && player.ammo;
     DrawBar(ammo, hasAmmo ? float(player.ammo[kind - 1]) : 0.0f,
             hasAmmo ? float(player.ammoFullScale[kind - 1]) : 0.0f);
 }

@@ -210,7 +210,7 @@ TEST_F(EffectLibraryTest, LookupsByIdNameAndMesh)
     EXPECT_EQ(library.FindMeshById(18), nullptr);
 }
 
-TEST_F(EffectLibraryTest, SetScaleRescalesTheBoundsFromTheOldScale)
+TEST_F(EffectLibraryTest, SetScaleScalesTheBoundsFromTheMeshsOwnSize)
 {
     EffectLibraryDescription d;
     d.meshes.push_back(MakeBoxMesh({1.0f, 1.0f, 1.0f}, 0, 1));

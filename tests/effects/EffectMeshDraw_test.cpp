@@ -95,6 +95,40 @@ TEST_F(EffectMeshDrawTest, APlacedMeshEmitterDrawsEachParticleAtItsPlacementWith
     EXPECT_EQ(Draws(), 2u);
 }
 
+// Wreck panels shrink to nothing as they fade: a draw at scale 0 leaves the
+// mesh its own size for the next particle, and a streak drawn after it is
+// stretched by that size.
+TEST_F(EffectMeshDrawTest, AMeshDrawnAtScaleZeroKeepsItsSizeForLaterDraws)
+{
+    ASSERT_NE(mesh, nullptr);
+    const float radius = mesh->m_SphereRadius;
+    const D3DXVECTOR3 boxMax = mesh->m_BoxMax;
+    ASSERT_GT(radius, 0.0f);
+    EffectMeshParticle* p = effect->emitters[0]->meshParticles.Add();
+    D3DXMATRIX placement;
+    D3DXMatrixIdentity(&placement);
+    p->scale = 0.0f;
+    library->RenderTemplate(effect, placement);
+    EXPECT_EQ(mesh->m_SphereRadius, 0.0f);
+    p->scale = 2.0f;
+    library->RenderTemplate(effect, placement);
+    EXPECT_FLOAT_EQ(mesh->m_SphereRadius, radius * 2.0f);
+    EXPECT_FLOAT_EQ(mesh->m_BoxMax.x, boxMax.x * 2.0f);
+    EXPECT_FLOAT_EQ(mesh->m_World._11, 2.0f);
+
+    p->scale = 0.0f;
+    library->RenderTemplate(effect, placement);
+    p->scale = 1.0f;
+    p->streak = 1;
+    p->stretch = 0.5f;
+    p->trail.Add()->position = {0, 0, 40};
+    gfx::null::ClearCalls();
+    library->RenderTemplate(effect, placement);
+    EXPECT_EQ(Draws(), 1u);
+    const D3DXVECTOR3 z(mesh->m_World._31, mesh->m_World._32, mesh->m_World._33);
+    EXPECT_NEAR(D3DXVec3Length(&z), 40.0f / radius * 0.5f + 0.5f, 1e-4f);
+}
+
 TEST_F(EffectMeshDrawTest, AnInstanceAppliesItsMeshRulesAroundTheDraw)
 {
     EffectInstance* instance = manager.CreateInstance(effect, 0);

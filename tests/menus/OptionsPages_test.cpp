@@ -1,7 +1,7 @@
 // The options screen with the demo's pages: presets and the custom tab write
 // what they must to Settings.ini, key capture takes a key or keeps the old
-// one on Escape, and the helpers behind the sliders, the screen-size list and
-// the key names.
+// one on Escape or when the tab is left, and the helpers behind the sliders,
+// the screen-size list and the key names.
 #include "gui/KeyBindingList.h"
 #include "gui/QV7_Menu_ComboBox.h"
 #include "gui/QV7_Menu_ListBox.h"
@@ -173,6 +173,49 @@ TEST_F(OptionsPages, ACapturedKeyCellTakesTheNextKeyInOneSaveAndEscapeKeepsTheOl
     // All 52 keys went to the file in one safe save; Escape wrote nothing.
     EXPECT_EQ(saves.renames, 1);
     EXPECT_EQ(Written("Keys", "Key2_PreviousWeapon"), -1);
+}
+
+// A key cell left waiting, by another tab or by Main menu: the capture ends
+// there with the old binding, and the next visit shows the cell's binding,
+// not "Press New Key".
+TEST_F(OptionsPages, LeavingTheControlsTabEndsAKeyCaptureAndKeepsTheOldBinding)
+{
+    const InputCode accelerate = Settings().Keys[KEY_Accelerate][0];
+    const InputCode reverse = Settings().Keys[KEY_Reverse][0];
+    ASSERT_NE(accelerate, kKeyQ);
+    ASSERT_NE(reverse, kKeyQ);
+    Idle(40);
+    Click("ID_OPTIONS_GRAPHICS", "IDCONTROLLERS");
+    Idle(3);
+    ClickCell(1, 1);
+    Idle(2);
+    Click("ID_OPTIONS_CONTROLLERS", "IDSOUNDMUSIC");
+    Idle(3);
+    Click("ID_OPTIONS_SOUND_MUSIC", "IDCONTROLLERS");
+    Idle(3);
+    Idle(2, {kKeyQ});
+    Idle(3);
+    ClickCell(2, 1);
+    Idle(2);
+    Click("ID_OPTIONS_CONTROLLERS", "IDBACKTOMAINMENU");
+    Idle(100); // the tab fades out, the main menu in; the next visit starts on what is left
+    RunOptionsPage(255.0f);
+    EXPECT_EQ(Settings().Keys[KEY_Accelerate][0], accelerate) << "the Q after the other tab bound nothing";
+    EXPECT_EQ(ControlsList()->m_ShowSelectedColumnText, 0) << "left by Main menu";
+
+    // The next visit: the cell shows its binding, and a key binds nothing.
+    std::vector<int> waiting;
+    OnControllersTab([&] { waiting.push_back(ControlsList()->m_ShowSelectedColumnText); });
+    Idle(40);
+    Click("ID_OPTIONS_GRAPHICS", "IDCONTROLLERS");
+    Idle(3);
+    Idle(2, {kKeyQ});
+    Idle(3);
+    h.CloseAfterScript();
+    RunOptionsPage(255.0f);
+    EXPECT_EQ(waiting, std::vector<int>{0});
+    EXPECT_EQ(Settings().Keys[KEY_Accelerate][0], accelerate);
+    EXPECT_EQ(Settings().Keys[KEY_Reverse][0], reverse);
 }
 
 TEST_F(OptionsPages, AClickOnTheCustomTabStoresItsElevenKeysInOneSave)

@@ -76,18 +76,40 @@ class NullDevice : public DeviceBase
   protected:
     HRESULT Draw(const DrawCall& call) override
     {
-        if (!TheConfig().keepUserDraws || !call.userVertices || call.indexed)
+        if (call.indexed)
             return D3D_OK;
+        if (call.userVertices && TheConfig().keepUserDraws)
+            KeepDraw(call, call.userStride, static_cast<const uint8_t*>(call.userVertices), false);
+        else if (!call.userVertices && TheConfig().keepBufferDraws)
+            KeepBufferDraw(call);
+        return D3D_OK;
+    }
+
+    void KeepBufferDraw(const DrawCall& call)
+    {
+        auto* buffer = dynamic_cast<MemoryVertexBuffer*>(m_Streams[0].buffer);
+        const UINT stride = m_Streams[0].stride;
+        if (!buffer || stride == 0)
+            return;
+        const std::vector<uint8_t>& bytes = buffer->Memory().m_Bytes;
+        const size_t first = m_Streams[0].offset + size_t(call.startVertex) * stride;
+        const size_t length = size_t(VerticesOf(call.type, call.primitiveCount)) * stride;
+        if (first + length <= bytes.size())
+            KeepDraw(call, stride, bytes.data() + first, true);
+    }
+
+    void KeepDraw(const DrawCall& call, UINT stride, const uint8_t* vertices, bool fromBuffer)
+    {
         UserDraw draw;
+        draw.fromBuffer = fromBuffer;
         draw.call = s_calls.empty() ? 0 : s_calls.size() - 1;
         draw.type = call.type;
         draw.fvf = m_Fvf;
         draw.texture = ResourceName(m_Textures[0]);
-        draw.stride = call.userStride;
-        const auto* bytes = static_cast<const uint8_t*>(call.userVertices);
-        draw.vertices.assign(bytes, bytes + size_t(VerticesOf(call.type, call.primitiveCount)) * call.userStride);
+        draw.stride = stride;
+        const size_t length = size_t(VerticesOf(call.type, call.primitiveCount)) * stride;
+        draw.vertices.assign(vertices, vertices + length);
         s_userDraws.push_back(std::move(draw));
-        return D3D_OK;
     }
 
     HRESULT PresentBackBuffer() override

@@ -67,13 +67,18 @@ struct Config
     // Keep a copy of every draw from user memory (UserDraws), so that a test
     // can read what a 2D pass drew: its vertex colours and its texture.
     bool keepUserDraws = false;
+    // Keep the non-indexed draws from vertex buffers there too (the fonts'
+    // text, for one): where a text was drawn.
+    bool keepBufferDraws = false;
     // Record every call (Calls()), the Direct3D object's and its devices'.
     bool recordCalls = CallRecordAsked();
 };
 
-// A non-indexed draw from user memory (DrawPrimitiveUP), as it was drawn.
+// A non-indexed draw from user memory (DrawPrimitiveUP), or with
+// keepBufferDraws from stream 0's vertex buffer, as it was drawn.
 struct UserDraw
 {
+    bool fromBuffer = false;
     size_t call = 0; // its line in Calls()
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
     DWORD fvf = 0;

@@ -5,6 +5,8 @@
 #include "game/gameengine/QV7_GameEngine.h"
 
 #include "engine/QV7_FrameManager.h"
+#include "engine/QV7_TextureList.h"
+#include "gui/LoadingScreen.h"
 #include "gui/QV7_Particles2D.h"
 #include "media/QV7_Input.h"
 #include "platform/input/KeyCodes.h"
@@ -78,6 +80,37 @@ TEST_F(GameEngineTest, TheDebugConsoleTypesTheCharactersOfTheKeyboardsLayout)
     frame();
     keyboard.ReleaseKey(input::DIK_RETURN);
     EXPECT_EQ(windows->m_Settings.Debug, 1);
+    input::null::Reset();
+}
+
+// A loading screen draws its frames without polling the input devices: the
+// characters of the poll before them type once, however many frames follow.
+TEST_F(GameEngineTest, TheDebugConsoleTypesACharacterOnceThoughLoadingFramesFollowItsPoll)
+{
+    input::null::Reset();
+    Start();
+    ASSERT_NE(g_input, nullptr);
+    QV7_DebugConsole& console = g_frameManager->m_Console;
+    input::null::NullInputState& keyboard = input::null::State();
+    const auto polledFrame = [&]
+    {
+        g_input->Poll();
+        g_frameManager->BeginFrame();
+        g_frameManager->EndFrame();
+    };
+    polledFrame(); // nothing held: the toggle is free
+    keyboard.PressKey(input::DIK_LCONTROL);
+    keyboard.PressKey(input::DIK_MULTIPLY);
+    polledFrame();
+    ASSERT_EQ(console.m_Open, 1);
+    keyboard.ReleaseKey(input::DIK_LCONTROL);
+    keyboard.ReleaseKey(input::DIK_MULTIPLY);
+    keyboard.Type("m");
+    polledFrame();
+    QV7_TextureList loadingPictures(TextureListRole::LoadingScreen);
+    for (int percent = 10; percent <= 40; percent += 10)
+        DrawLoadingScreen(&loadingPictures, percent, 255.0f, 0);
+    EXPECT_EQ(console.InputText(), "m");
     input::null::Reset();
 }
 

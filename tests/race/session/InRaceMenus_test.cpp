@@ -224,6 +224,29 @@ TEST_F(InRaceMenusTest, AKeyCellTakesThePressedKeyAndEscapeKeepsTheOldOne)
     EXPECT_STREQ(keys->m_Rows[1]->m_Columns[2]->m_Text, GetKeyName(kKeyP));
 }
 
+// A key cell left waiting by the Sound tab: the capture ends with the page,
+// and the list no longer shows "Press New Key" there.
+TEST_F(InRaceMenusTest, LeavingTheControlsPageEndsAKeyCapture)
+{
+    GameSettings& settings = harness->Windows().m_Settings;
+    const InputCode before = settings.Keys[KEY_Accelerate][1];
+    std::vector<ScriptedFrame> frames = ClickAt(kButtonX, kOptionsY);
+    frames.push_back(Keys({}));
+    const float row1 = 226.0f + 2.0f + 17.0f * 1.5f;
+    for (const ScriptedFrame& f : {At(470.0f, row1, true), At(470.0f, row1, true), At(470.0f, row1, false)})
+        frames.push_back(f);
+    for (const ScriptedFrame& f : ClickAt(134.0f, 146.0f)) // the Sound tab
+        frames.push_back(f);
+    frames.push_back(Keys({}));
+    Run(frames, [&] { return session->RunEscMenu(); });
+    g_menuManager->m_CurrentPage = g_menuManager->FindPageIndex("ID_ESC_CONTROLS");
+    auto* keys = static_cast<QV7_Menu_List*>(g_menuManager->FindControl("IDKEYS", kMenuList));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->m_SelectedColumn, 2) << "the cell was clicked";
+    EXPECT_EQ(keys->m_ShowSelectedColumnText, 0);
+    EXPECT_EQ(settings.Keys[KEY_Accelerate][1], before);
+}
+
 TEST(InRaceControlCapture, TheFirstKeyTakesAnAxisOnlyOnTheDrivingRows)
 {
     // Without input or controller nothing is captured.

@@ -8,10 +8,14 @@
 #include "engine/QV7_RenderSurface.h"
 #include "engine/QV7_ShadowMap.h"
 #include "figures/DriverAnimation.h"
+#include "gui/MenuPage.h"
+#include "gui/QV7_FontsHandler.h"
 #include "gui/QV7_MenuManager.h"
+#include "gui/QV7_Menu_Caption.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_Joysticks.h"
 #include "media/QV7_SoundSystem.h"
+#include "platform/gfx/Resources.h"
 #include "platform/gfx/null/NullGfx.h"
 #include "platform/input/null/NullInput.h"
 #include "platform/sound/null/NullSound.h"
@@ -267,6 +271,73 @@ TEST_F(MapSystemTest, TheLoadingPageShowsEachStepsCaptionOverItsProgress)
                                                 Crossing(20, 60, menuTextures, "Loading menu textures...") +
                                                 Steps{{80, "Loading menu music..."}}));
     gfx::null::Settings().keepUserDraws = false;
+}
+
+// Where the loading page's caption lay in each frame that drew it: the
+// glyphs' left and right ends and their top, from the text draws in the
+// caption's font.
+struct CaptionSpan
+{
+    float left = 0.0f, right = 0.0f, top = 0.0f;
+};
+
+std::vector<CaptionSpan> LoadingCaptionsDrawn(const QV7_MenuManager& menus)
+{
+    const MenuPage* page = menus.FindPage("ID_LOADING_GAME");
+    const QV7_Menu_Caption* caption = nullptr;
+    if (page)
+        for (const QV7_Menu_hWnd* control : page->m_Controls)
+            if (std::strcmp(control->m_Id, "IDLOADINGTEXT") == 0)
+                caption = dynamic_cast<const QV7_Menu_Caption*>(control);
+    if (!caption || !caption->m_Font || !caption->m_Font->m_Font)
+        return {};
+    const std::string font = gfx::ResourceName(caption->m_Font->m_Font->m_Texture);
+    std::vector<CaptionSpan> spans;
+    for (const gfx::null::UserDraw& draw : gfx::null::UserDraws())
+    {
+        if (!draw.fromBuffer || draw.texture != font || draw.stride == 0 || draw.vertices.empty())
+            continue;
+        CaptionSpan span{1e9f, -1e9f, 1e9f};
+        for (size_t at = 0; at + draw.stride <= draw.vertices.size(); at += draw.stride)
+        {
+            float xy[2];
+            std::memcpy(xy, draw.vertices.data() + at, sizeof xy);
+            span.left = std::min(span.left, xy[0]);
+            span.right = std::max(span.right, xy[0]);
+            span.top = std::min(span.top, xy[1]);
+        }
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+// The steps' captions and the texture loads' frames between them, over the
+// load and over the session's end, all on one line centred over the
+// progress bar (144 to 656 on the 800-pixel page): no caption jumps.
+TEST_F(MapSystemTest, EveryLoadingCaptionIsCentredOverTheProgressBar)
+{
+    QV7_MenuManager menus;
+    gfx::null::Settings().keepBufferDraws = true;
+    gfx::null::ClearCalls();
+    QV7_MapSystem* session = LoadIsland1(RACE_MODE_TIME_TRIAL);
+    ASSERT_NE(session, nullptr);
+    std::vector<CaptionSpan> captions = LoadingCaptionsDrawn(menus);
+    const size_t loadFrames = captions.size();
+    EXPECT_GT(loadFrames, size_t(session->mapTextures.Count()) + 10);
+    gfx::null::ClearCalls();
+    QV7_MapSystem::EndSession(session);
+    const std::vector<CaptionSpan> endFrames = LoadingCaptionsDrawn(menus);
+    gfx::null::Settings().keepBufferDraws = false;
+    EXPECT_GT(endFrames.size(), 5u);
+    captions.insert(captions.end(), endFrames.begin(), endFrames.end());
+    ASSERT_FALSE(captions.empty());
+    for (size_t i = 0; i < captions.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "caption " << i << " of " << loadFrames << " + " << endFrames.size());
+        EXPECT_NEAR((captions[i].left + captions[i].right) * 0.5f, 400.0f, 1.0f);
+        EXPECT_EQ(captions[i].top, captions[0].top);
+    }
 }
 
 TEST_F(MapSystemTest, EachModeLoadsIsland1WithItsRacers)

@@ -266,6 +266,40 @@ TEST_F(RaceHudTest, AfterAPickUpTheAmmunitionBarIsFullInItsFrameAndFallsFromTheN
     EXPECT_FLOAT_EQ(bar[0].v0, spent);
 }
 
+// A pilot whose flamer rounds were all spent in an earlier race: the bar is
+// empty at the start, and the box of flamer rounds on the first stretch of
+// island 1, driven through, fills it.
+TEST_F(RaceHudTest, AWeaponThatStartedWithoutRoundsShowsTheRoundsItPicksUp)
+{
+    profiles->currentProfile->ammunition[0] = 0;
+    ASSERT_NE(Start(RACE_MODE_CHAMPIONSHIP), nullptr);
+    const QV7_Menu_hWnd* ammoBar = g_menuManager->FindControl("IDAMMO", kMenuAnyType);
+    ASSERT_NE(ammoBar, nullptr);
+    ASSERT_NE(Player().equipment.currentWeapon, nullptr);
+    ASSERT_EQ(Player().equipment.currentWeapon->type, ITEM_FLAMER);
+    ASSERT_EQ(Player().ammoStart[0], 0);
+    ASSERT_TRUE(WaitForTheStart());
+    gfx::null::ClearCalls();
+    ASSERT_EQ(Frame({}), RaceLoop::CONTINUE);
+    std::vector<Quad> bar = QuadsOf(*ammoBar);
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(bar[0].top, float(ammoBar->m_Bottom)) << "no rounds: empty";
+
+    const TrackItem& coin = *session->items->m_Items[3];
+    const TrackItem& rounds = *session->items->m_Items[15];
+    ASSERT_EQ(rounds.type, 4); // flamer rounds
+    for (int driven = 0; driven < 300 && !rounds.taken; ++driven)
+        ASSERT_EQ(Frame(SteerToward(coin.taken ? rounds.position : coin.position)), RaceLoop::CONTINUE);
+    ASSERT_TRUE(rounds.taken);
+    gfx::null::ClearCalls();
+    ASSERT_EQ(Frame({}), RaceLoop::CONTINUE);
+    EXPECT_EQ(Player().ammo[0], 20);
+    bar = QuadsOf(*ammoBar);
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(bar[0].top, float(ammoBar->m_Top)) << "the rounds picked up fill the bar";
+    EXPECT_EQ(bar[0].v0, 0.0f);
+}
+
 // The arrow's forward axis as it should lie for a target: in the arrow's own
 // view (the camera's, the target lifted to the arrow's height), from its eye
 // toward the target.
