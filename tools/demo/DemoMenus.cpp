@@ -66,7 +66,7 @@ void AddTitle(MenuPageRecord& page, const std::string& text)
 MenuPageRecord LoadingPage()
 {
     MenuPageRecord page = Page("ID_LOADING_GAME", kLoadingPage, demo::kLoadingBackdropId);
-    // Below the backdrop's own "Loading" line. No text of its own: the
+    // Above the backdrop's own "Loading" line. No text of its own: the
     // loading steps draw their captions in its place and font.
     page.controls.push_back(Caption("IDLOADINGTEXT", 144, 440, 656, 470, demo::kMenuFontId, kTextColour, ""));
     page.controls.push_back(Picture("IDPROGRESSFRAME", 144, 550, 656, 582, demo::kProgressFrameId));
