@@ -1,8 +1,8 @@
 // The demo islands' scenery: every piece on dry ground and off the track (the
 // arch spans it), both tree kinds in every island's woods, the targets of
 // island 1 and of the target lesson's island, each board showing its rings
-// whole and standing where the lesson's buggy can shoot it, and the ferry's
-// path out on the water.
+// whole, in its class's colours, and standing where the road points, and the
+// ferry's path out on the water.
 #include "tools/demo/DemoBuggyMeshes.h"
 #include "tools/demo/DemoHeightfields.h"
 #include "tools/demo/DemoIslands.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -51,8 +52,9 @@ TEST(DemoScenery, EveryIslandIsFurnishedBesideItsTrack)
             if (name == "target")
             {
                 ++targets;
-                // Powers 99 and 98 are the two classes the first timed round counts.
-                firstRoundTargets += objects.types[size_t(p.type)].mesh.materials[0].material.Power < 100.0f;
+                // The first timed round counts the first two classes.
+                const float power = objects.types[size_t(p.type)].mesh.materials[0].material.Power;
+                firstRoundTargets += power == demo::kFirstTargetPower || power == demo::kSecondTargetPower;
             }
         }
         EXPECT_EQ(arches, 1);
@@ -79,58 +81,157 @@ TEST(DemoScenery, EveryIslandIsFurnishedBesideItsTrack)
     }
 }
 
-// Every target stands beside the road, not on it, its foot at the road's
-// height, its post reaching the ground and its board not sunk into it; the
-// board crosses the line of fire of the lesson's buggy driving by (its
-// weapons fire level from the mount on its deck) with room above and below
-// for the buggy's pitch; and it faces the road a driver comes up it on. No
-// tree stands near one.
-TEST(DemoScenery, TargetsStandAcrossTheLineOfFireBesideTheRoad)
+// Where a level shot from the road meets a target's board: the distance
+// along the line from muzzle in direction (unit), or a negative number when
+// it passes the board by.
+float AlongToBoard(const StaticObjectPlacement& target, const D3DXVECTOR3& muzzle,
+                   const D3DXVECTOR3& direction)
+{
+    // The board's own frame: x across its face, y up, z out of its face.
+    const float yaw = target.rotation.x;
+    const D3DXVECTOR3 axes[3] = {
+        {std::cos(yaw), 0, -std::sin(yaw)}, {0, 1, 0}, {std::sin(yaw), 0, std::cos(yaw)}};
+    const D3DXVECTOR3 centre =
+        target.position + D3DXVECTOR3(0, (demo::kTargetBoardBottom + demo::kTargetBoardTop) * 0.5f, 0);
+    const float half[3] = {demo::kTargetBoardWidth * 0.5f,
+                           (demo::kTargetBoardTop - demo::kTargetBoardBottom) * 0.5f,
+                           demo::kTargetBoardThickness * 0.5f};
+    float enter = 0.0f, leave = 1e30f;
+    for (int k = 0; k < 3; ++k)
+    {
+        const D3DXVECTOR3 offset = muzzle - centre;
+        const float from = D3DXVec3Dot(&offset, &axes[k]), speed = D3DXVec3Dot(&direction, &axes[k]);
+        if (std::fabs(speed) < 1e-6f)
+        {
+            if (std::fabs(from) > half[k])
+                return -1.0f;
+            continue;
+        }
+        const float a = (-half[k] - from) / speed, b = (half[k] - from) / speed;
+        enter = std::fmax(enter, std::fmin(a, b));
+        leave = std::fmin(leave, std::fmax(a, b));
+    }
+    return enter <= leave ? enter : -1.0f;
+}
+
+// A level shot from the road at track point i strikes the target before the
+// ground rises into it: fired from the lesson's buggy's muzzle over the
+// road's middle, along the road's direction there, climbing with the road
+// and with the buggy's nose, which rides about 0.01 radians up under power.
+bool ShotFromTheRoadStrikes(const demo::Heightfield& field, const std::vector<demo::TrackPoint>& track,
+                            size_t i, const StaticObjectPlacement& target)
 {
     // Model units are drawn at 0.18 render units; the lesson's buggy is model 2.
     const float lineOfFire = DemoBuggyShapeOf(2).WeaponMount().y * 0.18f;
+    const size_t n = track.size();
+    const demo::TrackPoint &at = track[i], &behind = track[(i + n - 1) % n], &ahead = track[(i + 1) % n];
+    const float run = std::hypot(ahead.x - behind.x, ahead.z - behind.z);
+    const float slope = (field.HeightAt(ahead.x, ahead.z) - field.HeightAt(behind.x, behind.z)) / run;
+    D3DXVECTOR3 direction(ahead.x - at.x, 0, ahead.z - at.z);
+    D3DXVec3Normalize(&direction, &direction);
+    direction.y = slope + 0.01f;
+    D3DXVec3Normalize(&direction, &direction);
+    const D3DXVECTOR3 muzzle(at.x, field.HeightAt(at.x, at.z) + lineOfFire, at.z);
+    const float along = AlongToBoard(target, muzzle, direction);
+    if (along <= 0.0f)
+        return false;
+    for (float s = 0.0f; s < along; s += 25.0f)
+    {
+        const D3DXVECTOR3 p = muzzle + s * direction;
+        if (field.HeightAt(p.x, p.z) >= p.y)
+            return false;
+    }
+    return true;
+}
+
+// Every target stands off the road where the road points: a driver keeping
+// to the road's middle through the bend before it, holding the fire key,
+// sweeps his line of fire across its board, which faces back along that
+// line; its post reaches the ground and its board is not sunk into it. The
+// classes take turns round the lap, from a class 0 board (red and white)
+// first; each class has a picture of its own. No tree stands near a target.
+TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
+{
     for (int number : {1, demo::kTargetLessonIsland})
     {
         SCOPED_TRACE(number);
         const demo::Heightfield field = demo::DemoIslandHeightfield(number);
         const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(number, 100.0f);
         const StaticObjectsDescription objects = demo::DemoStaticObjects(number, field);
-        std::vector<D3DXVECTOR3> targets;
+        // The targets in the order a driver meets them: by the road's point nearest each.
+        std::vector<std::pair<size_t, StaticObjectPlacement>> targets;
         for (const StaticObjectPlacement& p : objects.instances)
         {
             if (objects.types[size_t(p.type)].name != "target")
                 continue;
-            SCOPED_TRACE(std::to_string(p.position.x) + ", " + std::to_string(p.position.z));
-            targets.push_back(p.position);
             size_t nearest = 0;
             for (size_t i = 0; i < track.size(); ++i)
                 if (std::hypot(track[i].x - p.position.x, track[i].z - p.position.z) <
                     std::hypot(track[nearest].x - p.position.x, track[nearest].z - p.position.z))
                     nearest = i;
+            targets.push_back({nearest, p});
+        }
+        std::sort(targets.begin(), targets.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        ASSERT_EQ(targets.size(), size_t(number == 1 ? 3 : demo::kTargetRangeCount));
+        for (size_t k = 0; k < targets.size(); ++k)
+        {
+            const auto& [nearest, p] = targets[k];
+            SCOPED_TRACE(std::to_string(p.position.x) + ", " + std::to_string(p.position.z));
+            EXPECT_EQ(objects.types[size_t(p.type)].mesh.materials[0].material.Power,
+                      objects.types[size_t(targets[k % 3].second.type)].mesh.materials[0].material.Power);
             const demo::TrackPoint& road = track[nearest];
-            const float aside = std::hypot(road.x - p.position.x, road.z - p.position.z);
-            EXPECT_GT(aside, demo::kDemoTrackHalfWidth + 200.0f);
-            EXPECT_LT(aside, demo::kDemoTrackHalfWidth + 400.0f);
-            const float roadHeight = field.HeightAt(road.x, road.z);
+            EXPECT_GT(std::hypot(road.x - p.position.x, road.z - p.position.z),
+                      demo::kDemoTrackHalfWidth + demo::kTargetBoardWidth * 0.5f + 50.0f)
+                << "the board is off the road";
             const float ground = field.HeightAt(p.position.x, p.position.z);
-            EXPECT_NEAR(p.position.y, roadHeight, 1.0f);
             EXPECT_LE(p.position.y + demo::kTargetPostFoot, ground);
             EXPECT_GE(p.position.y + demo::kTargetBoardBottom, ground - 1.0f);
-            EXPECT_LE(p.position.y + demo::kTargetBoardBottom, roadHeight + lineOfFire - 40.0f);
-            EXPECT_GE(p.position.y + demo::kTargetBoardTop, roadHeight + lineOfFire + 100.0f);
-            // The board's face (its local z) turned toward the road and back along it.
-            const D3DXVECTOR2 face(std::sin(p.rotation.x), std::cos(p.rotation.x));
-            const demo::TrackPoint& next = track[(nearest + 1) % track.size()];
-            const D3DXVECTOR2 toRoad(road.x - p.position.x, road.z - p.position.z);
-            const D3DXVECTOR2 along(next.x - road.x, next.z - road.z);
-            EXPECT_GT(D3DXVec2Dot(&face, &toRoad), 0.0f);
-            EXPECT_LT(D3DXVec2Dot(&face, &along), 0.0f);
+            // Some stretch of road up to a few seconds' drive before the board points at it.
+            bool struck = false;
+            for (int back = 0; back <= 50 && !struck; ++back)
+            {
+                const size_t i = (nearest + track.size() - size_t(back)) % track.size();
+                struck = ShotFromTheRoadStrikes(field, track, i, p);
+                if (struck)
+                {
+                    const demo::TrackPoint& next = track[(i + 1) % track.size()];
+                    const D3DXVECTOR2 face(std::sin(p.rotation.x), std::cos(p.rotation.x));
+                    D3DXVECTOR2 along(next.x - track[i].x, next.z - track[i].z);
+                    D3DXVec2Normalize(&along, &along);
+                    EXPECT_LT(D3DXVec2Dot(&face, &along), -0.9f) << "the board faces back along the road";
+                }
+            }
+            EXPECT_TRUE(struck) << "a shot fired along the road strikes the board";
         }
-        EXPECT_EQ(targets.size(), size_t(number == 1 ? 3 : demo::kTargetRangeCount));
+        EXPECT_EQ(objects.types[size_t(targets[0].second.type)].mesh.materials[0].material.Power,
+                  demo::kFirstTargetPower)
+            << "the first board a driver meets is red and white";
         for (const TreeTypeDescription& type : demo::DemoTrees(number, field))
             for (const TreePlacement& tree : type.trees)
-                for (const D3DXVECTOR3& target : targets)
-                    EXPECT_GT(std::hypot(tree.position.x - target.x, tree.position.z - target.z), 600.0f);
+                for (const auto& target : targets)
+                    EXPECT_GT(std::hypot(tree.position.x - target.second.position.x,
+                                         tree.position.z - target.second.position.z),
+                              600.0f);
+    }
+}
+
+// Each class of target has its own board picture, among the scenery's
+// pictures, so that a driver tells them apart; a board's paint glows a
+// little, so that a face turned from the sun keeps its colours.
+TEST(DemoScenery, EachTargetClassHasItsOwnBoard)
+{
+    const std::vector<int32_t> pictures = demo::SceneryPictureIds();
+    std::vector<uint32_t> boards;
+    for (float power : {demo::kFirstTargetPower, demo::kSecondTargetPower, demo::kThirdTargetPower})
+    {
+        const MeshObjectDescription target = demo::TargetMesh(6, power);
+        const MeshObjectMaterial& board = target.materials[0];
+        EXPECT_EQ(board.material.Power, power);
+        EXPECT_GT(board.material.Emissive.r, 0.0f);
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), int32_t(board.texture0Id)), pictures.end());
+        EXPECT_EQ(std::find(boards.begin(), boards.end(), board.texture0Id), boards.end());
+        boards.push_back(board.texture0Id);
     }
 }
 

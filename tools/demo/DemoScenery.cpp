@@ -1,6 +1,7 @@
 // Placing the demo islands' scenery beside their tracks.
 #include "tools/demo/DemoScenery.h"
 
+#include "tools/demo/DemoBuggyMeshes.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoNoise.h"
 #include "tools/demo/DemoSceneryMeshes.h"
@@ -39,23 +40,31 @@ constexpr float kBendKeptClear = 0.8f;
 // No roadside rock, hut or crate this near a teleporter's gate or exit.
 constexpr float kTeleporterPadClearance = 800.0f;
 constexpr float kArchSpan = 2.0f * (kDemoTrackHalfWidth + 250.0f);
-// A target's middle from the track's: clear of a racer running a little
-// wide, near enough to aim at with a turn of the wheel.
-constexpr float kTargetOffset = kDemoTrackHalfWidth + 300.0f;
-constexpr float kTargetPostRadius = 15.0f;
-// Targets stand beside straight stretches: beside a bend a driver cutting
-// it or running wide would meet the target instead of the road.
-constexpr float kTargetBendKeptClear = 0.4f;
-// A target faces the road this many 100-unit track points back.
-constexpr size_t kTargetFacesBack = 10;
-// The range starts this many track points after the start and spreads its
-// targets over this share of the lap.
-constexpr size_t kFirstTargetPoint = 25;
-constexpr float kTargetRangeShare = 0.8f;
+// The targets stand where the road points. Through a bend a driver keeping
+// to the road swings his buggy's nose, and its line of fire, across the
+// ground outside the bend: a board standing there, facing back down the
+// road, comes into the line of fire of anyone holding the fire key through
+// the bend, without a turn of the wheel towards it. Each board stands this
+// far from the road's middle, clear of a racer running wide, where the
+// road's direction at a point behind it, held straight, meets that line;
+// no further than kTargetReach along it, beyond which the board is too small
+// to hit and the ground too likely to rise into the line.
+constexpr float kTargetAside = kDemoTrackHalfWidth + 200.0f;
+constexpr float kTargetReach = 4200.0f;
+constexpr float kTargetSampleStep = 50.0f;
+// The line of fire leaves the muzzle level with the buggy, whose nose rides
+// a little up under power (radians).
+constexpr float kNoseUp = 0.01f;
+// The ground under the line of fire stays this far below it all the way
+// to the board.
+constexpr float kLineOfFireClearance = 25.0f;
+// No target this near another: each comes into the line of fire on its own.
+constexpr float kTargetSpacing = 1500.0f;
 // No target this near another piece of scenery, and no tree this near a
 // target (nothing stands between a driver and the board).
 constexpr float kTargetClearance = 450.0f;
 constexpr float kTargetTreeClearance = 700.0f;
+constexpr float kTargetPostRadius = 15.0f;
 
 float Hash(uint32_t a, uint32_t b)
 {
@@ -73,6 +82,21 @@ struct Track
         float best = 1e30f;
         for (const TrackPoint& p : points)
             best = std::fmin(best, (p.x - x) * (p.x - x) + (p.z - z) * (p.z - z));
+        return std::sqrt(best);
+    }
+    // The same for a point near the stretch ahead of point i: measured to
+    // the points (100 units apart) from a little behind i to a little
+    // beyond the target reach.
+    float DistanceNear(float x, float z, size_t i) const
+    {
+        constexpr int kBehind = 20, kAhead = int(kTargetReach / 100.0f) + 20;
+        float best = 1e30f;
+        for (int k = -kBehind; k <= kAhead; ++k)
+        {
+            const long n = long(points.size());
+            const TrackPoint& p = points[size_t(((long(i) + k) % n + n) % n)];
+            best = std::fmin(best, (p.x - x) * (p.x - x) + (p.z - z) * (p.z - z));
+        }
         return std::sqrt(best);
     }
     // The unit direction of travel at point i.
@@ -117,7 +141,7 @@ std::vector<StaticObjectTypeDescription> StaticTypes()
         types[kArch].shapes.boxes.push_back(
             Shape({x, kArchClearance * 0.5f, 0}, {80, kArchClearance + 140, 80}));
     types[kArch].shapes.boxes.push_back(Shape({0, kArchClearance + 50, 0}, {kArchSpan + 180, 100, 100}));
-    const float powers[3] = {99.0f, 98.0f, 100.0f};
+    const float powers[3] = {kFirstTargetPower, kSecondTargetPower, kThirdTargetPower};
     for (int i = 0; i < 3; ++i)
     {
         StaticObjectTypeDescription& target = types[size_t(kTarget0 + i)];
@@ -188,21 +212,54 @@ void PlaceArch(const Track& track, const Heightfield& field, StaticObjectsDescri
         Place(kArch, track.points[i].x, track.points[i].z, std::atan2(dir.x, dir.y), 1.0f, field));
 }
 
-// A target beside track point i, side units to its left (negative: right),
-// standing at the road's height there so that its board crosses a buggy's
-// line of fire, and turned to face the road a little way back, where a
-// driver coming up to it shoots from.
-StaticObjectPlacement TargetBeside(const Track& track, const Heightfield& field, size_t i, float side,
-                                   int kind)
+// A line of fire from the road: the lesson's buggy's muzzle over track
+// point i, pointing the road's way there, and where the line, held
+// straight, leaves the road on the outside of the bend: kTargetAside from
+// the road's middle (on a straight, or a bend too gentle, it leaves the
+// road only beyond reach).
+struct LineOfFire
 {
-    const D3DXVECTOR2 dir = track.Direction(i);
+    D3DXVECTOR3 muzzle{0, 0, 0};
+    D3DXVECTOR3 direction{0, 0, 0}; // unit length, climbing with the road
+    D3DXVECTOR3 site{0, 0, 0};      // on the line
+};
+
+float RoadHeight(const Track& track, const Heightfield& field, size_t i)
+{
+    const TrackPoint& p = track.points[i % track.points.size()];
+    return field.HeightAt(p.x, p.z);
+}
+
+// The lesson's buggy (the tutorials' model 2) fires from its weapon mount
+// on the deck, drawn at 0.18 render units a model unit.
+float LineOfFireHeight()
+{
+    return DemoBuggyShapeOf(2).WeaponMount().y * 0.18f;
+}
+
+bool LineOfFireFrom(const Track& track, const Heightfield& field, size_t i, LineOfFire& line)
+{
+    const size_t n = track.points.size();
     const TrackPoint& p = track.points[i];
-    const float x = p.x - dir.y * side, z = p.z + dir.x * side;
-    const TrackPoint& from = track.points[(i + track.points.size() - kTargetFacesBack) % track.points.size()];
-    StaticObjectPlacement target =
-        Place(kTarget0 + kind, x, z, std::atan2(from.x - x, from.z - z), 1.0f, field);
-    target.position.y = field.HeightAt(p.x, p.z);
-    return target;
+    const TrackPoint &behind = track.points[(i + n - 1) % n], &ahead = track.points[(i + 1) % n];
+    const float slope = (RoadHeight(track, field, i + 1) - RoadHeight(track, field, i + n - 1)) /
+                        std::hypot(ahead.x - behind.x, ahead.z - behind.z);
+    const D3DXVECTOR2 flat = track.Direction(i);
+    line.muzzle = D3DXVECTOR3(p.x, field.HeightAt(p.x, p.z) + LineOfFireHeight(), p.z);
+    line.direction = D3DXVECTOR3(flat.x, slope + kNoseUp, flat.y);
+    D3DXVec3Normalize(&line.direction, &line.direction);
+    for (float s = kTargetSampleStep; s <= kTargetReach; s += kTargetSampleStep)
+    {
+        const D3DXVECTOR3 at = line.muzzle + s * line.direction;
+        if (field.HeightAt(at.x, at.z) > at.y - kLineOfFireClearance)
+            return false; // the ground rises into the line before it leaves the road
+        if (track.DistanceNear(at.x, at.z, i) >= kTargetAside)
+        {
+            line.site = at;
+            return true;
+        }
+    }
+    return false;
 }
 
 // How far the nearest piece of scenery stands from (x, z), the arch's
@@ -216,42 +273,57 @@ float NearestPiece(const StaticObjectsDescription& d, float x, float z)
     return best;
 }
 
-// A target site a driver can shoot at: on a straight stretch, on dry ground
-// no other stretch of the track runs near, off the teleporters' pads, clear
-// of the other scenery, with ground the post reaches and no higher than the
-// board's lower edge.
-bool TargetSiteFits(const Track& track, const Heightfield& field, const StaticObjectsDescription& d,
-                    const TeleporterFileDescription& teleporters, size_t i, float side)
+// The target on a line of fire: its board across the line and facing back
+// along it, its lower edge on the ground or above it where the line runs
+// high, so that the line meets the board as near its middle as it can.
+StaticObjectPlacement TargetOn(const LineOfFire& line, const Heightfield& field, int kind)
 {
-    const D3DXVECTOR2 dir = track.Direction(i);
-    const TrackPoint& p = track.points[i];
-    const float x = p.x - dir.y * side, z = p.z + dir.x * side;
-    const float rise = field.HeightAt(x, z) - field.HeightAt(p.x, p.z);
-    return DemoTrackTurning(track.points, i) <= kTargetBendKeptClear && Dry(field, x, z, 25.0f) &&
-           track.DistanceTo(x, z) > kTargetOffset - 30.0f && !OnATeleporterPad(teleporters, x, z) &&
-           NearestPiece(d, x, z) > kTargetClearance && rise < kTargetBoardBottom &&
-           rise > kTargetPostFoot + 40.0f;
+    const D3DXVECTOR3& at = line.site;
+    StaticObjectPlacement target =
+        Place(kTarget0 + kind, at.x, at.z, std::atan2(-line.direction.x, -line.direction.z), 1.0f, field);
+    const float middle = (kTargetBoardBottom + kTargetBoardTop) * 0.5f;
+    target.position.y = std::fmax(at.y - middle, field.HeightAt(at.x, at.z) - kTargetBoardBottom);
+    return target;
 }
 
-// Targets of the three classes in turn, from track point first on, at
-// least spacing points apart and alternately left and right of the track,
-// wherever a site fits.
-void PlaceTargetsAlong(int number, const Track& track, const Heightfield& field, size_t first, size_t spacing,
-                       int count, StaticObjectsDescription& d)
+// A target fits on its site: on dry ground no other stretch of the track
+// runs near, off the teleporters' pads, clear of the other scenery, its
+// post reaching down to the ground.
+bool TargetFits(const Track& track, const Heightfield& field, const StaticObjectsDescription& d,
+                const TeleporterFileDescription& teleporters, const StaticObjectPlacement& target)
+{
+    const D3DXVECTOR3& at = target.position;
+    return Dry(field, at.x, at.z, 25.0f) && track.DistanceTo(at.x, at.z) > kTargetAside - 30.0f &&
+           !OnATeleporterPad(teleporters, at.x, at.z) && NearestPiece(d, at.x, at.z) > kTargetClearance &&
+           at.y + kTargetPostFoot < field.HeightAt(at.x, at.z);
+}
+
+float NearestTarget(const StaticObjectsDescription& d, const D3DXVECTOR3& at)
+{
+    float best = 1e30f;
+    for (const StaticObjectPlacement& p : d.instances)
+        if (p.type >= kTarget0)
+            best = std::fmin(best, std::hypot(p.position.x - at.x, p.position.z - at.z));
+    return best;
+}
+
+// Targets of the three classes in turn, from the start round the lap, on
+// the lines of fire from the road, none within kTargetSpacing of another.
+void PlaceTargetsAlong(int number, const Track& track, const Heightfield& field, int count,
+                       StaticObjectsDescription& d)
 {
     const TeleporterFileDescription teleporters = DemoTeleporters(number, field);
     int placed = 0;
-    for (size_t i = first; i < track.points.size() && placed < count; ++i)
+    for (size_t i = 0; i < track.points.size() && placed < count; ++i)
     {
-        const float preferred = placed % 2 ? -kTargetOffset : kTargetOffset;
-        for (float side : {preferred, -preferred})
-            if (TargetSiteFits(track, field, d, teleporters, i, side))
-            {
-                d.instances.push_back(TargetBeside(track, field, i, side, placed % 3));
-                ++placed;
-                i += spacing - 1;
-                break;
-            }
+        LineOfFire line;
+        if (!LineOfFireFrom(track, field, i, line) || NearestTarget(d, line.site) < kTargetSpacing)
+            continue;
+        const StaticObjectPlacement target = TargetOn(line, field, placed % 3);
+        if (!TargetFits(track, field, d, teleporters, target))
+            continue;
+        d.instances.push_back(target);
+        ++placed;
     }
 }
 
@@ -283,17 +355,14 @@ StaticObjectsDescription DemoStaticObjects(int number, const Heightfield& field)
     d.types = StaticTypes();
     PlaceRoadside(number, track, field, d);
     PlaceArch(track, field, d);
-    // The three target classes by island 1's start; the target lesson's
-    // range round most of its island's lap, a few seconds' drive apart,
-    // enough for every round of the lesson (27 hits in the last one, each
-    // target counted once) and a second pass at the first ones within the
-    // last round's time.
+    // The three target classes at island 1's first bends; the target
+    // lesson's range round its island's lap, enough for every round of the
+    // lesson (27 hits in the last one, each target counted once) with a
+    // few to spare.
     if (number == 1)
-        PlaceTargetsAlong(number, track, field, 4, 3, 3, d);
+        PlaceTargetsAlong(number, track, field, 3, d);
     if (number == kTargetLessonIsland)
-        PlaceTargetsAlong(number, track, field, kFirstTargetPoint,
-                          size_t(kTargetRangeShare * float(track.points.size())) / size_t(kTargetRangeCount),
-                          kTargetRangeCount, d);
+        PlaceTargetsAlong(number, track, field, kTargetRangeCount, d);
     return d;
 }
 

@@ -1,8 +1,9 @@
 // The demo islands' scenery: Map%d.sob (rocks, huts, crates, an arch the
-// track runs under, on island 1 three targets by the start, and on the
-// target lesson's island a range of targets round the lap, each standing at
-// the road's height with its board across a passing buggy's line of fire,
-// turned to face the road coming up to it), MapT%d.trs (pine woods on the
+// track runs under, on island 1 three targets at its first bends, and on
+// the target lesson's island a range of targets round the lap, each
+// standing outside a bend where the road points, its board across the line
+// of fire of a buggy keeping to the road and facing back along that line),
+// MapT%d.trs (pine woods on the
 // higher ground, palms along the beach, none near a target) and Map%d.pf (a
 // ferry circling offshore, pausing at its jetty node). Every piece stands
 // beside the track on dry ground, never on it.

@@ -11,6 +11,7 @@ namespace demo
 namespace
 {
 constexpr float kPi = 3.14159265f;
+constexpr float kTargetGlow = 0.4f;
 
 MeshObjectMaterial Paint(uint32_t texture, float r, float g, float b)
 {
@@ -105,9 +106,9 @@ std::vector<uint8_t> Picture(uint32_t light, uint32_t dark, int stripes, uint32_
     return WritePng(image, false);
 }
 
-// A shooting target: red and white rings round the middle, white corners,
-// a little weathering mixed in.
-std::vector<uint8_t> TargetRings()
+// A shooting target: rings of two colours round the middle (rings, then
+// plain, from the centre out), plain corners, a little weathering mixed in.
+std::vector<uint8_t> TargetRings(uint32_t rings, uint32_t plain, uint32_t seed)
 {
     ImagePixels image = Canvas(64, 64);
     for (uint32_t y = 0; y < 64; ++y)
@@ -115,18 +116,22 @@ std::vector<uint8_t> TargetRings()
         {
             const float dx = (float(x) + 0.5f) / 64.0f - 0.5f, dy = (float(y) + 0.5f) / 64.0f - 0.5f;
             const float r = std::sqrt(dx * dx + dy * dy);
-            const bool red = r < 0.46f && int(r / 0.092f) % 2 == 0;
-            const float wear = PeriodicFbm(float(x) / 16.0f, float(y) / 16.0f, 4, 16, 3) * 0.25f;
-            const float base = red ? 0.0f : 1.0f;
-            const auto channel = [&](uint32_t redValue, uint32_t whiteValue)
-            {
-                const float c = float(redValue) + (float(whiteValue) - float(redValue)) * base;
-                return uint32_t(std::fmin(std::fmax(c * (1.0f - wear), 0.0f), 255.0f));
-            };
-            image.argb[y * 64 + x] =
-                0xFF000000u | channel(0xC0, 0xE8) << 16 | channel(0x20, 0xE8) << 8 | channel(0x20, 0xE0);
+            const bool ring = r < 0.46f && int(r / 0.092f) % 2 == 0;
+            const float wear = PeriodicFbm(float(x) / 16.0f, float(y) / 16.0f, 4, seed, 3) * 0.25f;
+            const uint32_t colour = ring ? rings : plain;
+            const auto channel = [&](int shift)
+            { return uint32_t(float((colour >> shift) & 0xFF) * (1.0f - wear)) << shift; };
+            image.argb[y * 64 + x] = 0xFF000000u | channel(16) | channel(8) | channel(0);
         }
     return WritePng(image, false);
+}
+
+// The picture of a target class's board, by its power.
+int32_t TargetPictureId(float power)
+{
+    return power == kSecondTargetPower  ? kBlueTargetPictureId
+           : power == kThirdTargetPower ? kYellowTargetPictureId
+                                        : kTargetPictureId;
 }
 
 // A tree seen from the side, the same in every cell of the 4 x 2 atlas;
@@ -211,8 +216,11 @@ MeshObjectDescription TargetMesh(uint32_t id, float power)
 {
     MeshObjectDescription mesh;
     mesh.id = id;
-    mesh.materials = {Paint(kTargetPictureId, 1, 1, 1), Paint(kWoodPictureId, 0.8f, 0.7f, 0.5f)};
+    mesh.materials = {Paint(TargetPictureId(power), 1, 1, 1), Paint(kWoodPictureId, 0.8f, 0.7f, 0.5f)};
     mesh.materials[0].material.Power = power;
+    // The board's paint glows a little, so that a face turned from the sun
+    // still shows its colours from far down the road.
+    mesh.materials[0].material.Emissive = {kTargetGlow, kTargetGlow, kTargetGlow, 1.0f};
     const float half = kTargetBoardWidth * 0.5f, depth = kTargetBoardThickness * 0.5f;
     Box(mesh, D3DXVECTOR3(-half, kTargetBoardBottom, -depth), D3DXVECTOR3(half, kTargetBoardTop, depth), 0);
     // The rings are painted once over each face of the board, centred,
@@ -296,13 +304,16 @@ std::vector<TextureContainerRecord> SceneryPictures()
             {kPalmBillboardId, TreeAtlas(0xFF5AA040, 0xFF357028, palm)},
             {kNeedlesPictureId, Picture(0xFF2E6B30, 0xFF163A18, 0, 14)},
             {kPalmLeafPictureId, Picture(0xFF62A848, 0xFF2E6A22, 0, 15)},
-            {kTargetPictureId, TargetRings()},
+            {kTargetPictureId, TargetRings(0xFFC02020, 0xFFE8E8E0, 16)},
+            {kBlueTargetPictureId, TargetRings(0xFF1E48C8, 0xFFE8E8E0, 18)},
+            {kYellowTargetPictureId, TargetRings(0xFF202020, 0xFFF0C818, 19)},
             {kHullPictureId, Picture(0xFFF0F0F0, 0xFF2050A0, 2, 17)}};
 }
 
 std::vector<int32_t> SceneryPictureIds()
 {
-    return {kRockPictureId,    kWoodPictureId,     kThatchPictureId, kPineBillboardId, kPalmBillboardId,
-            kNeedlesPictureId, kPalmLeafPictureId, kTargetPictureId, kHullPictureId};
+    return {kRockPictureId,   kWoodPictureId,       kThatchPictureId,      kPineBillboardId,
+            kPalmBillboardId, kNeedlesPictureId,    kPalmLeafPictureId,    kTargetPictureId,
+            kHullPictureId,   kBlueTargetPictureId, kYellowTargetPictureId};
 }
 } // namespace demo

@@ -21,6 +21,8 @@ constexpr int32_t kNeedlesPictureId = 3706;
 constexpr int32_t kPalmLeafPictureId = 3707;
 constexpr int32_t kTargetPictureId = 3708;
 constexpr int32_t kHullPictureId = 3709;
+constexpr int32_t kBlueTargetPictureId = 3710;
+constexpr int32_t kYellowTargetPictureId = 3711;
 
 // Heights of the pieces as built (render units), for billboards and shapes.
 constexpr float kPineHeight = 900.0f;
@@ -30,8 +32,8 @@ constexpr float kArchClearance = 420.0f;
 // (the weapons fire level from about 58 above the ground): its lower edge
 // just above the target's foot, which stands at the road's height.
 constexpr float kTargetBoardBottom = 10.0f;
-constexpr float kTargetBoardTop = 190.0f;
-constexpr float kTargetBoardWidth = 180.0f;
+constexpr float kTargetBoardTop = 230.0f;
+constexpr float kTargetBoardWidth = 240.0f;
 constexpr float kTargetBoardThickness = 20.0f;
 constexpr float kTargetPostFoot = -200.0f;
 
@@ -40,8 +42,13 @@ MeshObjectDescription HutMesh(uint32_t id);
 MeshObjectDescription CrateMesh(uint32_t id);
 // Two posts spanWidth apart (centre to centre) with a beam across at kArchClearance.
 MeshObjectDescription ArchMesh(uint32_t id, float spanWidth);
-// A board on a post, its rings on both faces (local z); power 99, 98 or 100
-// makes it a tutorial target class.
+// The material powers that make a mesh a tutorial target of class 0, 1 or 2.
+constexpr float kFirstTargetPower = 99.0f;
+constexpr float kSecondTargetPower = 98.0f;
+constexpr float kThirdTargetPower = 100.0f;
+// A board on a post, its rings on both faces (local z), of the class its
+// power makes it: red rings on white, blue rings on white, or black rings
+// on yellow, so that a driver tells the classes apart from afar.
 MeshObjectDescription TargetMesh(uint32_t id, float power);
 MeshObjectDescription PineMesh(uint32_t id);
 MeshObjectDescription PalmMesh(uint32_t id);

@@ -189,7 +189,7 @@ bool StandInDriver::OnRange(const QV7_MapSystem& race)
 const StaticObjectInstance* StandInDriver::Board(const QV7_MapSystem& race, const QV7_PlayerController& driver) const
 {
     const QV7_Tutorial* tutorial = race.tutorial.get();
-    if (!OnRange(race) || !race.playerRacer)
+    if (!OnRange(race) || !race.playerRacer || m_RangeShooting != RangeShooting::TurnOntoBoards)
         return nullptr;
     return StandInTargetRange::NextTarget(*tutorial, *race.playerRacer, FlatDirection(driver.forwardAxis));
 }
@@ -265,7 +265,9 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
         const float steer = board ? SteerOnto(*driver, board->position - buggy->position)
                                   : WantedSteer(*buggy, *driver, situation.speed, lane);
         SteerKeys(steer, driver->steerAngle, frameMs, keys);
-        const Pedals pedals = WantedPedals(*driver, situation.forwardSpeed, OnRange(race) ? kRangeSpeed : kNoLimit);
+        const bool slowForBoards = OnRange(race) && m_RangeShooting == RangeShooting::TurnOntoBoards;
+        const Pedals pedals =
+            WantedPedals(*driver, situation.forwardSpeed, slowForBoards ? kRangeSpeed : kNoLimit);
         if (pedals.accelerate || !situation.wantsToDrive)
             Press(keys, KEY_Accelerate);
         if (pedals.brake && situation.wantsToDrive)
@@ -276,7 +278,10 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
 
     const StandInGunnery gunnery = m_Gunner.Decide(*buggy, *driver, Targets(race, *buggy), Rivals(race, *buggy),
                                                    frameMs);
-    const bool atBoard = board && OnBoard(*buggy, *driver, *board);
+    // Held down on the range, the fire key shoots as often as the flamer
+    // and the energy bar allow.
+    const bool atBoard = (board && OnBoard(*buggy, *driver, *board)) ||
+                         (OnRange(race) && m_RangeShooting == RangeShooting::HoldFireAlongTheRoad);
     m_BoardFrames += atBoard && !gunnery.shoot;
     if (gunnery.shoot || atBoard)
         Press(keys, KEY_Shoot);

@@ -6,11 +6,12 @@
 // the racers and targets around) and never touches the game's state. It
 // steers for a point of the road ahead, slows before bends, burns the turbo
 // on straights, shoots what lies in its line of fire (in the target lesson it
-// turns the nose onto the next board first), raises the shield while a
-// shot flies at it or just after a hit, sends the jammer at raised shields,
-// backs up when it is stuck and presses the respawn key when it is lost or
-// took a wrong checkpoint. It lives beside the tests and tools, never in
-// the game.
+// turns the nose onto the next board first, or, as a player who keeps to the
+// road does, holds fire and lets the road bring the boards before its nose),
+// raises the shield while a shot flies at it or just after a hit, sends the
+// jammer at raised shields, backs up when it is stuck and presses the
+// respawn key when it is lost or took a wrong checkpoint. It lives beside
+// the tests and tools, never in the game.
 #pragma once
 
 #include "platform/d3dx/D3DXMath.h"
@@ -33,6 +34,17 @@ class StandInDriver
     void Drive(const QV7_MapSystem& race, float frameMs, std::vector<int>& keys);
     // A new race: the place on the road and the counters start again.
     void StartRace();
+
+    // How it shoots in the target lesson. A player new to the game drives
+    // the road as in a race and holds the fire key down: the bends sweep the
+    // nose across the boards standing where the road points. A practised one
+    // turns onto each board and slows down for it.
+    enum class RangeShooting
+    {
+        TurnOntoBoards,
+        HoldFireAlongTheRoad
+    };
+    void ShootOnRange(RangeShooting way) { m_RangeShooting = way; }
 
     // What it did in the race so far.
     int RespawnsAsked() const { return m_Recovery.respawnsAsked; }
@@ -69,4 +81,5 @@ class StandInDriver
     bool m_Placed = false;
     int m_LastRespawnLock = 0;
     int m_BoardFrames = 0;
+    RangeShooting m_RangeShooting = RangeShooting::TurnOntoBoards;
 };

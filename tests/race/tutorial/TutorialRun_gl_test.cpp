@@ -15,119 +15,17 @@
 // The target lesson on island 2: the game's projectiles, its hit test and
 // the lesson count every hit.
 #include "engine/QV7_FrameManager.h"
-#include "gui/QV7_MenuManager.h"
-#include "platform/input/null/NullInput.h"
-#include "platform/win/Clock.h"
-#include "race/physics/QV7_Buggy.h"
-#include "race/session/QV7_MapSystem.h"
 #include "race/session/RaceLoop.h"
-#include "race/tutorial/QV7_Tutorial.h"
-#include "shell/QV7_Globals.h"
-#include "shell/QV7_Windows.h"
-#include "tests/platform/gfx/SavePicture.h"
-#include "tests/race/session/DemoRaceFixture.h"
-#include "tools/standin/StandInDriver.h"
+#include "tests/race/tutorial/LessonPlay.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <iterator>
-#include <memory>
 
 namespace
 {
-constexpr float kFrameMs = 50.0f;
+using lessonplay::kFrameMs;
 
-// The player at the keyboard: every keyboard read of the game (race and
-// panel frames alike) takes its keys from here and queues the next.
-struct LessonPlay
-{
-    StandInDriver standIn;
-    const QV7_MapSystem* race = nullptr;
-    // The game's clock: it moves by one frame's time at every frame, so the
-    // lesson plays the same on any machine.
-    win::ManualClock clock;
-    int frames = 0;
-    int panelFrames = 0;
-    int panelsOpened = 0;
-    int respawnsPressed = 0;
-    gfx::PresentedFrame firstPanel;
-    gfx::PresentedFrame racePicture;
-};
-LessonPlay* g_play = nullptr;
-
-InputCode Binding(KeyAction action)
-{
-    return g_windowsData ? g_windowsData->m_Settings.Keys[action][0] : -1;
-}
-
-// What the driving lesson asks for by name, pressed on every other frame
-// (down, then up) while it waits for it: each driving key in turn, the
-// respawn key after the first checkpoint, the hand-brake after the second.
-InputCode AskedKey(const QV7_Tutorial& tutorial, const QV7_Buggy& player, int frame)
-{
-    if (tutorial.session.lesson != 0 || frame % 2)
-        return -1;
-    if (tutorial.step == 0)
-    {
-        const KeyAction actions[4] = {KEY_SteerRight, KEY_SteerLeft, KEY_Accelerate, KEY_Reverse};
-        return Binding(actions[(frame / 2) % 4]);
-    }
-    if (tutorial.step == 1 && player.checkpointsPassed >= 1 && !tutorial.flags[1])
-        return Binding(KEY_Respawn);
-    if (tutorial.step == 2 && player.checkpointsPassed >= 2 && !tutorial.flags[0])
-        return Binding(KEY_HandBrake);
-    return -1;
-}
-
-void PlayFrame(input::null::NullInputState& state)
-{
-    std::fill(std::begin(state.keys), std::end(state.keys), uint8_t(0));
-    state.QueueFrame(&PlayFrame);
-    if (!g_play)
-        return;
-    LessonPlay& play = *g_play;
-    play.clock.Advance(uint32_t(kFrameMs));
-    ++play.frames;
-    const QV7_Tutorial* tutorial = play.race ? play.race->tutorial.get() : nullptr;
-    const QV7_Buggy* player = play.race ? play.race->playerRacer : nullptr;
-    if (!tutorial || !player)
-        return;
-    if (tutorial->panelRequest)
-    {
-        // The first panel is kept as a picture once it has drawn; T goes
-        // down on every other frame: released, then pressed.
-        if (++play.panelFrames == 3 && play.firstPanel.pixels.empty())
-        {
-            EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, play.firstPanel));
-        }
-        if (play.panelFrames % 2 == 0)
-            state.PressKey(QV7_Tutorial::kPanelKey);
-        return;
-    }
-    if (const InputCode asked = AskedKey(*tutorial, *player, play.frames); asked >= 0)
-    {
-        state.PressKey(asked);
-        play.respawnsPressed += asked == Binding(KEY_Respawn);
-        // The first step takes each key on its own.
-        if (tutorial->step == 0)
-            return;
-    }
-    std::vector<int> keys;
-    play.standIn.Drive(*play.race, kFrameMs, keys);
-    for (int code : keys)
-        state.PressKey(code);
-}
-
-void Opened(QV7_Tutorial& tutorial)
-{
-    if (g_play)
-        ++g_play->panelsOpened;
-    tutorial.RunInstructionPanel();
-}
-
-class TutorialRunGlTest : public racetest::DemoRaceFixture
+class TutorialRunGlTest : public lessonplay::LessonFixture
 {
   protected:
     TutorialRunGlTest()
@@ -135,50 +33,8 @@ class TutorialRunGlTest : public racetest::DemoRaceFixture
         width = 800;
         height = 600;
         detail = 1;
+        play.keepFirstPanel = true;
     }
-    void ChooseSettings() override
-    {
-        windows->LoadSettings();
-        DemoRaceFixture::ChooseSettings();
-        windows->m_Settings.ScreenWidth = width;
-        windows->m_Settings.ScreenHeight = height;
-    }
-    void SetUp() override
-    {
-        // The player's keys reach the game through the input layer's null
-        // back-end, beside the real graphics; they and the clock move
-        // together from the first frame the game reads the keyboard.
-        setenv("QV7_INPUT_BACKEND", "null", 1);
-        input::null::Reset();
-        g_play = &play;
-        win::SetClockSource(&play.clock);
-        input::null::State().QueueFrame(&PlayFrame);
-        DemoRaceFixture::SetUp();
-        menus = std::make_unique<QV7_MenuManager>();
-        options.frameMs = [] { return kFrameMs; };
-    }
-    void TearDown() override
-    {
-        QV7_MapSystem::EndSession(g_mapSystem);
-        menus.reset();
-        DemoRaceFixture::TearDown();
-        g_play = nullptr;
-        input::null::Reset();
-        win::SetClockSource(nullptr);
-        unsetenv("QV7_INPUT_BACKEND");
-    }
-    QV7_MapSystem* Start(int island, int lesson)
-    {
-        QV7_MapSystem* session = Load(island, RACE_MODE_TUTORIAL, lesson);
-        if (session)
-            session->tutorialHooks.runPanel = &Opened;
-        play.race = session;
-        play.standIn.StartRace();
-        return session;
-    }
-
-    std::unique_ptr<QV7_MenuManager> menus;
-    LessonPlay play;
 };
 
 TEST_F(TutorialRunGlTest, TheDrivingLessonIsWonThroughTheKeys)
@@ -244,6 +100,7 @@ TEST_F(TargetLessonGlTest, TheTargetLessonIsWonWithRealShotsOnTheDemoRange)
     const int goals[3] = {1, 10, 27};
     bool retried = false;
     int frames = 0;
+    gfx::PresentedFrame racePicture;
     // The three rounds' limits and more: a lesson never won stops here.
     const int frameCap =
         int((QV7_Tutorial::kFirstTargetLimitMs + QV7_Tutorial::kSecondTargetLimitMs + 60000.0f) / kFrameMs);
@@ -255,9 +112,9 @@ TEST_F(TargetLessonGlTest, TheTargetLessonIsWonWithRealShotsOnTheDemoRange)
         if (tutorial->step <= 2 && reached[tutorial->step] < 0.0f &&
             tutorial->targetCount >= goals[tutorial->step])
             reached[tutorial->step] = tutorial->elapsed;
-        if (tutorial->step == 2 && tutorial->targetCount == 20 && play.racePicture.pixels.empty())
+        if (tutorial->step == 2 && tutorial->targetCount == 20 && racePicture.pixels.empty())
         {
-            EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, play.racePicture));
+            EXPECT_TRUE(gfx::ReadPresentedFrame(g_device, racePicture));
         }
     }
     ASSERT_NE(session->tutorial, nullptr);
@@ -276,8 +133,8 @@ TEST_F(TargetLessonGlTest, TheTargetLessonIsWonWithRealShotsOnTheDemoRange)
     EXPECT_GT(reached[2], 0.0f);
     EXPECT_LT(reached[2], QV7_Tutorial::kSecondTargetLimitMs * 5.0f / 6.0f);
     // A race frame of the last round: the range, the time left and the T hint.
-    ASSERT_EQ(play.racePicture.width, 640);
-    gltest::MakeOpaque(play.racePicture);
-    gltest::SavePicture(play.racePicture, "tutorial_targets_round");
+    ASSERT_EQ(racePicture.width, 640);
+    gltest::MakeOpaque(racePicture);
+    gltest::SavePicture(racePicture, "tutorial_targets_round");
 }
 } // namespace
