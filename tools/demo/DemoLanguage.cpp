@@ -34,9 +34,12 @@ LanguageGroups DemoLanguageGroups()
         "until you cross the finish again.",
         "Lap completed! You have learnt to drive. Press any key to leave the lesson.",
         // Targets
-        "Time to shoot. Aim at the red and white target beside the track and press %s to fire.",
-        "Good shot! Now hit ten targets within a minute and a half. Fire with %s; every target counts once.",
-        "Ten targets! The last round: hit 27 targets within three minutes, the distant ones as well.",
+        "Time to shoot. A red and white target stands ahead where the road bends: keep to the road, point "
+        "your buggy at it and press %s to fire. Only the red and white target counts in this step.",
+        "Round one: hit ten targets within a minute and a half; red and white and blue and white ones count. "
+        "They stand where the road points, so keep to the road and hold %s. Every target counts once.",
+        "The last round: hit 27 targets within three minutes. Every target counts now, the black and yellow "
+        "ones as well.",
         "A sharpshooter! You have finished the shooting lesson. Press any key to leave it.",
         "Not enough targets this time. Try again: ten targets within a minute and a half.",
         "Not enough targets this time. Try again: 27 targets within three minutes.",

@@ -72,7 +72,7 @@ MapsDatabaseFileRecord DemoMapsDatabase()
                      "Round three: a long run down the canyon and back over the plateau. Narrow, fast "
                      "and unforgiving."),
         Tutorial(1, 1, "First Drive", "Learn to steer, brake, respawn and drive a whole lap."),
-        Tutorial(2, 2, "Targets", "Shoot the targets beside the track before the time runs out."),
+        Tutorial(2, 2, "Targets", "Shoot the targets where the road points before the time runs out."),
         Tutorial(3, 3, "Shield, Jammer and Turbo",
                  "Use your shield, jammer and turbo, then take on your first opponent."),
         Tutorial(4, 1, "Racing", "Two laps against three opponents. Finish first to pass."),

@@ -3,10 +3,9 @@
 // the target lesson's island a range of targets round the lap, each
 // standing outside a bend where the road points, its board across the line
 // of fire of a buggy keeping to the road and facing back along that line),
-// MapT%d.trs (pine woods on the
-// higher ground, palms along the beach, none near a target) and Map%d.pf (a
-// ferry circling offshore, pausing at its jetty node). Every piece stands
-// beside the track on dry ground, never on it.
+// MapT%d.trs (pine woods on the higher ground, palms along the beach, none
+// near a target) and Map%d.pf (a ferry circling offshore, pausing at its
+// jetty node). Every piece stands beside the track on dry ground, never on it.
 #pragma once
 
 #include "tools/demo/DemoHeightfields.h"
