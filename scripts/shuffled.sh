@@ -8,12 +8,14 @@
 # and is left to CTest; the playthrough is a run of its own
 # (scripts/playthrough.sh). SEED fixes the order (default: a new one per
 # program, shown for a failure). Prints a line per program and the failures'
-# logs; fails when a program did.
+# logs; fails when a program did. The sanitized build (BUILD build-asan) runs
+# as ./test.sh runs it, in some forty minutes at four at a time.
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-4}
 seed=${3:-0}
 tests=$(cd "$build/tests" && pwd)
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 logs=$(mktemp -d /tmp/qv7-shuffled-XXXXXX)
 
 run_one() {
