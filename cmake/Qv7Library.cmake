@@ -62,6 +62,15 @@ function(qv7_test name)
     target_compile_definitions(${name} PRIVATE QV7_TEST_NO_LEAK_CHECK)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # Once more whole and shuffled (see RunTestProgramShuffled.cmake), in the
+  # normal build only, for the programs not named in
+  # QV7_TESTS_SHUFFLED_BY_SCRIPT_ONLY (tests/CMakeLists.txt).
+  if(NOT QV7_SANITIZE AND NOT name IN_LIST QV7_TESTS_SHUFFLED_BY_SCRIPT_ONLY)
+    add_test(NAME ${name}.shuffled
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -P
+                     ${PROJECT_SOURCE_DIR}/cmake/RunTestProgramShuffled.cmake)
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled")
+  endif()
 endfunction()
 
 # qv7_tests_here(DEPS ...): every *_test.cpp in the calling folder becomes one

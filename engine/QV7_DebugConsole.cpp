@@ -24,9 +24,6 @@ constexpr D3DCOLOR kTextColour = 0xFF00FF00;
 constexpr D3DCOLOR kRuleColour = 0xFF909090;
 constexpr float kLineHeight = 14.0f;
 
-// Remembers that the toggle combination is held, so holding it toggles once.
-bool s_toggleLatch = false;
-
 struct CommandEntry
 {
     int command;
@@ -96,6 +93,7 @@ void QV7_DebugConsole::Init()
     for (char* line : m_Lines)
         std::snprintf(line, kLineSize, "%s", kPrompt);
     m_EnterHeld = 0;
+    m_ToggleHeld = 0;
     m_BackHeldMs = m_NextRepeatMs = 0.0f;
 }
 
@@ -136,13 +134,13 @@ void QV7_DebugConsole::ReadToggle(const uint8_t* keys)
 {
     if (!CtrlDown(keys) || !Down(keys, DIK_MULTIPLY))
     {
-        s_toggleLatch = false;
+        m_ToggleHeld = 0;
         return;
     }
-    if (s_toggleLatch)
+    if (m_ToggleHeld)
         return;
     m_Open = !m_Open;
-    s_toggleLatch = true;
+    m_ToggleHeld = 1;
 }
 
 void QV7_DebugConsole::Draw() const

@@ -94,6 +94,9 @@ class QV7_DebugConsole
     char m_Lines[kLines][kLineSize] = {};
     // Enter is down since an earlier frame: it runs the line once a press.
     int m_EnterHeld = 0;
+    // The toggle combination is down since an earlier frame: holding it
+    // toggles once. Each console's own, so a new one starts released.
+    int m_ToggleHeld = 0;
     float m_BackHeldMs = 0.0f;
     float m_NextRepeatMs = 0.0f;
 

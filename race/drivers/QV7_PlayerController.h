@@ -109,6 +109,14 @@ class QV7_PlayerController : public QV7_DriveController
     int lookBackLatch = 0;
     // CameraMode1..3 down in the last frame: a camera key acts once a press.
     int cameraKeyLatches[3] = {};
+    // The one-shot keys down in the last frame: each acts once a press. The
+    // driver's own: a race's driver starts with none held, whatever the last
+    // race's driver saw.
+    int nextWeaponLatch = 0;
+    int previousWeaponLatch = 0;
+    int shieldLatch = 0;
+    int hornLatch = 0;
+    int respawnLatch = 0;
     int destroyedNotice = 0;
     int wrongCheckpointNotice = 0;
     int drownedNotice = 0;

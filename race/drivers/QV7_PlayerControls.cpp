@@ -13,13 +13,6 @@
 
 namespace
 {
-// One action fires once per press: set when it fires, cleared when none of
-// its keys is down.
-int g_nextWeaponLatch = 0;
-int g_previousWeaponLatch = 0;
-int g_shieldLatch = 0;
-int g_hornLatch = 0;
-
 constexpr int kWeaponSlots = 5;
 
 // The first available slot stepping from the selected one, wrapping within 1..5.
@@ -45,7 +38,8 @@ void Select(EquipmentSlots& slots, int slot)
     slots.currentWeapon = slots.items[slot - 1];
 }
 
-// The action fires on the frame its key goes down.
+// The action fires on the frame its key goes down: the latch is set when it
+// fires, cleared when none of its keys is down.
 bool Pressed(bool down, int& latch)
 {
     if (!down)
@@ -72,13 +66,13 @@ void QV7_PlayerController::RunHorn()
     const D3DXVECTOR3& at = buggy->position;
     if (!KeyOf(KEY_Horn))
     {
-        g_hornLatch = 0;
+        hornLatch = 0;
         g_soundSystem->StopInstance(hornSound);
         return;
     }
     g_soundSystem->UpdateInstance(hornSound, at.x, at.y, at.z);
     g_soundSystem->PlayInstance(hornSound);
-    if (Pressed(true, g_hornLatch))
+    if (Pressed(true, hornLatch))
         g_soundSystem->PlaySoundAt(horn, at.x, at.y, at.z);
 }
 
@@ -88,14 +82,14 @@ void QV7_PlayerController::RunWeaponKeys()
     for (int k = 1; k <= kWeaponSlots; ++k)
         if (KeyOf(KeyAction(KEY_SelectWeapon1 + k - 1)) && slots.available[k - 1])
             Select(slots, k);
-    if (Pressed(KeyOf(KEY_NextWeapon), g_nextWeaponLatch))
+    if (Pressed(KeyOf(KEY_NextWeapon), nextWeaponLatch))
         if (const int slot = StepToAvailable(slots, +1))
             Select(slots, slot);
-    if (Pressed(KeyOf(KEY_PreviousWeapon), g_previousWeaponLatch))
+    if (Pressed(KeyOf(KEY_PreviousWeapon), previousWeaponLatch))
         if (const int slot = StepToAvailable(slots, -1))
             Select(slots, slot);
     const bool shieldFitted = slots.available[EquipmentSlots::kShieldSlot - 1] != 0;
-    if (Pressed(shieldFitted && KeyOf(KEY_Shield), g_shieldLatch))
+    if (Pressed(shieldFitted && KeyOf(KEY_Shield), shieldLatch))
         buggy->Weapons().shieldRequest = buggy->Weapons().shieldRequest ? 0 : 1;
     const bool jammerFitted = slots.available[EquipmentSlots::kJammerSlot - 1] != 0;
     if (jammerFitted && KeyOf(KEY_Jammer))

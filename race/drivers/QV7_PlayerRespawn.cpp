@@ -20,7 +20,6 @@ namespace
 // The joystick effect slot the player's driving starts.
 constexpr int kDrivingEffectSlot = 4;
 constexpr float kRespawnCheckpointMs = 1600.0f;
-int g_respawnLatch = 0;
 
 D3DXVECTOR3 BelowBy50(const D3DXVECTOR3& at)
 {
@@ -176,11 +175,11 @@ void QV7_PlayerController::RunRespawnKey(const DriveSession& session)
 {
     if (!KeyOf(KEY_Respawn))
     {
-        g_respawnLatch = 0;
+        respawnLatch = 0;
         return;
     }
-    if (g_respawnLatch)
+    if (respawnLatch)
         return;
-    g_respawnLatch = 1;
+    respawnLatch = 1;
     respawnRequested = session.countdownRunning ? 0 : 1;
 }

@@ -99,6 +99,19 @@ TEST_F(DebugConsoleTest, CtrlAndKeypadStarToggleOncePerPress)
     EXPECT_EQ(console.m_Open, 0) << "the star alone only types";
 }
 
+// Each engine's frame manager has a console of its own: the combination held
+// while an earlier one read it is a press for a new one.
+TEST_F(DebugConsoleTest, ANewConsoleForgetsTheCombinationHeldForAnEarlierOne)
+{
+    Frame({DIK_LCONTROL, DIK_MULTIPLY});
+    QV7_DebugConsole next;
+    next.Init();
+    uint8_t keys[256] = {};
+    keys[DIK_LCONTROL] = keys[DIK_MULTIPLY] = 0x80;
+    next.ReadToggle(keys);
+    EXPECT_EQ(next.m_Open, 1);
+}
+
 TEST_F(DebugConsoleTest, TheHistoryScrollsUnderAFixedInputLine)
 {
     Type("a");

@@ -348,6 +348,34 @@ TEST_F(PlayerRulesTest, WeaponKeysSelectStepAndToggleOncePerPress)
     EXPECT_EQ(racer.Weapons().fireRequest, 1);
 }
 
+// Keys still held when a race ends are presses for the next race's driver.
+TEST_F(PlayerRulesTest, ANewDriverTakesTheOneShotKeysHeldForTheLastAsPresses)
+{
+    const auto fitted = [](QV7_Buggy& buggy)
+    {
+        buggy.equipment.Fill(1, nullptr, 0);
+        buggy.equipment.Fill(3, nullptr, 0);
+        buggy.equipment.Fill(EquipmentSlots::kShieldSlot, nullptr, 0);
+        buggy.equipment.selected = 1;
+    };
+    fitted(racer);
+    race.Hold(KEY_Respawn);
+    race.Hold(KEY_NextWeapon);
+    race.Hold(KEY_Shield);
+    Frames(1);
+    ASSERT_EQ(driver->respawnRequested, 1);
+
+    QV7_Buggy next;
+    AttachPlayerController(next, {}, false);
+    fitted(next);
+    QV7_PlayerController* nextDriver = PlayerControllerOf(next);
+    race.Bind(*nextDriver);
+    nextDriver->DriveFrame(10.0f);
+    EXPECT_EQ(nextDriver->respawnRequested, 1);
+    EXPECT_EQ(next.equipment.selected, 3);
+    EXPECT_EQ(next.Weapons().shieldRequest, 1);
+}
+
 TEST_F(PlayerRulesTest, ThrottleReverseTurboAndTheirGates)
 {
     driver->turbo = driver->turboMax = 4000.0f;

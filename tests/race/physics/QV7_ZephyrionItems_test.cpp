@@ -261,7 +261,7 @@ TEST_F(ItemsTest, RewardsByType)
     EXPECT_EQ(driver.turboMax, 4500.0f);
     // A computer driver gets the same; a racer without ammunition or a counter is left alone.
     racer.controllerKind = QV7_Buggy::CONTROLLER_COMPUTER;
-    racer.driver = new QV7_AIController();
+    racer.Seat(new QV7_AIController());
     ComputerControllerOf(racer)->health = 5.0f, ComputerControllerOf(racer)->healthMax = 50.0f;
     give(10);
     EXPECT_EQ(ComputerControllerOf(racer)->health, 25.0f);
