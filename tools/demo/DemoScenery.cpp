@@ -59,7 +59,7 @@ constexpr float kNoseUp = 0.01f;
 // to the board.
 constexpr float kLineOfFireClearance = 25.0f;
 // No target this near another: each comes into the line of fire on its own.
-constexpr float kTargetSpacing = 1500.0f;
+constexpr float kTargetSpacing = 1400.0f;
 // No target this near another piece of scenery, and no tree this near a
 // target (nothing stands between a driver and the board).
 constexpr float kTargetClearance = 450.0f;
