@@ -118,6 +118,18 @@ class ChampionshipRaceSave : public DemoCareerScreens
                (status & snd::DSBSTATUS_LOOPING);
     }
 
+    // The pilot has won the first two races: the last one is current.
+    static void WinTheFirstTwoRaces(ProfileRecord& pilot)
+    {
+        pilot.difficultyChosen = 1;
+        pilot.tutorialOfferPending = 0;
+        for (int race = 0; race < 2; ++race)
+        {
+            pilot.raceWon[race] = 1;
+            pilot.raceUnlocked[race + 1] = 1;
+        }
+    }
+
     RaceSeen seen;
     int finaleFrames = 0;
     int leaveAhead = 0;
@@ -173,13 +185,7 @@ TEST_F(ChampionshipRaceSave, AWonFirstRaceIsPaidUnlocksTheNextAndKeepsItsBestTim
 TEST_F(ChampionshipRaceSave, WinningTheLastRaceShowsTheFinaleThenTheDemoEndThenTheMainMenu)
 {
     ProfileRecord& ada = *profiles->currentProfile;
-    ada.difficultyChosen = 1;
-    ada.tutorialOfferPending = 0;
-    for (int race = 0; race < 2; ++race)
-    {
-        ada.raceWon[race] = 1;
-        ada.raceUnlocked[race + 1] = 1;
-    }
+    WinTheFirstTwoRaces(ada);
     const int32_t moneyBefore = ada.money;
     Idle(30);
     Click("ID_MAIN_MENU", "IDSINGLEPLAYER");
@@ -216,6 +222,7 @@ TEST_F(ChampionshipRaceSave, WinningTheLastRaceShowsTheFinaleThenTheDemoEndThenT
     EXPECT_EQ(pilot.money, moneyBefore + 50000);
     EXPECT_EQ(pilot.bestTimes[2].count, 1);
 }
+
 // Leaving the last race through the escape menu while leading plays the
 // finale and pays its prize, since the finale judges the position when the
 // race ends. That counts as winning the race: the file says so, and a second
@@ -223,13 +230,7 @@ TEST_F(ChampionshipRaceSave, WinningTheLastRaceShowsTheFinaleThenTheDemoEndThenT
 TEST_F(ChampionshipRaceSave, LeavingTheLastRaceWhileLeadingWinsItOnceInTheFile)
 {
     ProfileRecord& ada = *profiles->currentProfile;
-    ada.difficultyChosen = 1;
-    ada.tutorialOfferPending = 0;
-    for (int race = 0; race < 2; ++race)
-    {
-        ada.raceWon[race] = 1;
-        ada.raceUnlocked[race + 1] = 1;
-    }
+    WinTheFirstTwoRaces(ada);
     const int32_t moneyBefore = ada.money;
     leaveAhead = 3;
     Idle(40);
