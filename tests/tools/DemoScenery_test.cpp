@@ -10,6 +10,8 @@
 #include "tools/demo/DemoSceneryMeshes.h"
 #include "tools/demo/DemoWaypoints.h"
 
+#include "platform/d3dx/D3DXImage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,5 +258,45 @@ TEST(DemoScenery, ATargetsBoardShowsItsRingsWholeOnBothFaces)
         }
     }
     EXPECT_EQ(corners, 12); // two faces of two triangles
+}
+
+// Each board shows its class's two colours, as the lesson's texts name
+// them, weathered darker in patches: no pixel of another colour.
+TEST(DemoScenery, EachBoardShowsOnlyItsTwoColoursWeathered)
+{
+    struct Board
+    {
+        int32_t picture;
+        uint32_t rings, plain;
+    };
+    const Board boards[] = {{demo::kTargetPictureId, 0xFFC02020, 0xFFE8E8E0},        // red and white
+                            {demo::kBlueTargetPictureId, 0xFF1E48C8, 0xFFE8E8E0},    // blue and white
+                            {demo::kYellowTargetPictureId, 0xFF202020, 0xFFF0C818}}; // black and yellow
+    const auto weathered = [](uint32_t pixel, uint32_t colour)
+    {
+        for (int shift : {16, 8, 0})
+        {
+            const float p = float((pixel >> shift) & 0xFF), c = float((colour >> shift) & 0xFF);
+            if (p > c + 1.0f || p < c * 0.7f - 1.0f)
+                return false;
+        }
+        return true;
+    };
+    const std::vector<TextureContainerRecord> pictures = demo::SceneryPictures();
+    for (const Board& board : boards)
+    {
+        SCOPED_TRACE(board.picture);
+        const auto record =
+            std::find_if(pictures.begin(), pictures.end(),
+                         [&](const TextureContainerRecord& r) { return r.compileId == board.picture; });
+        ASSERT_NE(record, pictures.end());
+        d3dx::DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(d3dx::DecodeImage(record->image.data(), record->image.size(), image, error)) << error;
+        int stained = 0;
+        for (uint32_t pixel : image.LevelArgb(0).pixels)
+            stained += !weathered(pixel, board.rings) && !weathered(pixel, board.plain);
+        EXPECT_EQ(stained, 0);
+    }
 }
 } // namespace

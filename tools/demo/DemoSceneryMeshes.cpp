@@ -108,6 +108,8 @@ std::vector<uint8_t> Picture(uint32_t light, uint32_t dark, int stripes, uint32_
 
 // A shooting target: rings of two colours round the middle (rings, then
 // plain, from the centre out), plain corners, a little weathering mixed in.
+// Weathering only darkens: a channel brightened past 255 would carry into
+// its neighbour and stain the board with another colour.
 std::vector<uint8_t> TargetRings(uint32_t rings, uint32_t plain, uint32_t seed)
 {
     ImagePixels image = Canvas(64, 64);
@@ -117,7 +119,8 @@ std::vector<uint8_t> TargetRings(uint32_t rings, uint32_t plain, uint32_t seed)
             const float dx = (float(x) + 0.5f) / 64.0f - 0.5f, dy = (float(y) + 0.5f) / 64.0f - 0.5f;
             const float r = std::sqrt(dx * dx + dy * dy);
             const bool ring = r < 0.46f && int(r / 0.092f) % 2 == 0;
-            const float wear = PeriodicFbm(float(x) / 16.0f, float(y) / 16.0f, 4, seed, 3) * 0.25f;
+            const float wear =
+                std::fmax(0.0f, PeriodicFbm(float(x) / 16.0f, float(y) / 16.0f, 4, seed, 3)) * 0.25f;
             const uint32_t colour = ring ? rings : plain;
             const auto channel = [&](int shift)
             { return uint32_t(float((colour >> shift) & 0xFF) * (1.0f - wear)) << shift; };
