@@ -38,11 +38,17 @@ uint32_t Pack(const Colour& c)
     return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
-uint32_t Mix(uint32_t from, uint32_t to, float t)
+} // namespace
+
+uint32_t demo::MixArgb(uint32_t from, uint32_t to, float t)
 {
     const Colour a = Unpack(from), b = Unpack(to);
     return Pack({a.a + (b.a - a.a) * t, a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t});
 }
+
+namespace
+{
+using demo::MixArgb;
 
 // Non-premultiplied "over" with an extra coverage factor.
 void Blend(Bitmap32& canvas, int x, int y, uint32_t argb, float coverage)
@@ -67,7 +73,7 @@ void VerticalGradient(Bitmap32& canvas, int top, int bottom, uint32_t from, uint
 {
     for (int y = std::max(top, 0); y < std::min(bottom, canvas.height); ++y)
     {
-        const uint32_t colour = Mix(from, to, float(y - top) / float(std::max(bottom - top - 1, 1)));
+        const uint32_t colour = MixArgb(from, to, float(y - top) / float(std::max(bottom - top - 1, 1)));
         std::fill_n(canvas.pixels.begin() + size_t(y) * canvas.width, canvas.width, colour);
     }
 }
@@ -95,7 +101,7 @@ void RoundRect(Bitmap32& canvas, float left, float top, float right, float botto
             if (inside <= 0.0f)
                 continue;
             const float t = std::clamp((float(y) - top) / std::max(bottom - top, 1.0f), 0.0f, 1.0f);
-            Blend(canvas, x, y, Mix(fillTop, fillBottom, t), inside);
+            Blend(canvas, x, y, MixArgb(fillTop, fillBottom, t), inside);
             if (borderWidth > 0.0f)
                 Blend(canvas, x, y, border, std::clamp(d + borderWidth + 0.5f, 0.0f, 1.0f) * inside);
         }
@@ -109,7 +115,8 @@ void Ring(Bitmap32& canvas, float cx, float cy, float radius, float width, uint3
             const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
             const float coverage = std::clamp(width * 0.5f + 0.5f - std::fabs(d - radius), 0.0f, 1.0f);
             Blend(canvas, x, y,
-                  Mix(inner, outer, std::clamp((d - radius + width * 0.5f) / width, 0.0f, 1.0f)), coverage);
+                  MixArgb(inner, outer, std::clamp((d - radius + width * 0.5f) / width, 0.0f, 1.0f)),
+                  coverage);
         }
 }
 
@@ -209,10 +216,10 @@ std::vector<uint8_t> ProgressBar()
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 386; ++x)
         {
-            const uint32_t along = Mix(0xFFE04010, 0xFFFFD040, float(x) / 385.0f);
+            const uint32_t along = MixArgb(0xFFE04010, 0xFFFFD040, float(x) / 385.0f);
             const float shine = y < 6 ? 0.35f * (1.0f - float(y) / 6.0f) : 0.0f;
             canvas.pixels[size_t(y) * 512 + x] =
-                Mix(Mix(along, 0xFF802008, float(y) / 34.0f), 0xFFFFFFFF, shine);
+                MixArgb(MixArgb(along, 0xFF802008, float(y) / 34.0f), 0xFFFFFFFF, shine);
         }
     return Png(canvas);
 }
@@ -299,7 +306,7 @@ std::vector<uint8_t> Cursor()
                         inside(fx - 1, fy) || inside(fx + 1, fy) || inside(fx, fy - 1) || inside(fx, fy + 1);
                 }
             Blend(canvas, x, y, 0xFF101010, float(near) / 16.0f);
-            Blend(canvas, x, y, Mix(0xFFFFFFFF, 0xFFFFC060, float(y) / 26.0f), float(samples) / 16.0f);
+            Blend(canvas, x, y, MixArgb(0xFFFFFFFF, 0xFFFFC060, float(y) / 26.0f), float(samples) / 16.0f);
         }
     return Png(canvas);
 }
@@ -408,7 +415,7 @@ std::vector<uint8_t> Ground(uint32_t light, uint32_t dark, int checker)
             float t = float((seed >> 16) & 0xFF) / 255.0f * 0.5f;
             if (checker && ((x / checker) + (y / checker)) % 2)
                 t += 0.5f;
-            canvas.pixels[size_t(y) * 64 + x] = Mix(light, dark, t);
+            canvas.pixels[size_t(y) * 64 + x] = MixArgb(light, dark, t);
         }
     return Png(canvas);
 }

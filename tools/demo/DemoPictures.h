@@ -12,6 +12,9 @@
 
 namespace demo
 {
+// from + (to - from) * t, each channel, alpha too (t 0 to 1).
+uint32_t MixArgb(uint32_t from, uint32_t to, float t);
+
 // Textures1.qvx.
 constexpr int32_t kMainBackdropId = 1001;    // 1024 x 1024, the main menu ("ID_MM_BACKGROUND")
 constexpr int32_t kPageBackdropId = 1002;    // 1024 x 1024, every other page

@@ -3,6 +3,7 @@
 // yellow head, like the checkpoint gates it leads to.
 #include "tools/demo/DemoPointer.h"
 
+#include "tools/demo/DemoPictures.h"
 #include "tools/writers/ImageWriters.h"
 
 #include <algorithm>
@@ -120,17 +121,6 @@ void HeadSides(MeshObjectDescription& mesh)
         Quad(mesh, barbLow, {0.0f, kBottom, kTip}, {0.0f, kTipTop, kTip}, barbHigh, outward);
     }
 }
-
-uint32_t Mix(uint32_t from, uint32_t to, float t)
-{
-    uint32_t argb = 0xFF000000u;
-    for (int shift : {16, 8, 0})
-    {
-        const float a = float((from >> shift) & 0xFF), b = float((to >> shift) & 0xFF);
-        argb |= uint32_t(a + (b - a) * t + 0.5f) << shift;
-    }
-    return argb;
-}
 } // namespace
 
 MeshObjectDescription DemoPointerMesh()
@@ -156,8 +146,9 @@ TextureContainerRecord DemoPointerPicture()
         {
             const float along = (float(x) + 0.5f) / float(picture.width);
             picture.argb.push_back(
-                along < headStart ? Mix(0xFFE85A10, 0xFFFF9A1C, along / headStart)
-                                  : Mix(0xFFFFD02A, 0xFFFFEC70, (along - headStart) / (1.0f - headStart)));
+                along < headStart
+                    ? demo::MixArgb(0xFFE85A10, 0xFFFF9A1C, along / headStart)
+                    : demo::MixArgb(0xFFFFD02A, 0xFFFFEC70, (along - headStart) / (1.0f - headStart)));
         }
     return {int32_t(demo::kPointerPictureId), WritePng(picture, false)};
 }

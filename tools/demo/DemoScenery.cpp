@@ -231,7 +231,7 @@ float RoadHeight(const Track& track, const Heightfield& field, size_t i)
 }
 
 // The lesson's buggy (the tutorials' model 2) fires from its weapon mount
-// on the deck, drawn at 0.18 render units a model unit.
+// on the hood, drawn at 0.18 render units a model unit.
 float LineOfFireHeight()
 {
     return DemoBuggyShapeOf(2).WeaponMount().y * 0.18f;

@@ -29,7 +29,7 @@ constexpr float kPineHeight = 900.0f;
 constexpr float kPalmHeight = 800.0f;
 constexpr float kArchClearance = 420.0f;
 // A target's board across the line of fire of a buggy on the road beside it
-// (the weapons fire level from about 58 above the ground): its lower edge
+// (the weapons fire level from about 50 above the ground): its lower edge
 // just above the target's foot, which stands at the road's height.
 constexpr float kTargetBoardBottom = 10.0f;
 constexpr float kTargetBoardTop = 230.0f;
