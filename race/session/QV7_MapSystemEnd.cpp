@@ -151,10 +151,14 @@ bool QV7_MapSystem::AdvertDue() const
     return loaded && mode == RACE_MODE_CHAMPIONSHIP && raceIndex == DemoEndRace() && PlayerPlace() == 1;
 }
 
+// The finale is a thing to be seen: a game that is closing (during the
+// last race's load, while leading it, or while the results page is up)
+// plays none, and so pays nothing and wins nothing; the pilot meets it on
+// the next run. A race left through the escape menu while first keeps it.
 bool QV7_MapSystem::FinaleDue() const
 {
-    return loaded && mode == RACE_MODE_CHAMPIONSHIP && raceIndex == FinalChampionshipRace() && !alreadyWon &&
-           PlayerPlace() == 1;
+    return loaded && !Quitting() && mode == RACE_MODE_CHAMPIONSHIP && raceIndex == FinalChampionshipRace() &&
+           !alreadyWon && PlayerPlace() == 1;
 }
 
 int QV7_MapSystem::FinalChampionshipRace()
@@ -167,8 +171,11 @@ int QV7_MapSystem::FinalChampionshipRace()
 
 void QV7_MapSystem::PlayFinale()
 {
-    won = 1;
     options.runFinaleScreens(*this);
+    // Closed while its pages played: the finale was not seen to its end.
+    if (Quitting())
+        return;
+    won = 1;
     ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
     if (profile)
         profile->money += kFinalePrize;

@@ -1112,6 +1112,8 @@ bool NextFrame(ScriptFrame& frame)
     return true;
 }
 
+} // namespace
+
 // The player's frames travel the input layer's script path: a one-frame
 // script held by the hook for as long as the player plays, released (and so
 // over, the window closing) once it is done.
@@ -1123,7 +1125,6 @@ bool PlayerFrame(ScriptFrame& frame)
     frame = next;
     return false;
 }
-} // namespace
 
 void InstallPlayer(const Plan& plan)
 {

@@ -35,6 +35,9 @@ struct Plan
 // loaded it puts the stand-in at the player's wheels, and it watches the
 // race frame by frame. Before ProcessEntry.
 void InstallPlayer(const Plan& plan);
+// The player's frame hook, which InstallPlayer sets: for a test that puts
+// its own hook in front of it and hands it the frames it does not play.
+bool PlayerFrame(input::script::ScriptFrame& frame);
 // The failures seen (empty: every check passed) and the notes of the run.
 const std::vector<std::string>& Failures();
 void Note(const std::string& line);
