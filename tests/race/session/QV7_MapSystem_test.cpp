@@ -492,9 +492,10 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
         {RACE_MODE_QUICK_RACE, 19, 0, 5, 4, false, false},
     };
     static int adverts, finales;
+    // The race is won once the finale's pages have been seen to their end.
     options.runFinaleScreens = [](QV7_MapSystem& session)
     {
-        EXPECT_EQ(session.won, 1);
+        EXPECT_EQ(session.won, 0);
         ++finales;
     };
     for (const Case& c : cases)
@@ -510,7 +511,7 @@ TEST_F(MapSystemTest, SessionEndJudgesTheAdvertAndTheFinaleThenTearsDownBehindTh
         EXPECT_EQ(session->AdvertDue(), c.advert);
         EXPECT_EQ(session->FinaleDue(), c.finale);
         const int money = profiles.currentProfile->money;
-        QV7_MapSystem::EndSession(session, [] { ++adverts; });
+        EXPECT_EQ(QV7_MapSystem::EndSession(session, [] { ++adverts; }), c.finale);
         ExpectNothingLeft();
         EXPECT_EQ(adverts, c.advert ? 1 : 0);
         EXPECT_EQ(finales, c.finale ? 1 : 0);
