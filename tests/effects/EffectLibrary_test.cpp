@@ -216,11 +216,18 @@ TEST_F(EffectLibraryTest, SetScaleScalesTheBoundsFromTheMeshsOwnSize)
     d.meshes.push_back(MakeBoxMesh({1.0f, 1.0f, 1.0f}, 0, 1));
     EffectMesh& mesh = *Load(d).FindMeshById(1);
     const float radius = mesh.m_SphereRadius;
-    mesh.SetScale(2.0f);
-    mesh.SetScale(3.0f);
-    EXPECT_FLOAT_EQ(mesh.m_SphereRadius, radius * 3.0f);
-    EXPECT_FLOAT_EQ(mesh.m_BoxMin.x, -3.0f);
-    EXPECT_EQ(mesh.m_Scale, 3.0f);
+    ASSERT_GT(radius, 0.0f);
+    // Through scale 0, where bounds rescaled from the last scale would stay
+    // 0 for good.
+    for (const float scale : {2.0f, 0.0f, 3.0f})
+    {
+        SCOPED_TRACE(scale);
+        mesh.SetScale(scale);
+        EXPECT_FLOAT_EQ(mesh.m_SphereRadius, radius * scale);
+        EXPECT_FLOAT_EQ(mesh.m_BoxMin.x, -scale);
+        EXPECT_FLOAT_EQ(mesh.m_BoxMax.x, scale);
+        EXPECT_EQ(mesh.m_Scale, scale);
+    }
 }
 
 namespace
