@@ -26,6 +26,10 @@ std::vector<std::string> WrapGarageText(const MenuFont* font, int width, const s
             continue;
         }
         used += MenuGlyphAdvance(font, c);
+        // Noted before the width is checked: a space the width runs out on
+        // ends its own row rather than starting the next.
+        if (c == ' ')
+            lastSpace = i;
         if (used > available && i > lineStart)
         {
             // Back to the last space, which stays at the end of its line;
@@ -37,8 +41,6 @@ std::vector<std::string> WrapGarageText(const MenuFont* font, int width, const s
             used = 0;
             continue;
         }
-        if (c == ' ')
-            lastSpace = i;
         ++i;
     }
     if (lineStart < text.size() || lines.empty())

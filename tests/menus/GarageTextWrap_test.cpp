@@ -26,6 +26,10 @@ TEST(GarageTextWrap, LinesEndAtTheLastSpaceAndOnlyOverlongWordsAreCut)
         // The last space lies far back: the word still moves whole.
         {117, "a bcdefghijk", {"a ", "bcdefghijk"}},
         {125, "Soaks up hits while it is open.", {"Soaks up ", "hits while ", "it is open."}},
+        // The width runs out on a space: the space ends the row, and the
+        // next row starts with the next word.
+        {105, "abcdefghij klm", {"abcdefghij ", "klm"}},
+        {105, "abc defghi jkl", {"abc defghi ", "jkl"}},
         // A word wider than the line is cut where the width runs out.
         {105, "abcdefghijklmnopqrstuvwxy", {"abcdefghij", "klmnopqrst", "uvwxy"}},
         // CR LF, and a lone CR that takes the character after it.
