@@ -95,7 +95,10 @@ class QV7_DebugConsole
     // Enter is down since an earlier frame: it runs the line once a press.
     int m_EnterHeld = 0;
     // The toggle combination is down since an earlier frame: holding it
-    // toggles once. Each console's own, so a new one starts released.
+    // toggles once. One latch for the whole process would do as well: a game
+    // makes one frame manager and so one console. Kept by each console, a
+    // new one starts released, which only a program that makes a second
+    // console (a test) can tell apart.
     int m_ToggleHeld = 0;
     float m_BackHeldMs = 0.0f;
     float m_NextRepeatMs = 0.0f;

@@ -109,9 +109,11 @@ class QV7_PlayerController : public QV7_DriveController
     int lookBackLatch = 0;
     // CameraMode1..3 down in the last frame: a camera key acts once a press.
     int cameraKeyLatches[3] = {};
-    // The one-shot keys down in the last frame: each acts once a press. The
-    // driver's own: a race's driver starts with none held, whatever the last
-    // race's driver saw.
+    // The one-shot keys down in the last frame: each acts once a press. One
+    // set for the whole process would serve as well, as only the race's one
+    // player driver reads them; the driver's own, a race's driver starts
+    // with none held, whatever the last race's driver saw, and a key still
+    // held from the last race acts at once rather than at its next press.
     int nextWeaponLatch = 0;
     int previousWeaponLatch = 0;
     int shieldLatch = 0;

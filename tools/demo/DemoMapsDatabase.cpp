@@ -1,7 +1,9 @@
 // The demo's races and opponents. The championship runs over the three
 // islands in turn; the tutorials reuse them, one entry for each lesson the
 // tutorial script has (the list position is the lesson: entry 3 is the one
-// raced against three opponents). Sort numbers place the tutorials
+// raced against three opponents). The entries are written out here by hand,
+// as the writers do not link the race; DemoMapsDatabase_test ties their
+// number and order to the script's lessons. Sort numbers place the tutorials
 // before the championship in the shared lists and are negative on purpose:
 // the game sorts them signed.
 #include "tools/demo/DemoMapsDatabase.h"
