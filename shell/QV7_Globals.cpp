@@ -18,7 +18,7 @@ namespace
 const char* const kBrokenFileLine =
     "Critical Problem, File Broken, Application will crash to avoid any additional problems.";
 const size_t kDetailsSize = 255;
-unsigned int s_randState = 1;
+unsigned int s_randState = GAME_RAND_START_SEED;
 } // namespace
 
 std::string FormatErrorDetails(const char* format, ...)

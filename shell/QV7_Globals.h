@@ -47,5 +47,6 @@ void ReadString(char* destination, size_t destinationSize, BinaryReader& file);
 // The game's random numbers: one process-wide generator with the sequence the
 // original runtime gives (seed 1, x = x * 214013 + 2531011, (x >> 16) & 0x7FFF).
 constexpr int GAME_RAND_MAX = 0x7FFF;
+constexpr unsigned int GAME_RAND_START_SEED = 1; // where a new process starts
 int GameRand();
 void GameSRand(unsigned int seed);

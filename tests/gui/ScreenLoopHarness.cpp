@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ode/ode.h>
+
 namespace screentest
 {
 namespace
@@ -53,6 +55,12 @@ ScreenLoopHarness::ScreenLoopHarness() : m_Clock(std::make_unique<win::ManualClo
     gfx::null::ResetSettings();
     input::null::Reset();
     input::null::State().hasCursor = true;
+    // The game's random numbers and ODE's (its solver orders its rows by
+    // them) are the process's and run on from race to race, as they should
+    // in a game. A case starts where a new process starts them, so that
+    // what it plays does not depend on what the cases before it played.
+    GameSRand(GAME_RAND_START_SEED);
+    dRandSetSeed(0);
 
     m_Windows = std::make_unique<QV7_Windows>();
     m_Windows->m_Settings.Windowed = 1;
