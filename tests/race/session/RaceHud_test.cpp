@@ -341,6 +341,9 @@ TEST_F(RaceHudTest, TheArrowTurnsToTheCheckpointAfterTheNextOnceThePlayerIsClose
         if (std::fabs(distance - 1200.0f) < 150.0f)
             continue; // the step after the HUD may carry the buggy across
         const D3DXVECTOR3 toNext = ArrowAxisToward(next), toAfter = ArrowAxisToward(after);
+        const D3DXVECTOR3 apart = toNext - toAfter;
+        if (D3DXVec3Length(&apart) < 0.01f)
+            continue; // the two checkpoints line up: no arrow tells them apart
         ASSERT_FALSE(Along(g_mapsSort->m_PointerMesh.m_World, distance < 1200.0f ? toNext : toAfter));
         const bool pointsRight =
             Along(g_mapsSort->m_PointerMesh.m_World, distance < 1200.0f ? toAfter : toNext);
