@@ -224,27 +224,50 @@ TEST_F(InRaceMenusTest, AKeyCellTakesThePressedKeyAndEscapeKeepsTheOldOne)
     EXPECT_STREQ(keys->m_Rows[1]->m_Columns[2]->m_Text, GetKeyName(kKeyP));
 }
 
-// A key cell left waiting by the Sound tab: the capture ends with the page,
-// and the list no longer shows "Press New Key" there.
+// A key cell left waiting by the Sound tab: the capture ends with the page.
+// Back on the controls page the list shows the binding, not "Press New
+// Key", and a key pressed there binds nothing.
 TEST_F(InRaceMenusTest, LeavingTheControlsPageEndsAKeyCapture)
 {
     GameSettings& settings = harness->Windows().m_Settings;
     const InputCode before = settings.Keys[KEY_Accelerate][1];
+    g_menuManager->m_CurrentPage = g_menuManager->FindPageIndex("ID_ESC_CONTROLS");
+    auto* keys = static_cast<QV7_Menu_List*>(g_menuManager->FindControl("IDKEYS", kMenuList));
+    ASSERT_NE(keys, nullptr);
     std::vector<ScriptedFrame> frames = ClickAt(kButtonX, kOptionsY);
     frames.push_back(Keys({}));
     const float row1 = 226.0f + 2.0f + 17.0f * 1.5f;
     for (const ScriptedFrame& f : {At(470.0f, row1, true), At(470.0f, row1, true), At(470.0f, row1, false)})
         frames.push_back(f);
-    for (const ScriptedFrame& f : ClickAt(134.0f, 146.0f)) // the Sound tab
+    const size_t soundTab = frames.size();
+    for (const ScriptedFrame& f : ClickAt(134.0f, 146.0f))
         frames.push_back(f);
     frames.push_back(Keys({}));
+    for (const ScriptedFrame& f : ClickAt(394.0f, 146.0f)) // the sound page's Controls tab
+        frames.push_back(f);
+    frames.push_back(Keys({}));
+    const size_t back = frames.size();
+    frames.push_back(Keys({kKeyP}));
+    frames.push_back(Keys({}));
+    const int controlsPage = g_menuManager->m_CurrentPage;
+    std::vector<int> waiting, pages; // the list's "Press New Key" and the page at each frame
+    harness->SetFrameObserver(
+        [&]
+        {
+            waiting.push_back(keys->m_ShowSelectedColumnText);
+            pages.push_back(g_menuManager->m_CurrentPage);
+        });
     Run(frames, [&] { return session->RunEscMenu(); });
-    g_menuManager->m_CurrentPage = g_menuManager->FindPageIndex("ID_ESC_CONTROLS");
-    auto* keys = static_cast<QV7_Menu_List*>(g_menuManager->FindControl("IDKEYS", kMenuList));
-    ASSERT_NE(keys, nullptr);
+    harness->SetFrameObserver({});
+    ASSERT_EQ(waiting.size(), frames.size());
+    EXPECT_EQ(waiting[soundTab], 1) << "the click on the cell armed a capture";
+    EXPECT_NE(pages[soundTab + 2], controlsPage) << "the Sound tab left the page";
+    EXPECT_EQ(pages[back], controlsPage) << "the Controls tab came back";
+    EXPECT_EQ(waiting[back], 0) << "back on the page, the cell shows its binding";
     EXPECT_EQ(keys->m_SelectedColumn, 2) << "the cell was clicked";
     EXPECT_EQ(keys->m_ShowSelectedColumnText, 0);
-    EXPECT_EQ(settings.Keys[KEY_Accelerate][1], before);
+    EXPECT_EQ(settings.Keys[KEY_Accelerate][1], before) << "P bound nothing";
+    EXPECT_NE(std::string(keys->m_Rows[1]->m_Columns[2]->m_Text), GetKeyName(kKeyP));
 }
 
 TEST(InRaceControlCapture, TheFirstKeyTakesAnAxisOnlyOnTheDrivingRows)
