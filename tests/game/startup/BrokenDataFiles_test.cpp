@@ -10,8 +10,8 @@
 // lines: the rows below are grouped by file.
 #include "tests/shell/TestLog.h"
 #include "tests/game/startup/ChildProcess.h"
+#include "tests/tools/DemoDataFolder.h"
 #include "tools/demo/DemoBuggies.h"
-#include "tools/demo/DemoData.h"
 #include "tools/demo/DemoFigures.h"
 #include "tools/demo/DemoFonts.h"
 #include "tools/demo/DemoMenus.h"
@@ -670,9 +670,21 @@ bool Matches(const std::string& line, const std::string& expected)
 class BrokenDataFileTest : public ::testing::TestWithParam<Row>
 {
   protected:
+    // The demo is written once for the suite and copied for each row, which
+    // damages its own copy: a copy takes a fraction of a second where a
+    // write takes several, and a whole run has some eighty rows.
+    static void SetUpTestSuite()
+    {
+        demoFolder = demotest::WriteDemoDataFolder("broken-data");
+        ASSERT_FALSE(demoFolder.empty());
+    }
+    static void TearDownTestSuite() { demotest::RemoveFolder(demoFolder); }
     void SetUp() override
     {
-        ASSERT_TRUE(WriteDemoData(Data()));
+        ASSERT_FALSE(demoFolder.empty());
+        std::error_code error;
+        std::filesystem::copy(demoFolder, Data(), std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
         std::ofstream(dir.Path() + "Settings.ini") << "[MAIN]\nDebug=1\nWindowed=1\n" << GetParam().settings;
     }
 
@@ -717,6 +729,7 @@ class BrokenDataFileTest : public ::testing::TestWithParam<Row>
         return WaitForChild(pid, 60);
     }
 
+    static inline std::string demoFolder;
     TempDir dir;
     size_t size = 0;
 };
