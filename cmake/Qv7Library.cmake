@@ -62,14 +62,27 @@ function(qv7_test name)
     target_compile_definitions(${name} PRIVATE QV7_TEST_NO_LEAK_CHECK)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  # Once more whole and shuffled (see RunTestProgramShuffled.cmake), in the
-  # normal build only, for the programs not named in
-  # QV7_TESTS_SHUFFLED_BY_SCRIPT_ONLY (tests/CMakeLists.txt).
-  if(NOT QV7_SANITIZE AND NOT name IN_LIST QV7_TESTS_SHUFFLED_BY_SCRIPT_ONLY)
-    add_test(NAME ${name}.shuffled
-             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -P
-                     ${PROJECT_SOURCE_DIR}/cmake/RunTestProgramShuffled.cmake)
-    set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled")
+  # Once more whole, in one process, its cases shuffled (see
+  # RunTestProgramShuffled.cmake). The long whole runs
+  # (QV7_TESTS_LONG_WHOLE_RUNS, tests/CMakeLists.txt) are started first,
+  # longest first: a fresh build folder has no times of earlier runs, and a
+  # long run started late would leave CTest waiting for it alone at the end.
+  # The sanitized build runs the others whole: there a whole run also finds
+  # an object one case freed and a later case still reaches, which the
+  # normal build may survive unseen. The long ones, sanitized, would take as
+  # long again as the rest of the sanitized suite, for code that their own
+  # cases and the short programs already run under the sanitizers.
+  list(FIND QV7_TESTS_LONG_WHOLE_RUNS ${name} rank)
+  if(QV7_SANITIZE AND rank GREATER_EQUAL 0)
+    return()
+  endif()
+  add_test(NAME ${name}.shuffled
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -P
+                   ${PROJECT_SOURCE_DIR}/cmake/RunTestProgramShuffled.cmake)
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled")
+  if(rank GREATER_EQUAL 0)
+    math(EXPR cost "1000 - 10 * ${rank}")
+    set_tests_properties(${name}.shuffled PROPERTIES COST ${cost})
   endif()
 endfunction()
 

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # shuffled.sh [BUILD] [JOBS] [SEED]: runs every test program of the build
 # folder BUILD (default build) whole, in one process, its cases shuffled,
-# JOBS programs at a time (default 4). CTest runs each case in a process of
-# its own, and most programs once more whole and shuffled; this runs all of
-# them, the long ones too (in the normal build half an hour of processor
-# time, eight minutes at four at a time). A program of one case has no order
-# and is left to CTest; the playthrough is a run of its own
-# (scripts/playthrough.sh). SEED fixes the order (default: a new one per
-# program, shown for a failure). Prints a line per program and the failures'
-# logs; fails when a program did. The sanitized build (BUILD build-asan) runs
-# as ./test.sh runs it, in some forty minutes at four at a time.
+# JOBS programs at a time (default 4). CTest does the same for every program
+# of the normal build and, in the sanitized build, for all but the long ones
+# (tests/CMakeLists.txt); this runs them outside CTest: with SEED, every
+# program in one order (default: a new one per program, shown for a
+# failure), and in the sanitized build (BUILD build-asan) the long ones too,
+# in some forty minutes at four at a time. A program of one case has no
+# order and is left to CTest; the playthrough is a run of its own
+# (scripts/playthrough.sh). Prints a line per program and the failures'
+# logs; fails when a program did.
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-4}

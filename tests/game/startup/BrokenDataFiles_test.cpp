@@ -8,8 +8,8 @@
 //
 // A row for another data file needs only its file name, its damage and its
 // lines: the rows below are grouped by file.
-#include "tests/shell/TestLog.h"
 #include "tests/game/startup/ChildProcess.h"
+#include "tests/shell/TestLog.h"
 #include "tests/tools/DemoDataFolder.h"
 #include "tools/demo/DemoBuggies.h"
 #include "tools/demo/DemoFigures.h"
