@@ -329,9 +329,6 @@ bool HandleKeys(QV7_MapSystem& session, bool& pauseLatch, bool& escapeLatch)
         Pause(1);
         session.RunPauseScreen(g_menuManager ? g_menuManager->FindControl("IDGAMEP", kMenuAnyType) : nullptr);
         Pause(0);
-        // An Escape that ended the pause screen is spent there: the escape
-        // menu waits for a press of its own.
-        escapeLatch = escapeLatch || (g_input && g_input->IsKeyDown(kEscapeKey));
     }
     pauseLatch = pauseDown;
     const bool escapeDown = g_input && g_input->IsKeyDown(kEscapeKey);

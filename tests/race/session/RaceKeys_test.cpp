@@ -1,8 +1,8 @@
 // Keys of the race that must act once a press, played through the keyboard
 // over a race on demo island 1: a camera key held down puts the chase
 // camera at rest on its press only, and lets it lag behind the turning buggy
-// while it is held; the Escape that ends the pause screen does not open the
-// escape menu as well.
+// while it is held; Escape on the pause screen goes on to the escape menu,
+// which only a new press closes.
 #include "gui/MenuPage.h"
 #include "tests/race/session/ScriptedRace.h"
 
@@ -62,11 +62,10 @@ TEST_F(RaceKeysTest, ACameraKeyPutsTheChaseCameraAtRestOncePerPress)
     EXPECT_TRUE(OldestOffsetsAtRest());
 }
 
-// P opens the pause screen; Escape ends it and is held on into the race. The
-// race goes on without the escape menu: every frame queued reaches the race,
-// none a menu. The close queued last ends a menu opened by mistake, so that a
-// fault fails the test instead of waiting for ever.
-TEST_F(RaceKeysTest, TheEscapeThatEndsThePauseScreenDoesNotOpenTheEscapeMenu)
+// P opens the pause screen; Escape ends it and, still held, opens the escape
+// menu in the same frame. The held Escape does not close the menu; a second
+// press after a release does, and the race goes on.
+TEST_F(RaceKeysTest, EscapeOnThePauseScreenOpensTheEscapeMenu)
 {
     ASSERT_NE(Start(RACE_MODE_CHAMPIONSHIP), nullptr);
     ASSERT_TRUE(WaitForTheStart());
@@ -80,17 +79,18 @@ TEST_F(RaceKeysTest, TheEscapeThatEndsThePauseScreenDoesNotOpenTheEscapeMenu)
     harness->Queue(Holding({KeyOf(KEY_Pause)}));
     harness->Queue(Holding({}));
     harness->Queue(Holding({kEscape})); // ends the pause screen
-    const int raceFrames = 4;
-    harness->Queue(Holding({kEscape}));
+    harness->Queue(Holding({kEscape})); // held: the escape menu stays
     harness->Queue(Holding({kEscape}));
     harness->Queue(Holding({}));
-    harness->Queue(Holding({}));
+    harness->Queue(Holding({kEscape})); // pressed again: closes it
+    harness->Queue(Holding({}));        // the race again
+    // A menu left open would take the close queued last and leave the race.
     harness->CloseAfterScript();
-    for (int frame = 0; frame < raceFrames; ++frame)
-        ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE) << frame;
+    ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE);
+    ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE);
     harness->SetFrameObserver({});
-    EXPECT_EQ(pages.size(), size_t(3 + raceFrames - 1));
-    for (const std::string& page : pages)
-        EXPECT_NE(page, "ID_ESC_MENU");
+    ASSERT_EQ(pages.size(), size_t(8)) << "every frame queued reached the pause screen, the menu or the race";
+    for (size_t frame = 3; frame < 6; ++frame)
+        EXPECT_EQ(pages[frame], "ID_ESC_MENU") << frame;
 }
 } // namespace
