@@ -47,8 +47,8 @@ LanguageGroups DemoLanguageGroups()
         "Not enough targets this time. Try again: ten targets within a minute and a half.",
         "Not enough targets this time. Try again: 27 targets within three minutes.",
         // Equipment
-        "Your buggy carries a shield: it soaks up hits while it is up, and draws on your power. Press [%s] to "
-        "raise it, then press the same key again to lower it.",
+        "Your buggy carries a shield: it soaks up hits while it is up, and draws on your power. Press "
+        "[%s] to raise it, then press the same key again to lower it.",
         "The jammer sends out a wave that drains the power of the buggies it reaches. Press [%s] to send one "
         "out. A wave takes a lot of power: if the screen says Low power, wait a moment and press it again.",
         "The turbo gives you a burst of speed, but only while you accelerate. Hold [%s] and the accelerator "

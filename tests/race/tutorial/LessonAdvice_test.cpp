@@ -133,7 +133,8 @@ class EquipmentLessonTest : public LessonAdviceTest
     void Tap(KeyAction action)
     {
         int frames = 0;
-        g_hands = [&frames, action] { return frames++ == 0 ? std::vector<int>{Binding(action)} : std::vector<int>{}; };
+        g_hands = [&frames, action]
+        { return frames++ == 0 ? std::vector<int>{Binding(action)} : std::vector<int>{}; };
         PlayUntil(2, [] { return false; });
     }
 };
