@@ -320,18 +320,17 @@ bool RaceOver(QV7_MapSystem& session)
     return true;
 }
 
-// The pause and Escape keys; true when the player leaves the race.
-bool HandleKeys(QV7_MapSystem& session, bool& pauseLatch, bool& escapeLatch)
+// The pause and Escape keys; true when the player leaves the race. The pause
+// text is the HUD's own, found with the HUD's page: the escape menu leaves
+// its own page current.
+bool HandleKeys(QV7_MapSystem& session, QV7_Menu_hWnd* pauseText, bool& pauseLatch, bool& escapeLatch)
 {
     const bool pauseDown = KeyDown(KEY_Pause);
     if (pauseDown && !pauseLatch)
     {
         Pause(1);
-        session.RunPauseScreen(g_menuManager ? g_menuManager->FindControl("IDGAMEP", kMenuAnyType) : nullptr);
+        session.RunPauseScreen(pauseText);
         Pause(0);
-        // An Escape that ended the pause screen is spent there: the escape
-        // menu waits for a press of its own.
-        escapeLatch = escapeLatch || (g_input && g_input->IsKeyDown(kEscapeKey));
     }
     pauseLatch = pauseDown;
     const bool escapeDown = g_input && g_input->IsKeyDown(kEscapeKey);
@@ -574,7 +573,7 @@ FrameEnd RaceFrame(QV7_MapSystem& session, RaceLoopState& loop)
     }
     RunCountdown(session, frameMs);
     loop.step = 48;
-    if (HandleKeys(session, loop.pauseLatch, loop.escapeLatch))
+    if (HandleKeys(session, loop.hud.pauseText, loop.pauseLatch, loop.escapeLatch))
         return FrameEnd::LEAVE;
     loop.step = 49;
     return RaceOver(session) ? FrameEnd::LEAVE : FrameEnd::CONTINUE;

@@ -75,7 +75,7 @@ uint32_t SaleFlag(int level)
     return level > 1 ? kUpgradeLevelFlag : 0;
 }
 
-const char* const kLevelNames[5] = {"I", "II", "III", "IV", "V"};
+const char* const kLevelNames[] = {"I", "II", "III", "IV", "V", "VI", "VII"};
 
 std::string Leveled(const char* name, int level)
 {
@@ -169,13 +169,20 @@ void AddModels(BuggyDatabaseDescription& database)
     }
 }
 
+// A lesson's buggy gets the top of each chain below. The alternator's level
+// is its recharge, half an energy point a second each: at 7 it keeps up with
+// the lessons' flamer held down (0.7 a shot, five shots a second), as the
+// target lesson advises, and a shield kept up for a while still leaves the
+// jammer the 50 points it needs.
+constexpr int kTrialAlternatorLevels = 7;
+
 // Flag 1 on every level: only the tutorials mount these.
 void AddTutorialChains(BuggyDatabaseDescription& database)
 {
     AddPartChain(database, 6, "Trial Turbo", "Tutorial turbo.", 1500, 3, 1);
     AddPartChain(database, 9, "Trial Shield", "Tutorial shield.", 2500, 3, 1);
     AddPartChain(database, 10, "Trial Power Cell", "Tutorial power.", 1000, 3, 1);
-    AddPartChain(database, 11, "Trial Alternator", "Tutorial alternator.", 1000, 3, 1);
+    AddPartChain(database, 11, "Trial Alternator", "Tutorial alternator.", 1000, kTrialAlternatorLevels, 1);
     AddPartChain(database, 12, "Trial Jammer", "Tutorial jammer.", 3000, 3, 1);
 }
 

@@ -205,9 +205,10 @@ float DemoBuggyShape::HoodTop() const
 
 D3DXVECTOR3 DemoBuggyShape::WeaponMount() const
 {
-    // The foot stands in the hood; even the largest weapon's housing stays
-    // well under the line of sight of the driver's eye.
-    return D3DXVECTOR3(seatX - 330.0f, HoodTop() + 50.0f, 0.0f);
+    // Just in front of the cockpit, the barrels at the height the target
+    // lesson's boards are set for: seen from the driver's eye the housing
+    // stays on the hood and only the barrels' tips rise over its front edge.
+    return D3DXVECTOR3(seatX - 265.0f, HoodTop() + 50.0f, 0.0f);
 }
 
 D3DXVECTOR3 DemoBuggyShape::ExhaustTip(int side) const
@@ -265,15 +266,15 @@ std::vector<Barrel> BarrelsOf(int type)
     switch (type)
     {
     case 1: // flamer: one wide nozzle
-        return {{0, 0, 20, -170, 8}};
+        return {{0, 0, 15, -150, 8}};
     case 2: // ice cannon: a thick short barrel
-        return {{0, 0, 30, -150, 6}};
+        return {{0, 0, 20, -130, 6}};
     case 3: // chain gun: three barrels round the spin axis
-        return {{0, 18, 7, -190, 6}, {15.6f, -9, 7, -190, 6}, {-15.6f, -9, 7, -190, 6}};
+        return {{0, 14, 6, -170, 6}, {12.1f, -7, 6, -170, 6}, {-12.1f, -7, 6, -170, 6}};
     case 4: // cannon: two barrels side by side
-        return {{-30, 0, 14, -210, 8}, {30, 0, 14, -210, 8}};
+        return {{-24, 0, 11, -180, 8}, {24, 0, 11, -180, 8}};
     default: // tesla coil: a spire
-        return {{0, 0, 10, -130, 6}};
+        return {{0, 0, 8, -120, 6}};
     }
 }
 } // namespace
@@ -295,11 +296,13 @@ MeshObjectDescription MakeDemoWeaponMesh(int type, int level, uint32_t id)
         mesh.PrismZ(b.x * s, b.y * s, b.radius * s, 0.0f, b.tip * s, b.sides, 0);
     if (type == 5) // the coil's rings
         for (int ring = 1; ring <= 3; ++ring)
-            mesh.PrismZ(0, 0, (34.0f - 6.0f * float(ring)) * s, -float(ring) * 30.0f * s,
+            mesh.PrismZ(0, 0, (24.0f - 5.0f * float(ring)) * s, -float(ring) * 30.0f * s,
                         (-float(ring) * 30.0f - 10.0f) * s, 10, 0);
     mesh.SetMaterial(1, demo::kWeaponPaintId + uint32_t(type));
-    mesh.Box(V(-45, -35, 0) * s, V(45, 35, 90) * s, 1);
-    mesh.Box(V(-20, -60, 20) * s, V(20, -35, 60) * s, 1); // the mount foot
+    // A narrow housing right in front of the driver's eye: it hangs from
+    // the barrels down into the hood, rising little above them, and ends
+    // where the cockpit begins.
+    mesh.Box(V(-28, -55, 0) * s, V(28, 8, 50) * s, 1);
     return mesh.Take();
 }
 

@@ -331,7 +331,7 @@ std::vector<MenuPageRecord> DemoFrontEndPages()
         PilotPage("ID_INGAME_RACE_SIMULATOR_PROFILE", kSimulatorPilot, kSimulator),
         Message("ID_POP_UNLOCK_RACE", kUnlockRace, kChampionship,
                 "Win the race before it to unlock this one."),
-        Message("ID_POP_UNLOCK_TUT", kUnlockTutorial, kSimulator, "Finish the tutorial before it first."),
+        Message("ID_POP_UNLOCK_TUT", kUnlockTutorial, kSimulator, "Finish the previous lesson first."),
         ShopPage(),
         UpgradePage(),
         Message("ID_CANT_BUY_ITEM", kCantBuyItem, kShop, "You do not have enough money for this part."),

@@ -215,7 +215,7 @@ void AddTutorialPanel(MenuPageRecord& page)
     page.controls.back().fontId = demo::kMenuFontId;
     page.controls.back().colour = kTextColour;
     page.controls.push_back(Caption("IDTKEY", 12, 476, 400, 502, demo::kMenuFontId, kTextColour,
-                                    "Press T to read the instructions"));
+                                    "Press [KEY T] to read the instructions"));
 }
 
 // The race's head-up display, laid out for 800 x 600 (the race moves its

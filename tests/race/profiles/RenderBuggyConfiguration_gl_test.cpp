@@ -97,8 +97,9 @@ TEST_F(RenderBuggyConfigurationGlTest, PartsAndTheWeaponAddToTheBuggysPicture)
 
     EXPECT_GT(Covered(defaults), int(kSize * kSize / 10));
     EXPECT_GT(Covered(parts), Covered(defaults));
-    // The gun lies on the deck, inside the hull's outline, in its own dark paint.
-    EXPECT_GT(Changed(parts, armed), 200);
+    // The gun lies on the deck, inside the hull's outline, in its own dark
+    // paint: a small gun, narrow and low in front of the driver.
+    EXPECT_GT(Changed(parts, armed), 120);
     EXPECT_EQ(Covered(armed), Covered(parts));
 }
 } // namespace

@@ -1,10 +1,13 @@
 // Keys of the race that must act once a press, played through the keyboard
 // over a race on demo island 1: a camera key held down puts the chase
 // camera at rest on its press only, and lets it lag behind the turning buggy
-// while it is held; the Escape that ends the pause screen does not open the
-// escape menu as well.
+// while it is held; Escape on the pause screen goes on to the escape menu,
+// which only a new press closes.
 #include "gui/MenuPage.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "tests/race/session/ScriptedRace.h"
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -12,6 +15,21 @@
 namespace
 {
 constexpr int kEscape = 1;
+constexpr int kSpace = 57;
+
+// The glyphs the fonts drew since the last clear (two triangles a glyph).
+int GlyphsDrawn()
+{
+    int glyphs = 0;
+    for (const std::string& call : gfx::null::Calls())
+    {
+        unsigned type = 0, start = 0, triangles = 0;
+        if (std::sscanf(call.c_str(), "DrawPrimitive(%u,%u,%u)", &type, &start, &triangles) == 3 &&
+            type == D3DPT_TRIANGLELIST)
+            glyphs += int(triangles / 2);
+    }
+    return glyphs;
+}
 
 class RaceKeysTest : public racetest::ScriptedRace
 {
@@ -62,11 +80,10 @@ TEST_F(RaceKeysTest, ACameraKeyPutsTheChaseCameraAtRestOncePerPress)
     EXPECT_TRUE(OldestOffsetsAtRest());
 }
 
-// P opens the pause screen; Escape ends it and is held on into the race. The
-// race goes on without the escape menu: every frame queued reaches the race,
-// none a menu. The close queued last ends a menu opened by mistake, so that a
-// fault fails the test instead of waiting for ever.
-TEST_F(RaceKeysTest, TheEscapeThatEndsThePauseScreenDoesNotOpenTheEscapeMenu)
+// P opens the pause screen; Escape ends it and, still held, opens the escape
+// menu in the same frame. The held Escape does not close the menu; a second
+// press after a release does, and the race goes on.
+TEST_F(RaceKeysTest, EscapeOnThePauseScreenOpensTheEscapeMenu)
 {
     ASSERT_NE(Start(RACE_MODE_CHAMPIONSHIP), nullptr);
     ASSERT_TRUE(WaitForTheStart());
@@ -80,17 +97,49 @@ TEST_F(RaceKeysTest, TheEscapeThatEndsThePauseScreenDoesNotOpenTheEscapeMenu)
     harness->Queue(Holding({KeyOf(KEY_Pause)}));
     harness->Queue(Holding({}));
     harness->Queue(Holding({kEscape})); // ends the pause screen
-    const int raceFrames = 4;
-    harness->Queue(Holding({kEscape}));
+    harness->Queue(Holding({kEscape})); // held: the escape menu stays
     harness->Queue(Holding({kEscape}));
     harness->Queue(Holding({}));
-    harness->Queue(Holding({}));
+    harness->Queue(Holding({kEscape})); // pressed again: closes it
+    harness->Queue(Holding({}));        // the race again
+    // A menu left open would take the close queued last and leave the race.
     harness->CloseAfterScript();
-    for (int frame = 0; frame < raceFrames; ++frame)
+    ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE);
+    ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE);
+    harness->SetFrameObserver({});
+    ASSERT_EQ(pages.size(), size_t(8)) << "every frame queued reached the pause screen, the menu or the race";
+    for (size_t frame = 3; frame < 6; ++frame)
+        EXPECT_EQ(pages[frame], "ID_ESC_MENU") << frame;
+}
+
+// The pause screen shows its text over the frozen race, also after a visit to
+// the escape menu, whose page stays current when it closes: P, two frames,
+// Space to end the pause; Escape, a frame, Escape again; P, two frames, Space.
+TEST_F(RaceKeysTest, ThePauseScreenShowsItsTextAfterTheEscapeMenu)
+{
+    ASSERT_NE(Start(RACE_MODE_CHAMPIONSHIP), nullptr);
+    ASSERT_TRUE(WaitForTheStart());
+    gfx::null::Settings().keepUserDraws = true;
+    // Each entry: the glyphs drawn in the frame before, counted at the
+    // next frame's keyboard read.
+    std::vector<int> glyphs;
+    harness->SetFrameObserver(
+        [&]
+        {
+            glyphs.push_back(GlyphsDrawn());
+            gfx::null::ClearCalls();
+        });
+    const int pause = KeyOf(KEY_Pause);
+    for (const std::vector<int>& keys : std::vector<std::vector<int>>{
+             {pause}, {}, {}, {kSpace}, {kEscape}, {}, {kEscape}, {}, {pause}, {}, {}, {kSpace}})
+        harness->Queue(Holding(keys));
+    harness->CloseAfterScript();
+    for (int frame = 0; frame < 4; ++frame)
         ASSERT_EQ(loop->Frame(), RaceLoop::CONTINUE) << frame;
     harness->SetFrameObserver({});
-    EXPECT_EQ(pages.size(), size_t(3 + raceFrames - 1));
-    for (const std::string& page : pages)
-        EXPECT_NE(page, "ID_ESC_MENU");
+    ASSERT_EQ(glyphs.size(), size_t(12));
+    // The second frame of each pause screen.
+    EXPECT_GE(glyphs[3], int(std::string("Paused").size()));
+    EXPECT_EQ(glyphs[11], glyphs[3]) << "the pause screen after the escape menu";
 }
 } // namespace

@@ -4,10 +4,17 @@
 #include "race/tutorial/QV7_Tutorial.h"
 
 #include "effects/QV7_EffectsListMap.h"
+#include "gui/QV7_MenuManager.h"
+#include "gui/QV7_Menu_ListBox.h"
+#include "media/KeyNames.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/track/QV7_Checkpoint.h"
+#include "tests/gui/ScreenLoopHarness.h"
 #include "tests/race/drivers/RacerTestSupport.h"
+#include "tools/demo/DemoFonts.h"
 #include "tools/demo/DemoLanguage.h"
+#include "tools/demo/DemoMenus.h"
+#include "tools/demo/DemoPictures.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
 #include <memory>
@@ -460,5 +467,53 @@ TEST(TutorialText, TheDemoTextsHaveTheKeyPlacesTheLessonsFill)
         EXPECT_LT(groups[1][i].size(), 500u) << i;
         EXPECT_EQ(groups[1][i].find('%', 0) == std::string::npos ? 0 : 1, places[i] ? 1 : 0) << i;
     }
+}
+
+// The keyboard key with the longest name: bound to every action, it makes
+// the longest text a panel can show.
+InputCode LongestNamedKey()
+{
+    const KeyNameEntry* longest = &kKeyNames[0];
+    for (const KeyNameEntry& entry : kKeyNames)
+        if (entry.code < 256 && std::strlen(entry.name) > std::strlen(longest->name))
+            longest = &entry;
+    return longest->code;
+}
+
+// Every demo text fits the demo panel's text list without scrolling, with
+// the default keys and with the longest key name bound to every action.
+TEST(TutorialText, TheDemoTextsFitTheDemoPanelWhateverKeysAreBound)
+{
+    screentest::ScreenLoopHarness h;
+    ASSERT_TRUE(WriteDemoPictures(h.DataDir()));
+    ASSERT_TRUE(WriteDemoFonts(h.DataDir()));
+    ASSERT_TRUE(WriteDemoMenus(h.DataDir()));
+    QV7_MenuManager menus;
+    menus.m_CurrentPage = menus.FindPageIndex("ID_HUD");
+    auto* list = dynamic_cast<QV7_Menu_List*>(menus.FindControl("IDTUTLISTBOX", kMenuAnyType));
+    ASSERT_NE(list, nullptr);
+    const int rows = (list->m_Bottom - list->m_Top) / list->RowHeight();
+    const LanguageGroups groups = DemoLanguageGroups();
+    static const GameSettings defaults;
+    const InputCode longest = LongestNamedKey();
+    int texts = 0;
+    for (bool longNames : {false, true})
+        for (int lesson = 0; lesson < QV7_Tutorial::kLessonCount; ++lesson)
+            for (int step = 0; step < 8; ++step)
+            {
+                QV7_Tutorial tutorial;
+                tutorial.hooks.text = [&groups](int entry) { return groups[1][size_t(entry)].c_str(); };
+                tutorial.hooks.binding = [longNames, longest](KeyAction action, int which)
+                { return longNames ? longest : defaults.Keys[action][which]; };
+                tutorial.session.lesson = lesson;
+                tutorial.step = step;
+                tutorial.textList = list;
+                tutorial.BuildInstructionText();
+                if (tutorial.text.empty())
+                    continue;
+                ++texts;
+                EXPECT_LE(list->m_Rows.Count(), rows) << tutorial.text;
+            }
+    EXPECT_EQ(texts, 2 * 22);
 }
 } // namespace
