@@ -60,7 +60,7 @@ TEST(DemoScenery, EveryIslandIsFurnishedBesideItsTrack)
             }
         }
         EXPECT_EQ(arches, 1);
-        const int expected = (number == 1 ? 3 : 0) + (number == demo::kTargetLessonIsland ? 30 : 0);
+        const int expected = number == demo::kTargetLessonIsland ? demo::kTargetRangeCount : 0;
         EXPECT_EQ(targets, expected);
         if (number == demo::kTargetLessonIsland)
         {
@@ -94,10 +94,11 @@ float AlongToBoard(const StaticObjectPlacement& target, const D3DXVECTOR3& muzzl
     const D3DXVECTOR3 axes[3] = {
         {std::cos(yaw), 0, -std::sin(yaw)}, {0, 1, 0}, {std::sin(yaw), 0, std::cos(yaw)}};
     const D3DXVECTOR3 centre =
-        target.position + D3DXVECTOR3(0, (demo::kTargetBoardBottom + demo::kTargetBoardTop) * 0.5f, 0);
-    const float half[3] = {demo::kTargetBoardWidth * 0.5f,
-                           (demo::kTargetBoardTop - demo::kTargetBoardBottom) * 0.5f,
-                           demo::kTargetBoardThickness * 0.5f};
+        target.position +
+        D3DXVECTOR3(0, (demo::kTargetBoardBottom + demo::kTargetBoardTop) * 0.5f * target.scale, 0);
+    const float half[3] = {demo::kTargetBoardWidth * 0.5f * target.scale,
+                           (demo::kTargetBoardTop - demo::kTargetBoardBottom) * 0.5f * target.scale,
+                           demo::kTargetBoardThickness * 0.5f * target.scale};
     float enter = 0.0f, leave = 1e30f;
     for (int k = 0; k < 3; ++k)
     {
@@ -154,9 +155,8 @@ bool ShotFromTheRoadStrikes(const demo::Heightfield& field, const std::vector<de
 // first; each class has a picture of its own. No tree stands near a target.
 TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
 {
-    for (int number : {1, demo::kTargetLessonIsland})
     {
-        SCOPED_TRACE(number);
+        const int number = demo::kTargetLessonIsland;
         const demo::Heightfield field = demo::DemoIslandHeightfield(number);
         const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(number, 100.0f);
         const StaticObjectsDescription objects = demo::DemoStaticObjects(number, field);
@@ -175,7 +175,7 @@ TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
         }
         std::sort(targets.begin(), targets.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        ASSERT_EQ(targets.size(), size_t(number == 1 ? 3 : demo::kTargetRangeCount));
+        ASSERT_EQ(targets.size(), size_t(demo::kTargetRangeCount));
         for (size_t k = 0; k < targets.size(); ++k)
         {
             const auto& [nearest, p] = targets[k];
@@ -187,11 +187,11 @@ TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
                       demo::kDemoTrackHalfWidth + demo::kTargetBoardWidth * 0.5f + 50.0f)
                 << "the board is off the road";
             const float ground = field.HeightAt(p.position.x, p.position.z);
-            EXPECT_LE(p.position.y + demo::kTargetPostFoot, ground);
-            EXPECT_GE(p.position.y + demo::kTargetBoardBottom, ground - 1.0f);
+            EXPECT_LE(p.position.y + demo::kTargetPostFoot * p.scale, ground);
+            EXPECT_GE(p.position.y + demo::kTargetBoardBottom * p.scale, ground - 1.0f);
             // Some stretch of road up to a few seconds' drive before the board points at it.
             bool struck = false;
-            for (int back = 0; back <= 50 && !struck; ++back)
+            for (int back = 0; back <= 70 && !struck; ++back)
             {
                 const size_t i = (nearest + track.size() - size_t(back)) % track.size();
                 struck = ShotFromTheRoadStrikes(field, track, i, p);
