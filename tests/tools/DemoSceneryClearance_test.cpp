@@ -239,6 +239,13 @@ TEST_P(DemoSceneryClearanceTest, NoPieceStandsWhereRacersDrive)
     int failed = 0;
     for (const Piece& piece : island.pieces)
     {
+        // Pieces far off need no closer look.
+        const TrackPoint middle{piece.world._41, piece.world._43};
+        float reach = 0.0f;
+        for (const TrackPoint& p : piece.foot)
+            reach = std::max(reach, std::hypot(p.x - middle.x, p.z - middle.z));
+        if (island.area.DistanceTo(middle) > reach + demo::kDemoSceneryClearance)
+            continue;
         float nearest = 1e30f;
         TrackPoint at{0, 0};
         for (const TrackPoint& p : piece.foot)
@@ -246,7 +253,7 @@ TEST_P(DemoSceneryClearanceTest, NoPieceStandsWhereRacersDrive)
                 nearest = d, at = p;
         if (nearest >= demo::kDemoSceneryClearance - 1.0f)
             continue;
-        if (++failed <= 4000)
+        if (++failed <= 40)
             failures << "\n  " << piece.kind << " at (" << int(at.x) << ", " << int(at.z)
                      << ") by checkpoint " << island.area.NearestCheckpoint(at) << ": " << int(nearest)
                      << " units off";
