@@ -218,6 +218,64 @@ TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
     }
 }
 
+// A player may turn off the road onto a board he sees ahead: every board
+// stands within 1200 units of the road's middle, and the ways to it from
+// the road over the 2600 units before it (straight, every 200 units) pass
+// no other piece of scenery within a buggy's width of its edge.
+TEST(DemoScenery, NothingStandsBetweenTheRoadAndABoard)
+{
+    const int number = demo::kTargetLessonIsland;
+    const demo::Heightfield field = demo::DemoIslandHeightfield(number);
+    const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(number, 100.0f);
+    const StaticObjectsDescription objects = demo::DemoStaticObjects(number, field);
+    // Every other piece as its foot and how far its mesh reaches round it.
+    std::vector<std::pair<D3DXVECTOR3, float>> pieces;
+    const auto reachOf = [](const MeshObjectDescription& mesh, float scale)
+    {
+        float reach = 0.0f;
+        for (const MeshVertex& v : mesh.vertices)
+            reach = std::fmax(reach, std::hypot(v.position[0], v.position[2]) * scale);
+        return reach;
+    };
+    std::vector<D3DXVECTOR3> boards;
+    for (const StaticObjectPlacement& p : objects.instances)
+    {
+        const StaticObjectTypeDescription& type = objects.types[size_t(p.type)];
+        if (type.name == "target")
+            boards.push_back(p.position);
+        else if (type.name != "arch")
+            pieces.push_back({p.position, reachOf(type.mesh, p.scale)});
+    }
+    for (const TreeTypeDescription& type : demo::DemoTrees(number, field))
+        for (const TreePlacement& tree : type.trees)
+            pieces.push_back({tree.position, 40.0f * tree.scale});
+    ASSERT_EQ(boards.size(), size_t(demo::kTargetRangeCount));
+    constexpr float kBuggyWidth = 180.0f;
+    for (const D3DXVECTOR3& board : boards)
+    {
+        SCOPED_TRACE(std::to_string(board.x) + ", " + std::to_string(board.z));
+        size_t nearest = 0;
+        for (size_t i = 0; i < track.size(); ++i)
+            if (std::hypot(track[i].x - board.x, track[i].z - board.z) <
+                std::hypot(track[nearest].x - board.x, track[nearest].z - board.z))
+                nearest = i;
+        EXPECT_LT(std::hypot(track[nearest].x - board.x, track[nearest].z - board.z), 1200.0f);
+        for (int back = 0; back <= 26; back += 2)
+        {
+            const demo::TrackPoint& road = track[(nearest + track.size() - size_t(back)) % track.size()];
+            for (const auto& [foot, reach] : pieces)
+            {
+                const D3DXVECTOR2 way(board.x - road.x, board.z - road.z),
+                    to(foot.x - road.x, foot.z - road.z);
+                const float t = std::clamp(D3DXVec2Dot(&to, &way) / D3DXVec2Dot(&way, &way), 0.0f, 1.0f);
+                const D3DXVECTOR2 off = to - way * t;
+                EXPECT_GT(D3DXVec2Length(&off), reach + kBuggyWidth)
+                    << "a piece at " << foot.x << ", " << foot.z;
+            }
+        }
+    }
+}
+
 // Each class of target has its own board picture, among the scenery's
 // pictures, so that a driver tells them apart; a board's paint glows a
 // little, so that a face turned from the sun keeps its colours.

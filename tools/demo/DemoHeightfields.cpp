@@ -88,7 +88,7 @@ float HillHeight(float x, float z, uint32_t seed)
 // more gently: the road round the lagoon runs on it, with flat ground
 // outside its bends for a buggy running wide and for the target range
 // beyond, before the hills begin.
-constexpr float kLagoonBeachStretch = 1.0f / 0.6f;
+constexpr float kLagoonBeachStretch = 1.0f / 0.7f;
 
 float LagoonHeight(float x, float z, uint32_t seed)
 {

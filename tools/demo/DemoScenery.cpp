@@ -34,6 +34,10 @@ enum StaticType
 constexpr float kRoadsideScatter = 350.0f;
 constexpr float kFarthestRoadside = 3000.0f;
 constexpr float kRoadsideSearchStep = 50.0f;
+// A roadside piece every this many points of the 100-unit track line, on
+// alternate sides, and one this much further out on the other side.
+constexpr size_t kRoadsideStep = 6;
+constexpr float kOuterRow = 900.0f;
 // No roadside rock, hut or crate this near a teleporter's gate or exit.
 constexpr float kTeleporterPadClearance = 800.0f;
 // The arch's pillars: 80 units square.
@@ -183,31 +187,64 @@ float Footprint(const std::vector<StaticObjectTypeDescription>& types,
     return reach;
 }
 
-// Every few points, on alternate sides, a piece as near the road as the
-// driving area lets it stand, a little further by a hash of its place.
-void PlaceRoadside(int number, const Track& track, const Heightfield& field, StaticObjectsDescription& d)
+// The roadside pieces of one island: each off the driving area, dry, off
+// the teleporters' pads and off the ways from the road to the boards.
+struct Roadside
 {
-    const TeleporterFileDescription teleporters = DemoTeleporters(number, field);
-    const DemoDrivingArea& area = DemoDrivingAreaOf(number);
-    for (size_t i = 12; i < track.points.size(); i += 9)
+    int number;
+    const Track& track;
+    const Heightfield& field;
+    const DemoDrivingArea& area;
+    TeleporterFileDescription teleporters;
+    DemoBoardApproaches approaches;
+
+    // A piece, picked by the hash r, beside point i on `side` (+1 left of the
+    // direction of travel, -1 right): where it first clears the driving
+    // area, then `further` out and a little more by another hash.
+    void Place(size_t i, float side, float r, float further, StaticObjectsDescription& d) const
     {
         const TrackPoint& p = track.points[i];
-        const float r = Hash(uint32_t(number), uint32_t(i));
-        const D3DXVECTOR2 across = Across(track, i) * ((i / 9) % 2 ? 1.0f : -1.0f);
-        const D3DXVECTOR2 dir = track.Direction(i);
-        const std::vector<StaticObjectPlacement> probe =
-            RoadsidePiece(r, 0.0f, 0.0f, 0.0f, std::atan2(dir.x, dir.y), field);
-        const float reach = Footprint(d.types, probe);
+        const D3DXVECTOR2 across = Across(track, i) * side, dir = track.Direction(i);
+        const float facing = std::atan2(dir.x, dir.y);
+        const float reach = Footprint(d.types, RoadsidePiece(r, 0.0f, 0.0f, 0.0f, facing, field));
         float offset = 0.0f;
         if (!ClearingOffset(area, p, across, reach, &offset))
-            continue;
-        offset += kRoadsideScatter * Hash(uint32_t(i), uint32_t(number) + 5u);
+            return;
+        offset += further + kRoadsideScatter * Hash(uint32_t(i), uint32_t(number) + 5u);
         const float x = p.x + across.x * offset, z = p.z + across.y * offset;
-        if (!area.Clears(x, z, reach) || !Dry(field, x, z, 25.0f) || OnATeleporterPad(teleporters, x, z))
-            continue;
+        if (!area.Clears(x, z, reach) || !Dry(field, x, z, 25.0f) || OnATeleporterPad(teleporters, x, z) ||
+            approaches.DistanceTo(x, z) < reach + kDemoSceneryClearance)
+            return;
         for (const StaticObjectPlacement& piece :
-             RoadsidePiece(r, x, z, kTwoPi * Hash(uint32_t(i), 77u), std::atan2(dir.x, dir.y), field))
+             RoadsidePiece(r, x, z, kTwoPi * Hash(uint32_t(i), 77u), facing, field))
             d.instances.push_back(piece);
+    }
+};
+
+std::vector<StaticObjectPlacement> Targets(const StaticObjectsDescription& d)
+{
+    std::vector<StaticObjectPlacement> targets;
+    for (const StaticObjectPlacement& p : d.instances)
+        if (p.type >= kTarget0)
+            targets.push_back(p);
+    return targets;
+}
+
+// Every few points a piece as near the road as the driving area lets it
+// stand, on alternate sides, and one further out on the other side.
+void PlaceRoadside(int number, const Track& track, const Heightfield& field, StaticObjectsDescription& d)
+{
+    const Roadside roadside{number,
+                            track,
+                            field,
+                            DemoDrivingAreaOf(number),
+                            DemoTeleporters(number, field),
+                            DemoBoardApproaches(Targets(d), track.points)};
+    for (size_t i = 12; i < track.points.size(); i += kRoadsideStep)
+    {
+        const float side = (i / kRoadsideStep) % 2 ? 1.0f : -1.0f;
+        roadside.Place(i, side, Hash(uint32_t(number), uint32_t(i)), 0.0f, d);
+        roadside.Place(i, -side, Hash(uint32_t(number) + 7u, uint32_t(i)), kOuterRow, d);
     }
 }
 
@@ -276,12 +313,12 @@ StaticObjectsDescription DemoStaticObjects(int number, const Heightfield& field)
     const float archSpan = ArchSpan(number, track);
     StaticObjectsDescription d;
     d.types = StaticTypes(archSpan);
-    PlaceRoadside(number, track, field, d);
     PlaceArch(track, field, d);
     if (number == kTargetLessonIsland)
         for (const StaticObjectPlacement& target :
              DemoTargetRange(number, field, Standing(d, archSpan), kTarget0, kTargetRangeCount))
             d.instances.push_back(target);
+    PlaceRoadside(number, track, field, d);
     return d;
 }
 
@@ -290,14 +327,15 @@ std::vector<TreeTypeDescription> DemoTrees(int number, const Heightfield& field)
     const DemoDrivingArea& area = DemoDrivingAreaOf(number);
     std::vector<TreeTypeDescription> types = {TreeType(PineMesh(10), kPineBillboardId, kPineHeight),
                                               TreeType(PalmMesh(11), kPalmBillboardId, kPalmHeight)};
-    std::vector<D3DXVECTOR3> targets;
+    std::vector<StaticObjectPlacement> targets;
     for (const StaticObjectPlacement& p : DemoStaticObjects(number, field).instances)
         if (p.type >= kTarget0)
-            targets.push_back(p.position);
+            targets.push_back(p);
+    const DemoBoardApproaches approaches(targets, DemoTrackLine(number, 100.0f));
     const auto nearATarget = [&targets](float x, float z)
     {
-        for (const D3DXVECTOR3& t : targets)
-            if (std::hypot(t.x - x, t.z - z) < kTargetTreeClearance)
+        for (const StaticObjectPlacement& t : targets)
+            if (std::hypot(t.position.x - x, t.position.z - z) < kTargetTreeClearance)
                 return true;
         return false;
     };
@@ -314,8 +352,9 @@ std::vector<TreeTypeDescription> DemoTrees(int number, const Heightfield& field)
             const float wood = Fbm(jx / 2500.0f, jz / 2500.0f, uint32_t(number) * 31u, 3);
             TreeTypeDescription& type = types[beach ? 1 : 0];
             const float scale = 0.8f + 0.5f * Hash(uint32_t(jx), 5u);
-            if (wood < (beach ? 0.62f : 0.5f) || nearATarget(jx, jz) ||
-                !area.Clears(jx, jz, DemoFootprintRadius(type.mesh, type.shapes, scale)))
+            const float reach = DemoFootprintRadius(type.mesh, type.shapes, scale);
+            if (wood < (beach ? 0.62f : 0.5f) || nearATarget(jx, jz) || !area.Clears(jx, jz, reach) ||
+                approaches.DistanceTo(jx, jz) < reach + kDemoSceneryClearance)
                 continue;
             TreePlacement tree;
             tree.position = D3DXVECTOR3(jx, field.HeightAt(jx, jz) - 10.0f, jz);

@@ -44,7 +44,10 @@ constexpr float kBoardReach = kTargetBoardWidth * 0.5f + 10.0f;
 // up to kLargestBoard times: it fills as much of the driver's view, and of
 // his line of fire's sweep across it, as a board that near.
 constexpr float kNearBoard = 3000.0f;
-constexpr float kLargestBoard = 2.0f;
+constexpr float kLargestBoard = 1.5f;
+// No board further than this from the road's middle: a player who turns
+// off the road onto one he has in view stays within reach of the road.
+constexpr float kFarthestBoard = 1200.0f;
 
 // A line of fire from the road: the lesson's buggy's muzzle over track
 // point i, pointing the road's way there, and where the line, held
@@ -79,6 +82,20 @@ float Nearest(const std::vector<D3DXVECTOR3>& points, const D3DXVECTOR3& at)
     float best = 1e30f;
     for (const D3DXVECTOR3& p : points)
         best = std::fmin(best, std::hypot(p.x - at.x, p.z - at.z));
+    return best;
+}
+
+// How far `at` lies from the road's points round the stretch ahead of point
+// i, out to the line of fire's reach.
+float FromRoad(const std::vector<TrackPoint>& line, size_t i, const D3DXVECTOR3& at)
+{
+    constexpr int kBehind = 20, kAhead = int(kTargetReach / 100.0f) + 20;
+    float best = 1e30f;
+    for (int k = -kBehind; k <= kAhead; ++k)
+    {
+        const TrackPoint& p = line[DemoTrackPointAfter(line, i, k)];
+        best = std::fmin(best, std::hypot(p.x - at.x, p.z - at.z));
+    }
     return best;
 }
 
@@ -125,6 +142,8 @@ bool LineOfFireFrom(const Range& range, size_t i, const std::vector<LineOfFire>&
         if (range.field.HeightAt(at.x, at.z) > at.y - kLineOfFireClearance)
             return false; // the ground rises into the line before it clears the area
         const float scale = std::fmin(std::fmax(s / kNearBoard, 1.0f), kLargestBoard);
+        if (FromRoad(range.line, i, at) > kFarthestBoard)
+            return false; // further along, the line only leaves the road further
         if (range.area.Clears(at.x, at.z, kBoardReach * scale) && SiteIsFree(placed, fire.muzzle, at, scale))
         {
             fire.site = at;
@@ -167,7 +186,43 @@ bool TargetFits(const Range& range, const std::vector<D3DXVECTOR3>& standing,
             return false;
     return true;
 }
+// How far p lies from the triangle a, b, c, over the ground (0 inside it).
+float FromTriangle(const D3DXVECTOR3& p, const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c)
+{
+    const auto side = [&p](const D3DXVECTOR3& u, const D3DXVECTOR3& v)
+    { return (v.x - u.x) * (p.z - u.z) - (v.z - u.z) * (p.x - u.x); };
+    const float ab = side(a, b), bc = side(b, c), ca = side(c, a);
+    if ((ab >= 0.0f && bc >= 0.0f && ca >= 0.0f) || (ab <= 0.0f && bc <= 0.0f && ca <= 0.0f))
+        return 0.0f;
+    return std::fmin(FromSegment(p, a, b), std::fmin(FromSegment(p, b, c), FromSegment(p, c, a)));
+}
 } // namespace
+
+DemoBoardApproaches::DemoBoardApproaches(const std::vector<StaticObjectPlacement>& targets,
+                                         const std::vector<TrackPoint>& line)
+{
+    for (const StaticObjectPlacement& target : targets)
+    {
+        size_t nearest = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            if (std::hypot(line[i].x - target.position.x, line[i].z - target.position.z) <
+                std::hypot(line[nearest].x - target.position.x, line[nearest].z - target.position.z))
+                nearest = i;
+        const TrackPoint &road = line[nearest],
+                         &before = line[DemoTrackPointAfter(line, nearest, -int(kDemoBoardInView / 100.0f))];
+        m_Ways.push_back(
+            {target.position, D3DXVECTOR3(road.x, 0.0f, road.z), D3DXVECTOR3(before.x, 0.0f, before.z)});
+    }
+}
+
+float DemoBoardApproaches::DistanceTo(float x, float z) const
+{
+    const D3DXVECTOR3 at(x, 0.0f, z);
+    float best = 1e30f;
+    for (const std::array<D3DXVECTOR3, 3>& way : m_Ways)
+        best = std::fmin(best, FromTriangle(at, way[0], way[1], way[2]));
+    return best;
+}
 
 std::vector<StaticObjectPlacement> DemoTargetRange(int number, const Heightfield& field,
                                                    const std::vector<D3DXVECTOR3>& standing, int firstType,
