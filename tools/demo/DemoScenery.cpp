@@ -215,6 +215,10 @@ struct Roadside
         if (!area.Clears(x, z, reach) || !Dry(field, x, z, 25.0f) || OnATeleporterPad(teleporters, x, z) ||
             approaches.DistanceTo(x, z) < reach + kDemoSceneryClearance)
             return;
+        // The outer row stands inland: the open beach below the road is left
+        // to a buggy that runs wide towards the sea.
+        if (further > 0.0f && field.HeightAt(x, z) < field.HeightAt(p.x, p.z))
+            return;
         for (const StaticObjectPlacement& piece :
              RoadsidePiece(r, x, z, kTwoPi * Hash(uint32_t(i), 77u), facing, field))
             d.instances.push_back(piece);
