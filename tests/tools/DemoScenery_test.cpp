@@ -60,7 +60,7 @@ TEST(DemoScenery, EveryIslandIsFurnishedBesideItsTrack)
             }
         }
         EXPECT_EQ(arches, 1);
-        const int expected = (number == 1 ? 3 : 0) + (number == demo::kTargetLessonIsland ? 30 : 0);
+        const int expected = number == demo::kTargetLessonIsland ? demo::kTargetRangeCount : 0;
         EXPECT_EQ(targets, expected);
         if (number == demo::kTargetLessonIsland)
         {
@@ -94,10 +94,11 @@ float AlongToBoard(const StaticObjectPlacement& target, const D3DXVECTOR3& muzzl
     const D3DXVECTOR3 axes[3] = {
         {std::cos(yaw), 0, -std::sin(yaw)}, {0, 1, 0}, {std::sin(yaw), 0, std::cos(yaw)}};
     const D3DXVECTOR3 centre =
-        target.position + D3DXVECTOR3(0, (demo::kTargetBoardBottom + demo::kTargetBoardTop) * 0.5f, 0);
-    const float half[3] = {demo::kTargetBoardWidth * 0.5f,
-                           (demo::kTargetBoardTop - demo::kTargetBoardBottom) * 0.5f,
-                           demo::kTargetBoardThickness * 0.5f};
+        target.position +
+        D3DXVECTOR3(0, (demo::kTargetBoardBottom + demo::kTargetBoardTop) * 0.5f * target.scale, 0);
+    const float half[3] = {demo::kTargetBoardWidth * 0.5f * target.scale,
+                           (demo::kTargetBoardTop - demo::kTargetBoardBottom) * 0.5f * target.scale,
+                           demo::kTargetBoardThickness * 0.5f * target.scale};
     float enter = 0.0f, leave = 1e30f;
     for (int k = 0; k < 3; ++k)
     {
@@ -154,9 +155,8 @@ bool ShotFromTheRoadStrikes(const demo::Heightfield& field, const std::vector<de
 // first; each class has a picture of its own. No tree stands near a target.
 TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
 {
-    for (int number : {1, demo::kTargetLessonIsland})
     {
-        SCOPED_TRACE(number);
+        const int number = demo::kTargetLessonIsland;
         const demo::Heightfield field = demo::DemoIslandHeightfield(number);
         const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(number, 100.0f);
         const StaticObjectsDescription objects = demo::DemoStaticObjects(number, field);
@@ -175,7 +175,7 @@ TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
         }
         std::sort(targets.begin(), targets.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        ASSERT_EQ(targets.size(), size_t(number == 1 ? 3 : demo::kTargetRangeCount));
+        ASSERT_EQ(targets.size(), size_t(demo::kTargetRangeCount));
         for (size_t k = 0; k < targets.size(); ++k)
         {
             const auto& [nearest, p] = targets[k];
@@ -187,11 +187,11 @@ TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
                       demo::kDemoTrackHalfWidth + demo::kTargetBoardWidth * 0.5f + 50.0f)
                 << "the board is off the road";
             const float ground = field.HeightAt(p.position.x, p.position.z);
-            EXPECT_LE(p.position.y + demo::kTargetPostFoot, ground);
-            EXPECT_GE(p.position.y + demo::kTargetBoardBottom, ground - 1.0f);
+            EXPECT_LE(p.position.y + demo::kTargetPostFoot * p.scale, ground);
+            EXPECT_GE(p.position.y + demo::kTargetBoardBottom * p.scale, ground - 1.0f);
             // Some stretch of road up to a few seconds' drive before the board points at it.
             bool struck = false;
-            for (int back = 0; back <= 50 && !struck; ++back)
+            for (int back = 0; back <= 70 && !struck; ++back)
             {
                 const size_t i = (nearest + track.size() - size_t(back)) % track.size();
                 struck = ShotFromTheRoadStrikes(field, track, i, p);
@@ -215,6 +215,64 @@ TEST(DemoScenery, TargetsStandWhereTheRoadPoints)
                     EXPECT_GT(std::hypot(tree.position.x - target.second.position.x,
                                          tree.position.z - target.second.position.z),
                               600.0f);
+    }
+}
+
+// A player may turn off the road onto a board he sees ahead: every board
+// stands within 1200 units of the road's middle, and the ways to it from
+// the road over the 2600 units before it (straight, every 200 units) pass
+// no other piece of scenery within a buggy's width of its edge.
+TEST(DemoScenery, NothingStandsBetweenTheRoadAndABoard)
+{
+    const int number = demo::kTargetLessonIsland;
+    const demo::Heightfield field = demo::DemoIslandHeightfield(number);
+    const std::vector<demo::TrackPoint> track = demo::DemoTrackLine(number, 100.0f);
+    const StaticObjectsDescription objects = demo::DemoStaticObjects(number, field);
+    // Every other piece as its foot and how far its mesh reaches round it.
+    std::vector<std::pair<D3DXVECTOR3, float>> pieces;
+    const auto reachOf = [](const MeshObjectDescription& mesh, float scale)
+    {
+        float reach = 0.0f;
+        for (const MeshVertex& v : mesh.vertices)
+            reach = std::fmax(reach, std::hypot(v.position[0], v.position[2]) * scale);
+        return reach;
+    };
+    std::vector<D3DXVECTOR3> boards;
+    for (const StaticObjectPlacement& p : objects.instances)
+    {
+        const StaticObjectTypeDescription& type = objects.types[size_t(p.type)];
+        if (type.name == "target")
+            boards.push_back(p.position);
+        else if (type.name != "arch")
+            pieces.push_back({p.position, reachOf(type.mesh, p.scale)});
+    }
+    for (const TreeTypeDescription& type : demo::DemoTrees(number, field))
+        for (const TreePlacement& tree : type.trees)
+            pieces.push_back({tree.position, 40.0f * tree.scale});
+    ASSERT_EQ(boards.size(), size_t(demo::kTargetRangeCount));
+    constexpr float kBuggyWidth = 180.0f;
+    for (const D3DXVECTOR3& board : boards)
+    {
+        SCOPED_TRACE(std::to_string(board.x) + ", " + std::to_string(board.z));
+        size_t nearest = 0;
+        for (size_t i = 0; i < track.size(); ++i)
+            if (std::hypot(track[i].x - board.x, track[i].z - board.z) <
+                std::hypot(track[nearest].x - board.x, track[nearest].z - board.z))
+                nearest = i;
+        EXPECT_LT(std::hypot(track[nearest].x - board.x, track[nearest].z - board.z), 1200.0f);
+        for (int back = 0; back <= 26; back += 2)
+        {
+            const demo::TrackPoint& road = track[(nearest + track.size() - size_t(back)) % track.size()];
+            for (const auto& [foot, reach] : pieces)
+            {
+                const D3DXVECTOR2 way(board.x - road.x, board.z - road.z),
+                    to(foot.x - road.x, foot.z - road.z);
+                const float t = std::clamp(D3DXVec2Dot(&to, &way) / D3DXVec2Dot(&way, &way), 0.0f, 1.0f);
+                const D3DXVECTOR2 off = to - way * t;
+                EXPECT_GT(D3DXVec2Length(&off), reach + kBuggyWidth)
+                    << "a piece at " << foot.x << ", " << foot.z;
+            }
+        }
     }
 }
 

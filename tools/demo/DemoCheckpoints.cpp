@@ -136,14 +136,25 @@ MeshObjectDescription DemoFinishMesh()
     return mesh;
 }
 
-CheckpointFileDescription DemoCheckpoints(int number, const Heightfield& field)
+std::vector<size_t> DemoCheckpointPoints(const std::vector<TrackPoint>& line)
 {
-    const std::vector<TrackPoint> line = DemoTrackLine(number);
-    std::vector<CheckpointFileMarker> markers;
+    std::vector<size_t> points;
     for (int i = 0; i < kDemoCheckpointCount; ++i)
     {
         const size_t step = size_t(i) * line.size() / kDemoCheckpointCount;
-        const size_t at = i == 0 ? step : StraightestNear(line, step);
+        points.push_back(i == 0 ? step : StraightestNear(line, step));
+    }
+    return points;
+}
+
+CheckpointFileDescription DemoCheckpoints(int number, const Heightfield& field)
+{
+    const std::vector<TrackPoint> line = DemoTrackLine(number);
+    const std::vector<size_t> points = DemoCheckpointPoints(line);
+    std::vector<CheckpointFileMarker> markers;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const size_t at = points[i];
         const TrackPoint& p = line[at];
         const TrackPoint& ahead = line[(at + 1) % line.size()];
         CheckpointFileMarker m;

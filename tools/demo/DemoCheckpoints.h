@@ -6,9 +6,11 @@
 #pragma once
 
 #include "tools/demo/DemoHeightfields.h"
+#include "tools/demo/DemoWaypoints.h"
 #include "tools/writers/CheckpointFileWriter.h"
 
 #include <string>
+#include <vector>
 
 namespace demo
 {
@@ -20,6 +22,10 @@ constexpr float kDemoPassRadius = 300.0f;
 // in model units: across the road along z, forward along -x.
 MeshObjectDescription DemoCheckpointMesh();
 MeshObjectDescription DemoFinishMesh();
+
+// Where each checkpoint stands on a 100-unit track line: its point's index,
+// the finish first.
+std::vector<size_t> DemoCheckpointPoints(const std::vector<TrackPoint>& line);
 
 CheckpointFileDescription DemoCheckpoints(int number, const Heightfield& field);
 

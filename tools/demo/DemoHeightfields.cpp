@@ -84,6 +84,12 @@ float HillHeight(float x, float z, uint32_t seed)
     return ShoreHeight(inland) + LandWeight(inland) * (ground + Outcrops(x, z, seed + 2, ground));
 }
 
+// The lagoon's beach is this much wider than the sea's, and rises as much
+// more gently: the road round the lagoon runs on it, with flat ground
+// outside its bends for a buggy running wide and for the target range
+// beyond, before the hills begin.
+constexpr float kLagoonBeachStretch = 1.0f / 0.7f;
+
 float LagoonHeight(float x, float z, uint32_t seed)
 {
     const float dx = x - kCentre, dz = z - kCentre;
@@ -97,7 +103,7 @@ float LagoonHeight(float x, float z, uint32_t seed)
         const float t = std::min(-fromLagoon / 5000.0f, 1.0f);
         return kIslandWaterLevel - 175.0f * t * (2.0f - t);
     }
-    const float inland = std::min(outer - r, fromLagoon);
+    const float inland = std::min(outer - r, fromLagoon / kLagoonBeachStretch);
     if (inland < 1800.0f)
         return ShoreHeight(inland);
     // The crest follows the ring; its height wanders round it, standing up in

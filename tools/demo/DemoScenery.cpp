@@ -1,10 +1,11 @@
 // Placing the demo islands' scenery beside their tracks.
 #include "tools/demo/DemoScenery.h"
 
-#include "tools/demo/DemoBuggyMeshes.h"
+#include "tools/demo/DemoDrivingArea.h"
 #include "tools/demo/DemoIslands.h"
 #include "tools/demo/DemoNoise.h"
 #include "tools/demo/DemoSceneryMeshes.h"
+#include "tools/demo/DemoTargetRange.h"
 #include "tools/demo/DemoTeleporters.h"
 #include "tools/demo/DemoWaypoints.h"
 
@@ -27,42 +28,21 @@ enum StaticType
     kTarget2,
     kTypeCount
 };
-// Its pillars stand well clear of the road's edges: a pack of racers three
-// abreast, or one running a little wide, passes between them.
-// Ground left clear beyond the road's edge to a roadside rock's, hut's or
-// crate's middle: room for the object itself (a big rock reaches 200 units)
-// and for a racer running wide off the road.
-constexpr float kRoadsideRunOff = 400.0f;
-// No roadside rock, hut or crate beside a bend that turns more than this
-// (radians, over the stretch a driver steers by): racers cut the inside of a
-// hairpin and run wide of it, well off the road.
-constexpr float kBendKeptClear = 0.8f;
+// Roadside pieces stand where they clear the driving area, up to this much
+// further out (a hash of their place picks how much), and none further from
+// the road's middle than kFarthestRoadside: beyond it they no longer line it.
+constexpr float kRoadsideScatter = 350.0f;
+constexpr float kFarthestRoadside = 3000.0f;
+constexpr float kRoadsideSearchStep = 50.0f;
+// A roadside piece every this many points of the 100-unit track line, on
+// alternate sides, and one this much further out on the other side.
+constexpr size_t kRoadsideStep = 6;
+constexpr float kOuterRow = 900.0f;
 // No roadside rock, hut or crate this near a teleporter's gate or exit.
 constexpr float kTeleporterPadClearance = 800.0f;
-constexpr float kArchSpan = 2.0f * (kDemoTrackHalfWidth + 250.0f);
-// The targets stand where the road points. Through a bend a driver keeping
-// to the road swings his buggy's nose, and its line of fire, across the
-// ground outside the bend: a board standing there, facing back down the
-// road, comes into the line of fire of anyone holding the fire key through
-// the bend, without a turn of the wheel towards it. Each board stands this
-// far from the road's middle, clear of a racer running wide, where the
-// road's direction at a point behind it, held straight, meets that line;
-// no further than kTargetReach along it, beyond which the board is too small
-// to hit and the ground too likely to rise into the line.
-constexpr float kTargetAside = kDemoTrackHalfWidth + 200.0f;
-constexpr float kTargetReach = 4200.0f;
-constexpr float kTargetSampleStep = 50.0f;
-// The line of fire leaves the muzzle level with the buggy, whose nose rides
-// a little up under power (radians).
-constexpr float kNoseUp = 0.01f;
-// The ground under the line of fire stays this far below it all the way
-// to the board.
-constexpr float kLineOfFireClearance = 25.0f;
-// No target this near another: each comes into the line of fire on its own.
-constexpr float kTargetSpacing = 1400.0f;
-// No target this near another piece of scenery, and no tree this near a
-// target (nothing stands between a driver and the board).
-constexpr float kTargetClearance = 450.0f;
+// The arch's pillars: 80 units square.
+constexpr float kArchPillarReach = 57.0f;
+// No tree this near a target: nothing stands between a driver and the board.
 constexpr float kTargetTreeClearance = 700.0f;
 constexpr float kTargetPostRadius = 15.0f;
 
@@ -73,32 +53,10 @@ float Hash(uint32_t a, uint32_t b)
     return float(h & 0xFFFFFF) / float(0x1000000);
 }
 
-// Where the track runs: its points, for the keep-off test and the placement.
+// Where the track runs: its points, a hundred units apart.
 struct Track
 {
     std::vector<TrackPoint> points;
-    float DistanceTo(float x, float z) const
-    {
-        float best = 1e30f;
-        for (const TrackPoint& p : points)
-            best = std::fmin(best, (p.x - x) * (p.x - x) + (p.z - z) * (p.z - z));
-        return std::sqrt(best);
-    }
-    // The same for a point near the stretch ahead of point i: measured to
-    // the points (100 units apart) from a little behind i to a little
-    // beyond the target reach.
-    float DistanceNear(float x, float z, size_t i) const
-    {
-        constexpr int kBehind = 20, kAhead = int(kTargetReach / 100.0f) + 20;
-        float best = 1e30f;
-        for (int k = -kBehind; k <= kAhead; ++k)
-        {
-            const long n = long(points.size());
-            const TrackPoint& p = points[size_t(((long(i) + k) % n + n) % n)];
-            best = std::fmin(best, (p.x - x) * (p.x - x) + (p.z - z) * (p.z - z));
-        }
-        return std::sqrt(best);
-    }
     // The unit direction of travel at point i.
     D3DXVECTOR2 Direction(size_t i) const
     {
@@ -121,7 +79,7 @@ ShapeBoxRecord Shape(D3DXVECTOR3 offset, D3DXVECTOR3 size)
     return {offset, size, {0, 0, 0}};
 }
 
-std::vector<StaticObjectTypeDescription> StaticTypes()
+std::vector<StaticObjectTypeDescription> StaticTypes(float archSpan)
 {
     std::vector<StaticObjectTypeDescription> types(kTypeCount);
     const char* names[kTypeCount] = {"rock", "boulder", "hut", "crate", "arch", "target", "target", "target"};
@@ -136,11 +94,11 @@ std::vector<StaticObjectTypeDescription> StaticTypes()
     types[kCrate].mesh = CrateMesh(4);
     types[kCrate].viewDistance = 9000.0f;
     types[kCrate].shapes.boxes.push_back(Shape({0, 60, 0}, {120, 120, 120}));
-    types[kArch].mesh = ArchMesh(5, kArchSpan);
-    for (float x : {-kArchSpan * 0.5f, kArchSpan * 0.5f})
+    types[kArch].mesh = ArchMesh(5, archSpan);
+    for (float x : {-archSpan * 0.5f, archSpan * 0.5f})
         types[kArch].shapes.boxes.push_back(
             Shape({x, kArchClearance * 0.5f, 0}, {80, kArchClearance + 140, 80}));
-    types[kArch].shapes.boxes.push_back(Shape({0, kArchClearance + 50, 0}, {kArchSpan + 180, 100, 100}));
+    types[kArch].shapes.boxes.push_back(Shape({0, kArchClearance + 50, 0}, {archSpan + 180, 100, 100}));
     const float powers[3] = {kFirstTargetPower, kSecondTargetPower, kThirdTargetPower};
     for (int i = 0; i < 3; ++i)
     {
@@ -178,30 +136,132 @@ bool OnATeleporterPad(const TeleporterFileDescription& teleporters, float x, flo
     return false;
 }
 
+// The unit vector across the road at point i, to the left of the direction of travel.
+D3DXVECTOR2 Across(const Track& track, size_t i)
+{
+    const D3DXVECTOR2 dir = track.Direction(i);
+    return D3DXVECTOR2(-dir.y, dir.x);
+}
+
+// The nearest distance from track point i, along `across`, at which a piece
+// reaching `reach` round its foot clears the driving area; false when it
+// clears nowhere before kFarthestRoadside.
+bool ClearingOffset(const DemoDrivingArea& area, const TrackPoint& p, const D3DXVECTOR2& across, float reach,
+                    float* offset)
+{
+    for (float o = kDemoTrackHalfWidth; o <= kFarthestRoadside; o += kRoadsideSearchStep)
+        if (area.Clears(p.x + across.x * o, p.z + across.y * o, reach))
+        {
+            *offset = o;
+            return true;
+        }
+    return false;
+}
+
+// A rock, a hut or a stack of three crates, picked by r, at (x, z).
+std::vector<StaticObjectPlacement> RoadsidePiece(float r, float x, float z, float yaw, float facing,
+                                                 const Heightfield& field)
+{
+    if (r < 0.45f)
+        return {Place(r < 0.22f ? kRockA : kRockB, x, z, yaw, 0.8f + 2.0f * r, field)};
+    if (r < 0.7f)
+        return {Place(kHut, x, z, facing, 1.0f, field)};
+    std::vector<StaticObjectPlacement> crates;
+    for (int c = 0; c < 3; ++c)
+        crates.push_back(
+            Place(kCrate, x + float(c % 2) * 140.0f, z + float(c / 2) * 140.0f, yaw, 1.0f, field));
+    return crates;
+}
+
+// How far a group of pieces placed round (0, 0) reaches from it.
+float Footprint(const std::vector<StaticObjectTypeDescription>& types,
+                const std::vector<StaticObjectPlacement>& group)
+{
+    float reach = 0.0f;
+    for (const StaticObjectPlacement& p : group)
+    {
+        const StaticObjectTypeDescription& type = types[size_t(p.type)];
+        reach = std::fmax(reach, std::hypot(p.position.x, p.position.z) +
+                                     DemoFootprintRadius(type.mesh, type.shapes, p.scale));
+    }
+    return reach;
+}
+
+// The roadside pieces of one island: each off the driving area, dry, off
+// the teleporters' pads and off the ways from the road to the boards.
+struct Roadside
+{
+    int number;
+    const Track& track;
+    const Heightfield& field;
+    const DemoDrivingArea& area;
+    TeleporterFileDescription teleporters;
+    DemoBoardApproaches approaches;
+
+    // A piece, picked by the hash r, beside point i on `side` (+1 left of the
+    // direction of travel, -1 right): where it first clears the driving
+    // area, then `further` out and a little more by another hash.
+    void Place(size_t i, float side, float r, float further, StaticObjectsDescription& d) const
+    {
+        const TrackPoint& p = track.points[i];
+        const D3DXVECTOR2 across = Across(track, i) * side, dir = track.Direction(i);
+        const float facing = std::atan2(dir.x, dir.y);
+        const float reach = Footprint(d.types, RoadsidePiece(r, 0.0f, 0.0f, 0.0f, facing, field));
+        float offset = 0.0f;
+        if (!ClearingOffset(area, p, across, reach, &offset))
+            return;
+        offset += further + kRoadsideScatter * Hash(uint32_t(i), uint32_t(number) + 5u);
+        const float x = p.x + across.x * offset, z = p.z + across.y * offset;
+        if (!area.Clears(x, z, reach) || !Dry(field, x, z, 25.0f) || OnATeleporterPad(teleporters, x, z) ||
+            approaches.DistanceTo(x, z) < reach + kDemoSceneryClearance)
+            return;
+        // The outer row stands inland: the open beach below the road is left
+        // to a buggy that runs wide towards the sea.
+        if (further > 0.0f && field.HeightAt(x, z) < field.HeightAt(p.x, p.z))
+            return;
+        for (const StaticObjectPlacement& piece :
+             RoadsidePiece(r, x, z, kTwoPi * Hash(uint32_t(i), 77u), facing, field))
+            d.instances.push_back(piece);
+    }
+};
+
+std::vector<StaticObjectPlacement> Targets(const StaticObjectsDescription& d)
+{
+    std::vector<StaticObjectPlacement> targets;
+    for (const StaticObjectPlacement& p : d.instances)
+        if (p.type >= kTarget0)
+            targets.push_back(p);
+    return targets;
+}
+
+// Every few points a piece as near the road as the driving area lets it
+// stand, on alternate sides, and one further out on the other side.
 void PlaceRoadside(int number, const Track& track, const Heightfield& field, StaticObjectsDescription& d)
 {
-    const TeleporterFileDescription teleporters = DemoTeleporters(number, field);
-    for (size_t i = 12; i < track.points.size(); i += 9)
+    const Roadside roadside{number,
+                            track,
+                            field,
+                            DemoDrivingAreaOf(number),
+                            DemoTeleporters(number, field),
+                            DemoBoardApproaches(Targets(d), track.points)};
+    for (size_t i = 12; i < track.points.size(); i += kRoadsideStep)
     {
-        const D3DXVECTOR2 dir = track.Direction(i);
-        const float r = Hash(uint32_t(number), uint32_t(i));
-        const float side = (i / 9) % 2 ? 1.0f : -1.0f;
-        const float offset = kDemoTrackHalfWidth + kRoadsideRunOff + 60.0f + 250.0f * r;
-        const float x = track.points[i].x - dir.y * side * offset,
-                    z = track.points[i].z + dir.x * side * offset;
-        if (!Dry(field, x, z, 25.0f) || track.DistanceTo(x, z) < kDemoTrackHalfWidth + kRoadsideRunOff ||
-            OnATeleporterPad(teleporters, x, z) || DemoTrackTurning(track.points, i) > kBendKeptClear)
-            continue;
-        const float yaw = kTwoPi * Hash(uint32_t(i), 77u);
-        if (r < 0.45f)
-            d.instances.push_back(Place(r < 0.22f ? kRockA : kRockB, x, z, yaw, 0.8f + 2.0f * r, field));
-        else if (r < 0.7f)
-            d.instances.push_back(Place(kHut, x, z, std::atan2(dir.x, dir.y), 1.0f, field));
-        else
-            for (int c = 0; c < 3; ++c)
-                d.instances.push_back(
-                    Place(kCrate, x + float(c % 2) * 140.0f, z + float(c / 2) * 140.0f, yaw, 1.0f, field));
+        const float side = (i / kRoadsideStep) % 2 ? 1.0f : -1.0f;
+        roadside.Place(i, side, Hash(uint32_t(number), uint32_t(i)), 0.0f, d);
+        roadside.Place(i, -side, Hash(uint32_t(number) + 7u, uint32_t(i)), kOuterRow, d);
     }
+}
+
+// The arch's span on an island: its pillars clear the driving area on
+// both sides of the road.
+float ArchSpan(int number, const Track& track)
+{
+    const size_t i = DemoArchPoint(track.points);
+    const D3DXVECTOR2 across = Across(track, i);
+    float left = kFarthestRoadside, right = kFarthestRoadside;
+    ClearingOffset(DemoDrivingAreaOf(number), track.points[i], across, kArchPillarReach, &left);
+    ClearingOffset(DemoDrivingAreaOf(number), track.points[i], -across, kArchPillarReach, &right);
+    return 2.0f * std::fmax(left, right);
 }
 
 void PlaceArch(const Track& track, const Heightfield& field, StaticObjectsDescription& d)
@@ -212,119 +272,22 @@ void PlaceArch(const Track& track, const Heightfield& field, StaticObjectsDescri
         Place(kArch, track.points[i].x, track.points[i].z, std::atan2(dir.x, dir.y), 1.0f, field));
 }
 
-// A line of fire from the road: the lesson's buggy's muzzle over track
-// point i, pointing the road's way there, and where the line, held
-// straight, leaves the road on the outside of the bend: kTargetAside from
-// the road's middle (on a straight, or a bend too gentle, it leaves the
-// road only beyond reach).
-struct LineOfFire
+// Where the scenery stands: every piece's foot, the arch's two pillars for its own.
+std::vector<D3DXVECTOR3> Standing(const StaticObjectsDescription& d, float archSpan)
 {
-    D3DXVECTOR3 muzzle{0, 0, 0};
-    D3DXVECTOR3 direction{0, 0, 0}; // unit length, climbing with the road
-    D3DXVECTOR3 site{0, 0, 0};      // on the line
-};
-
-float RoadHeight(const Track& track, const Heightfield& field, size_t i)
-{
-    const TrackPoint& p = track.points[i % track.points.size()];
-    return field.HeightAt(p.x, p.z);
-}
-
-// The lesson's buggy (the tutorials' model 2) fires from its weapon mount
-// on the hood, drawn at 0.18 render units a model unit.
-float LineOfFireHeight()
-{
-    return DemoBuggyShapeOf(2).WeaponMount().y * 0.18f;
-}
-
-bool LineOfFireFrom(const Track& track, const Heightfield& field, size_t i, LineOfFire& line)
-{
-    const size_t n = track.points.size();
-    const TrackPoint& p = track.points[i];
-    const TrackPoint &behind = track.points[(i + n - 1) % n], &ahead = track.points[(i + 1) % n];
-    const float slope = (RoadHeight(track, field, i + 1) - RoadHeight(track, field, i + n - 1)) /
-                        std::hypot(ahead.x - behind.x, ahead.z - behind.z);
-    const D3DXVECTOR2 flat = track.Direction(i);
-    line.muzzle = D3DXVECTOR3(p.x, field.HeightAt(p.x, p.z) + LineOfFireHeight(), p.z);
-    line.direction = D3DXVECTOR3(flat.x, slope + kNoseUp, flat.y);
-    D3DXVec3Normalize(&line.direction, &line.direction);
-    for (float s = kTargetSampleStep; s <= kTargetReach; s += kTargetSampleStep)
+    std::vector<D3DXVECTOR3> feet;
+    for (const StaticObjectPlacement& p : d.instances)
     {
-        const D3DXVECTOR3 at = line.muzzle + s * line.direction;
-        if (field.HeightAt(at.x, at.z) > at.y - kLineOfFireClearance)
-            return false; // the ground rises into the line before it leaves the road
-        if (track.DistanceNear(at.x, at.z, i) >= kTargetAside)
+        if (p.type != kArch)
         {
-            line.site = at;
-            return true;
+            feet.push_back(p.position);
+            continue;
         }
+        const D3DXVECTOR3 across(std::cos(p.rotation.x), 0.0f, -std::sin(p.rotation.x));
+        feet.push_back(p.position + across * archSpan * 0.5f);
+        feet.push_back(p.position - across * archSpan * 0.5f);
     }
-    return false;
-}
-
-// How far the nearest piece of scenery stands from (x, z), the arch's
-// posts reaching out across the road.
-float NearestPiece(const StaticObjectsDescription& d, float x, float z)
-{
-    float best = 1e30f;
-    for (const StaticObjectPlacement& p : d.instances)
-        best = std::fmin(best, std::hypot(p.position.x - x, p.position.z - z) -
-                                   (p.type == kArch ? kArchSpan * 0.5f + 100.0f : 0.0f));
-    return best;
-}
-
-// The target on a line of fire: its board across the line and facing back
-// along it, its lower edge on the ground or above it where the line runs
-// high, so that the line meets the board as near its middle as it can.
-StaticObjectPlacement TargetOn(const LineOfFire& line, const Heightfield& field, int kind)
-{
-    const D3DXVECTOR3& at = line.site;
-    StaticObjectPlacement target =
-        Place(kTarget0 + kind, at.x, at.z, std::atan2(-line.direction.x, -line.direction.z), 1.0f, field);
-    const float middle = (kTargetBoardBottom + kTargetBoardTop) * 0.5f;
-    target.position.y = std::fmax(at.y - middle, field.HeightAt(at.x, at.z) - kTargetBoardBottom);
-    return target;
-}
-
-// A target fits on its site: on dry ground no other stretch of the track
-// runs near, off the teleporters' pads, clear of the other scenery, its
-// post reaching down to the ground.
-bool TargetFits(const Track& track, const Heightfield& field, const StaticObjectsDescription& d,
-                const TeleporterFileDescription& teleporters, const StaticObjectPlacement& target)
-{
-    const D3DXVECTOR3& at = target.position;
-    return Dry(field, at.x, at.z, 25.0f) && track.DistanceTo(at.x, at.z) > kTargetAside - 30.0f &&
-           !OnATeleporterPad(teleporters, at.x, at.z) && NearestPiece(d, at.x, at.z) > kTargetClearance &&
-           at.y + kTargetPostFoot < field.HeightAt(at.x, at.z);
-}
-
-float NearestTarget(const StaticObjectsDescription& d, const D3DXVECTOR3& at)
-{
-    float best = 1e30f;
-    for (const StaticObjectPlacement& p : d.instances)
-        if (p.type >= kTarget0)
-            best = std::fmin(best, std::hypot(p.position.x - at.x, p.position.z - at.z));
-    return best;
-}
-
-// Targets of the three classes in turn, from the start round the lap, on
-// the lines of fire from the road, none within kTargetSpacing of another.
-void PlaceTargetsAlong(int number, const Track& track, const Heightfield& field, int count,
-                       StaticObjectsDescription& d)
-{
-    const TeleporterFileDescription teleporters = DemoTeleporters(number, field);
-    int placed = 0;
-    for (size_t i = 0; i < track.points.size() && placed < count; ++i)
-    {
-        LineOfFire line;
-        if (!LineOfFireFrom(track, field, i, line) || NearestTarget(d, line.site) < kTargetSpacing)
-            continue;
-        const StaticObjectPlacement target = TargetOn(line, field, placed % 3);
-        if (!TargetFits(track, field, d, teleporters, target))
-            continue;
-        d.instances.push_back(target);
-        ++placed;
-    }
+    return feet;
 }
 
 TreeTypeDescription TreeType(MeshObjectDescription mesh, uint32_t billboard, float height)
@@ -351,34 +314,32 @@ D3DXVECTOR2 IslandCentre(const Track& track)
 StaticObjectsDescription DemoStaticObjects(int number, const Heightfield& field)
 {
     Track track{DemoTrackLine(number, 100.0f)};
+    const float archSpan = ArchSpan(number, track);
     StaticObjectsDescription d;
-    d.types = StaticTypes();
-    PlaceRoadside(number, track, field, d);
+    d.types = StaticTypes(archSpan);
     PlaceArch(track, field, d);
-    // The three target classes at island 1's first bends; the target
-    // lesson's range round its island's lap, enough for every round of the
-    // lesson (27 hits in the last one, each target counted once) with a
-    // few to spare.
-    if (number == 1)
-        PlaceTargetsAlong(number, track, field, 3, d);
     if (number == kTargetLessonIsland)
-        PlaceTargetsAlong(number, track, field, kTargetRangeCount, d);
+        for (const StaticObjectPlacement& target :
+             DemoTargetRange(number, field, Standing(d, archSpan), kTarget0, kTargetRangeCount))
+            d.instances.push_back(target);
+    PlaceRoadside(number, track, field, d);
     return d;
 }
 
 std::vector<TreeTypeDescription> DemoTrees(int number, const Heightfield& field)
 {
-    Track track{DemoTrackLine(number, 100.0f)};
+    const DemoDrivingArea& area = DemoDrivingAreaOf(number);
     std::vector<TreeTypeDescription> types = {TreeType(PineMesh(10), kPineBillboardId, kPineHeight),
                                               TreeType(PalmMesh(11), kPalmBillboardId, kPalmHeight)};
-    std::vector<D3DXVECTOR3> targets;
+    std::vector<StaticObjectPlacement> targets;
     for (const StaticObjectPlacement& p : DemoStaticObjects(number, field).instances)
         if (p.type >= kTarget0)
-            targets.push_back(p.position);
+            targets.push_back(p);
+    const DemoBoardApproaches approaches(targets, DemoTrackLine(number, 100.0f));
     const auto nearATarget = [&targets](float x, float z)
     {
-        for (const D3DXVECTOR3& t : targets)
-            if (std::hypot(t.x - x, t.z - z) < kTargetTreeClearance)
+        for (const StaticObjectPlacement& t : targets)
+            if (std::hypot(t.position.x - x, t.position.z - z) < kTargetTreeClearance)
                 return true;
         return false;
     };
@@ -393,14 +354,17 @@ std::vector<TreeTypeDescription> DemoTrees(int number, const Heightfield& field)
             const float h = field.HeightAt(jx, jz) - kIslandWaterLevel;
             const bool beach = h < kBeachRise + 60.0f;
             const float wood = Fbm(jx / 2500.0f, jz / 2500.0f, uint32_t(number) * 31u, 3);
-            if (wood < (beach ? 0.62f : 0.5f) || track.DistanceTo(jx, jz) < kDemoTrackHalfWidth + 200.0f ||
-                nearATarget(jx, jz))
+            TreeTypeDescription& type = types[beach ? 1 : 0];
+            const float scale = 0.8f + 0.5f * Hash(uint32_t(jx), 5u);
+            const float reach = DemoFootprintRadius(type.mesh, type.shapes, scale);
+            if (wood < (beach ? 0.62f : 0.5f) || nearATarget(jx, jz) || !area.Clears(jx, jz, reach) ||
+                approaches.DistanceTo(jx, jz) < reach + kDemoSceneryClearance)
                 continue;
             TreePlacement tree;
             tree.position = D3DXVECTOR3(jx, field.HeightAt(jx, jz) - 10.0f, jz);
-            tree.scale = 0.8f + 0.5f * Hash(uint32_t(jx), 5u);
+            tree.scale = scale;
             tree.rotation = D3DXVECTOR3(kTwoPi * Hash(uint32_t(jz), 9u), 0, 0);
-            types[beach ? 1 : 0].trees.push_back(tree);
+            type.trees.push_back(tree);
         }
     return types;
 }

@@ -1,11 +1,9 @@
 // The demo islands' scenery: Map%d.sob (rocks, huts, crates, an arch the
-// track runs under, on island 1 three targets at its first bends, and on
-// the target lesson's island a range of targets round the lap, each
-// standing outside a bend where the road points, its board across the line
-// of fire of a buggy keeping to the road and facing back along that line),
+// track runs under, and on the target lesson's island its range of targets),
 // MapT%d.trs (pine woods on the higher ground, palms along the beach, none
 // near a target) and Map%d.pf (a ferry circling offshore, pausing at its
-// jetty node). Every piece stands beside the track on dry ground, never on it.
+// jetty node). Every piece stands on dry ground clear of the driving area
+// (DemoDrivingArea.h), the arch's pillars too.
 #pragma once
 
 #include "tools/demo/DemoHeightfields.h"
@@ -15,7 +13,9 @@
 
 namespace demo
 {
-// The island the target lesson (the second tutorial) is raced on, and its targets.
+// The island the target lesson (the second tutorial) is raced on, and its
+// targets: every round of the lesson (27 hits in the last one, each target
+// counted once) with a few to spare.
 constexpr int kTargetLessonIsland = 2;
 constexpr int kTargetRangeCount = 30;
 

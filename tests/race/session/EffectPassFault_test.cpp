@@ -106,7 +106,14 @@ ID3DXEffect* ShadowEffect(QV7_MapSystem& session)
 const FaultCase kCases[] = {
     {"trees", [](QV7_MapSystem& s) { return s.trees->m_Shader ? s.trees->m_Shader->m_Effect : nullptr; },
      [](QV7_MapSystem& s) { s.trees->Render(0); }},
-    {"static objects", ShadowEffect, [](QV7_MapSystem& s) { s.staticObjects->Render(0, s.shadowMap.get()); }},
+    // The scenery stands clear of the grid, out of every racer's shadow: with
+    // the casters forgotten, every piece is drawn in the shadow pass.
+    {"static objects", ShadowEffect,
+     [](QV7_MapSystem& s)
+     {
+         s.shadowMap->m_CastersKnown = false;
+         s.staticObjects->Render(0, s.shadowMap.get());
+     }},
     {"landscape", ShadowEffect, [](QV7_MapSystem& s) { g_landscape->Render(0, s.shadowMap.get()); }},
     {"items", [](QV7_MapSystem& s) { return s.items->m_Shader ? s.items->m_Shader->m_Effect : nullptr; },
      [](QV7_MapSystem& s) { s.items->Render(); }},
