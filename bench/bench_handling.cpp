@@ -250,6 +250,8 @@ class Rig
         return D3DXVECTOR3(float(p[0]), float(p[1]), float(p[2])) * kMetresPerOdeUnit;
     }
     const QV7_PlayerController& Driver() const { return *m_Driver; }
+    // The first steered wheel's angle on its joint.
+    float WheelAngle() const { return float(dJointGetHinge2Angle1(m_Racer->steeredJoints[0])); }
 
   private:
     D3DXVECTOR3 Nose() const
@@ -449,10 +451,11 @@ FromRest StartFromRest(int model, const Island& island)
 
 void PrintFromRest(const std::string& ground, const Island& island)
 {
-    std::printf("\nFrom rest, %s (degrees, left positive). Up + Left 0.5 s from the placement's hold and "
-                "after a hand-brake stop: least and last heading; a 0.2 s tap each way, then 5 s with no key; "
-                "5 s with no key after a hand-brake stop: turned, km/h\n",
-                ground.c_str());
+    std::printf(
+        "\nFrom rest, %s (degrees, left positive). Up + Left 0.5 s from the placement's hold and "
+        "after a hand-brake stop: least and last heading; a 0.2 s tap each way, then 5 s with no key; "
+        "5 s with no key after a hand-brake stop: turned, km/h\n",
+        ground.c_str());
     std::printf("model | up+left      | after brake  | taps, rest | standing\n");
     for (int model = 0; model < demo::kDemoModelCount; ++model)
     {
@@ -489,10 +492,11 @@ void PrintTaps(const std::string& ground, const Island& island, KeyAction key, c
 
 void PrintFullLock(const std::string& ground, const Island& island)
 {
-    std::printf("\nFull lock (Left held 2.5 s, then measured for 1 s), %s: speed m/s, radius m, slip degrees; "
-                "after the release: s to straight, degrees turned meanwhile. Reference radius: 4 m at 5 m/s, "
-                "8 m at 12 m/s; back to straight in 0.1 s\n",
-                ground.c_str());
+    std::printf(
+        "\nFull lock (Left held 2.5 s, then measured for 1 s), %s: speed m/s, radius m, slip degrees; "
+        "after the release: s to straight, degrees turned meanwhile. Reference radius: 4 m at 5 m/s, "
+        "8 m at 12 m/s; back to straight in 0.1 s\n",
+        ground.c_str());
     const float speeds[] = {18.0f, 30.0f, 43.0f, 60.0f};
     std::printf("model");
     for (float kmh : speeds)
@@ -504,8 +508,8 @@ void PrintFullLock(const std::string& ground, const Island& island)
         for (float kmh : speeds)
         {
             const FullLock lock = HoldLeft(model, island, kmh);
-            std::printf(" | %4.1f %4.1f %4.1f %4.2f %5.1f", lock.speed, lock.radius, lock.slip, lock.straightAfter,
-                        lock.turnedAfter);
+            std::printf(" | %4.1f %4.1f %4.1f %4.2f %5.1f", lock.speed, lock.radius, lock.slip,
+                        lock.straightAfter, lock.turnedAfter);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -514,9 +518,10 @@ void PrintFullLock(const std::string& ground, const Island& island)
 
 void PrintStraight(const std::string& ground, const Island& island)
 {
-    std::printf("\nStraight with no steering key for 2 s, %s: mean degrees between nose and path, degrees the "
-                "nose turned, m off the line toward -z\n",
-                ground.c_str());
+    std::printf(
+        "\nStraight with no steering key for 2 s, %s: mean degrees between nose and path, degrees the "
+        "nose turned, m off the line toward -z\n",
+        ground.c_str());
     std::printf("model | 30 km/h            | 60 km/h\n");
     for (int model = 0; model < demo::kDemoModelCount; ++model)
     {
@@ -569,14 +574,15 @@ void Trace(int model, const Island& island, float kmh, float seconds)
         std::printf("(%.0f km/h not reached)\n", kmh);
     const float start = rig.HeadingDegrees();
     rig.Hold(KEY_SteerLeft);
-    std::printf("    ms  steer  yaw deg/s  heading  m/s  slip  up\n");
+    std::printf("    ms  steer  wheel  yaw deg/s  heading  m/s  slip  up\n");
     for (int frame = 1; Seconds(frame) <= seconds + 2.0f; ++frame)
     {
         if (Seconds(frame) > seconds)
             rig.Release(KEY_SteerLeft);
         rig.Frame();
-        std::printf("%6.0f %6.3f %10.1f %8.1f %4.1f %5.1f %3d\n", Seconds(frame) * 1000.0f, rig.Driver().steerAngle,
-                    rig.YawRate(), rig.HeadingDegrees() - start, rig.SpeedMetres(), rig.SlipDegrees(),
+        std::printf("%6.0f %6.3f %6.3f %10.1f %8.1f %4.1f %5.1f %3d\n", Seconds(frame) * 1000.0f,
+                    rig.Driver().steerAngle, rig.WheelAngle(), rig.YawRate(),
+                    rig.HeadingDegrees() - start, rig.SpeedMetres(), rig.SlipDegrees(),
                     rig.Driver().driveInput);
     }
 }

@@ -1,7 +1,9 @@
-// How the player's buggy answers the keys, through the driver's keys in the
-// physics group's frame at 60 frames a second, on flat ground and across a
-// 12-degree slope (rising toward +z; the nose starts along -x, so Left turns
-// downhill): a buggy stopped across the slope with no key held stands.
+// How the player's buggy answers the steering keys, through the driver's
+// keys in the physics group's frame at 60 frames a second, on flat ground
+// and across a 12-degree slope (rising toward +z; the nose starts along -x,
+// so Left turns downhill): Left from rest turns the nose left, never right;
+// the turn dies out once the wheels are straight again; a tap on flat ground
+// turns it; a buggy stopped across the slope with no key held stands.
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "shell/QV7_Globals.h"
@@ -158,6 +160,76 @@ class PlayerHandlingTest : public ::testing::TestWithParam<Ground>
 };
 
 QV7_Landscape* PlayerHandlingTest::s_Land[2] = {};
+
+// Up + Left for half a second, from the placement's hold and after a
+// hand-brake stop: the nose swings left from the first frames. (Across the
+// slope, gravity pulls the first frames' start a little uphill.)
+TEST_P(PlayerHandlingTest, LeftFromRestTurnsTheNoseLeftNeverRight)
+{
+    const float allowed = GetParam() == SLOPE ? -0.5f : -0.05f;
+    float least = 0.0f, last = 0.0f;
+    UpAndLeft(&least, &last);
+    EXPECT_GT(least, allowed) << "from the placement's hold";
+    EXPECT_GT(last, 0.5f);
+
+    StopWithTheHandBrake();
+    ASSERT_LT(SpeedKmh(), 1.0f);
+    UpAndLeft(&least, &last);
+    EXPECT_GT(least, allowed) << "after a hand-brake stop";
+    EXPECT_GT(last, 0.5f);
+}
+
+// Left held for a second at 30 km/h, then let go: once the wheels are
+// straight again (0.3 s at most) the nose stops turning within a quarter of
+// a second, and it does not start again.
+TEST_P(PlayerHandlingTest, TheTurnDiesOutOnceTheKeyIsLetGo)
+{
+    cruiseKmh = 30.0f;
+    Run(4.0f);
+    ASSERT_NEAR(SpeedKmh(), 30.0f, 2.0f);
+    race.Hold(KEY_SteerLeft);
+    Run(1.0f);
+    race.Release(KEY_SteerLeft);
+    Run(0.3f + 0.25f);
+    EXPECT_LT(std::fabs(YawRate()), 5.0f);
+    const float settled = heading;
+    Run(1.0f);
+    EXPECT_LT(std::fabs(heading - settled), 3.0f) << "the nose went on turning";
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, PlayerHandlingTest, ::testing::Values(FLAT, SLOPE),
+                         [](const ::testing::TestParamInfo<Ground>& info)
+                         { return info.param == FLAT ? "Flat" : "AcrossASlope"; });
+
+using PlayerOnFlatGroundTest = PlayerHandlingTest;
+
+// A driver holding 30 km/h taps Left: a fifth of a second turns the nose by
+// some degrees, half a second by more than twice that, and the nose turns
+// while the key is held, not mostly after it is let go.
+TEST_P(PlayerOnFlatGroundTest, ATapTurnsTheNoseWhileTheKeyIsHeld)
+{
+    cruiseKmh = 30.0f;
+    Run(4.0f);
+    ASSERT_NEAR(SpeedKmh(), 30.0f, 2.0f);
+    float held[2] = {}, turned[2] = {};
+    const float taps[2] = {0.2f, 0.5f};
+    for (int i = 0; i < 2; ++i)
+    {
+        const float start = heading;
+        race.Hold(KEY_SteerLeft);
+        Run(taps[i]);
+        race.Release(KEY_SteerLeft);
+        held[i] = heading - start;
+        Run(1.0f);
+        turned[i] = heading - start;
+    }
+    EXPECT_GT(turned[0], 4.0f);
+    EXPECT_GT(turned[1], 2.0f * turned[0]);
+    EXPECT_LT(turned[1] - held[1], held[1]) << "the nose swung on after the release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flat, PlayerOnFlatGroundTest, ::testing::Values(FLAT),
+                         [](const ::testing::TestParamInfo<Ground>&) { return "Ground"; });
 
 using PlayerOnASlopeTest = PlayerHandlingTest;
 
