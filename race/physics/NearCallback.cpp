@@ -24,8 +24,9 @@ constexpr dReal kDefaultSlip = 0.09;
 // Below walking pace (ground speed in physics units a second: 5 km/h) a
 // rolling wheel's slip fades out. Force-dependent slip lets a tyre creep
 // under any sideways force however slowly the buggy goes: standing across a
-// slope, the player's rear wheels (slip 0.0008, twenty times the steered
-// wheels' 0.00004) slid down it, the buggy turned and rolled away.
+// slope, the player's rear wheels (slip 0.0008 at every speed, twenty times
+// the steered wheels' 0.00004 at rest) would slide down it faster than the
+// front, turn the buggy and let it roll away.
 constexpr float kWalkingPace = 0.2f;
 constexpr float kRenderPerOde = 200.0f;
 
