@@ -297,7 +297,7 @@ Tap TapKey(int model, const Island& island, KeyAction key, float kmh, float seco
 
 // Left held at a speed until the turn is steady: its radius and the slip of
 // the path off the nose; then the key let go: how long until the nose runs
-// straight (under 3 degrees a second for half a second) and how far it
+// straight (under 5 degrees a second for half a second) and how far it
 // turned meanwhile.
 struct FullLock
 {
@@ -334,7 +334,7 @@ FullLock HoldLeft(int model, const Island& island, float kmh)
     for (int frame = 1; frame <= Frames(5.0f); ++frame)
     {
         rig.Frame();
-        straight = std::fabs(rig.YawRate()) < 3.0f ? straight + 1 : 0;
+        straight = std::fabs(rig.YawRate()) < 5.0f ? straight + 1 : 0;
         if (Seconds(straight) >= 0.5f)
         {
             lock.straightAfter = Seconds(frame - straight);
