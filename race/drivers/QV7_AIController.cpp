@@ -2,7 +2,6 @@
 // wheel motors and the stuck, drowned and wreck respawns.
 #include "race/drivers/QV7_AIController.h"
 
-#include "race/buggies/BuggyPhysicsDefinition.h"
 #include "race/track/CheckpointRecord.h"
 
 #include "engine/QV7_FrameManager.h"
@@ -10,6 +9,7 @@
 #include "media/QV7_SoundSystem.h"
 #include "race/drivers/EngineNote.h"
 #include "race/drivers/WheelEffects.h"
+#include "race/drivers/WheelWeights.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/physics/RacerEffects.h"
@@ -789,26 +789,5 @@ void QV7_AIController::SteeringStops()
 
 void QV7_AIController::WeightTransfer()
 {
-    // Parts 2, 3, 0, 1: first rear, second rear, first front, second front.
-    bool heavy[4] = {false, false, false, false};
-    if (!handBrakeOn && steerAngle < 0.0f)
-        heavy[0] = heavy[3] = true;
-    else if (!handBrakeOn && steerAngle > 0.0f)
-        heavy[1] = heavy[2] = true;
-    const float heavyMass = std::fabs(steerAngle) / 0.456f * 2500.0f + 100.0f;
-    const dBodyID wheels[4] = {buggy->rearWheelBodies[0], buggy->rearWheelBodies[1],
-                               buggy->frontWheelBodies[0], buggy->frontWheelBodies[1]};
-    for (int i = 0; i < 4; ++i)
-    {
-        if (!wheels[i] || !buggy->partDefinitions[i])
-            continue;
-        dMass mass = buggy->partDefinitions[i]->massProperties;
-        if (!(mass.mass > 0))
-            continue;
-        dMassAdjust(&mass, heavy[i] ? heavyMass : 100.0f);
-        dBodySetMass(wheels[i], &mass);
-    }
-    for (dJointID joint : buggy->steeredJoints)
-        if (joint)
-            dJointSetHinge2Param(joint, dParamVel, 0);
+    wheelweights::TransferWeight(*buggy);
 }

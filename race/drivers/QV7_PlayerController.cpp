@@ -213,19 +213,6 @@ float QV7_PlayerController::SlopeTerm(float rearMinusFront)
     return 5.0f * pitch;
 }
 
-void QV7_PlayerController::WheelMasses(float steerAngle, bool handBrake, float masses[4])
-{
-    std::fill(masses, masses + 4, 100.0f);
-    if (handBrake || steerAngle == 0.0f)
-        return;
-    const float heavy = std::fabs(steerAngle) / 0.456f * 2500.0f + 100.0f;
-    // A right turn (negative) loads the first rear and the second front wheel.
-    if (steerAngle < 0.0f)
-        masses[0] = masses[3] = heavy;
-    else
-        masses[1] = masses[2] = heavy;
-}
-
 float QV7_PlayerController::NextFov(float fov, bool turbo, float groundSpeed, float dt)
 {
     if (turbo)

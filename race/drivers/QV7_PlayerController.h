@@ -77,9 +77,6 @@ class QV7_PlayerController : public QV7_DriveController
     static float ClimbHelp(float command, float slopeTerm, bool held, bool destroyed);
     // Five times the rear wheels' height over the front wheels', with a dead zone.
     static float SlopeTerm(float rearMinusFront);
-    // Wheel masses in the order rear 1, rear 2, front 1, front 2: the outer
-    // pair of a turn carries the weight.
-    static void WheelMasses(float steerAngle, bool handBrake, float masses[4]);
     // The field of view one frame later (turbo widens, otherwise narrows).
     static float NextFov(float fov, bool turbo, float groundSpeed, float dt);
 

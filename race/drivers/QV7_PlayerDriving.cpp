@@ -1,7 +1,7 @@
 // The player's throttle, reverse, turbo, steering and brake, and what they
 // make of the buggy's wheel joints and wheel masses.
-#include "race/buggies/BuggyPhysicsDefinition.h"
 #include "race/drivers/QV7_PlayerController.h"
+#include "race/drivers/WheelWeights.h"
 #include "race/physics/QV7_Buggy.h"
 
 #include "media/QV7_SoundSystem.h"
@@ -241,20 +241,5 @@ void QV7_PlayerController::SetSteeringJoints()
 
 void QV7_PlayerController::TransferWeight()
 {
-    float masses[4];
-    WheelMasses(steerAngle, handBrakeOn != 0, masses);
-    const dBodyID wheels[4] = {buggy->rearWheelBodies[0], buggy->rearWheelBodies[1],
-                               buggy->frontWheelBodies[0], buggy->frontWheelBodies[1]};
-    for (int i = 0; i < 4; ++i)
-    {
-        const PhysicsBodyDef* definition = buggy->partDefinitions[i];
-        if (!wheels[i] || !definition || definition->massProperties.mass <= 0)
-            continue;
-        dMass mass = definition->massProperties;
-        dMassAdjust(&mass, masses[i]);
-        dBodySetMass(wheels[i], &mass);
-    }
-    for (dJointID joint : buggy->steeredJoints)
-        if (joint)
-            dJointSetHinge2Param(joint, dParamVel, 0);
+    wheelweights::TransferWeight(*buggy);
 }

@@ -11,6 +11,7 @@
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/physics/StaticGeomSnapshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -20,6 +21,13 @@ float g_physicsTimeB = 0.0f;
 namespace
 {
 constexpr dReal kDefaultSlip = 0.09;
+// Below walking pace (ground speed in physics units a second: 5 km/h) a
+// rolling wheel's slip fades out. Force-dependent slip lets a tyre creep
+// under any sideways force however slowly the buggy goes: standing across a
+// slope, the player's rear wheels (slip 0.0008 at every speed, twenty times
+// the steered wheels' 0.00004 at rest) would slide down it faster than the
+// front, turn the buggy and let it roll away.
+constexpr float kWalkingPace = 0.2f;
 constexpr float kRenderPerOde = 200.0f;
 
 const PhysicsBodyDef* Definition(dBodyID body)
@@ -105,7 +113,11 @@ void WheelSlip(const QV7_Buggy& racer, const PhysicsBodyDef& wheel, ContactSurfa
     else if (mode == 1 && speed > 1.0f)
         choice.slip = 0.005;
     else if (mode == 0 || mode == 1)
+    {
         SpeedRule(racer, wheel, speed, choice);
+        if (driver)
+            choice.slip *= std::min(driver->groundSpeed / kWalkingPace, 1.0f);
+    }
 }
 
 // The racer's flags for one contact between o1 and o2 (the pair as the space

@@ -153,7 +153,7 @@ TEST_F(DemoBuggiesTest, ModelMeshesHaveASubsetPerRoleAndWheelsWhereTheirJointsAr
             EXPECT_NEAR(centre.x, joint.anchor[0], 0.01f);
             EXPECT_NEAR(centre.z, joint.anchor[2], 0.01f);
         }
-        // Wheels 1 and 2 (the heavy pair in a right turn) on the -z side.
+        // Wheels 1 and 2 (the second front and the first rear) on the -z side.
         EXPECT_LT(model->physics.hinge2Joints[1]->anchor[2], 0.0f);
         EXPECT_LT(model->physics.hinge2Joints[2]->anchor[2], 0.0f);
         EXPECT_GT(model->physics.hinge2Joints[0]->anchor[2], 0.0f);

@@ -254,15 +254,24 @@ PhysicsDefinitionDescription MakeDemoBuggyPhysics(const DemoBuggyShape& shape)
         const float r = demo::kWheelRadius;
         physics.AddSphere(body, {F3(shape.WheelCentre(wheel)), {r, r, r}, {}});
     }
+    // Every body weighs 100 whatever its size (racer construction), so where
+    // the welded boxes sit inside the chassis sets the balance: they sit so
+    // that half the weight rests on each axle. The player's rear wheels slip
+    // the same at every speed and the steered ones more the faster they
+    // roll: with 44 % on the front a buggy running across a slope slides its
+    // tail downhill and turns uphill (3.5 degrees in two seconds at 30 km/h
+    // on 12 degrees, against 1 degree balanced evenly); with 53 % a full
+    // turn under turbo spins the short buggies. (The parts' meshes are drawn
+    // where the parts are, whatever the boxes' places.)
     const float midY = 0.5f * (shape.floorY + shape.deckY), quarter = shape.length * 0.25f;
     AddWeldedBox(physics, "bumper", 5, {-2.0f * quarter + 100.0f, midY, 0}, 80);
     AddWeldedBox(physics, "wing", 6, {2.0f * quarter - 100.0f, midY, 0}, 80);
-    AddWeldedBox(physics, "engine", 7, {quarter, midY, 150}, 80);
-    AddWeldedBox(physics, "mudguards", 8, {quarter, midY, -150}, 80);
+    AddWeldedBox(physics, "engine", 7, {0.5f * quarter, midY, 150}, 80);
+    AddWeldedBox(physics, "mudguards", 8, {0.5f * quarter, midY, -150}, 80);
     const int chassis = physics.AddBody(Body("chassis", 9));
     physics.AddBox(chassis, {{0, midY, 0}, {shape.length, shape.deckY - shape.floorY, shape.width}, {}});
     AddWeldedBox(physics, "frame front", -1, {-quarter, midY, 0}, 60);
-    AddWeldedBox(physics, "frame rear", -1, {quarter, midY, 0}, 60);
+    AddWeldedBox(physics, "frame rear", -1, {0, midY, 0}, 60);
     AddWeldedBox(physics, "cage", 4, {shape.seatX, midY, 0}, 100);
     AddWheelJoints(physics, shape);
     for (int welded : {4, 5, 6, 7, 9, 10, 11})

@@ -92,7 +92,7 @@ TEST(PlayerWheelOutputs, CommandTurboAndFreezeGiveWheelSpeedAndForce)
     }
 }
 
-TEST(PlayerWheelOutputs, ClimbHelpSlopeWeightAndView)
+TEST(PlayerWheelOutputs, ClimbHelpSlopeAndView)
 {
     EXPECT_FLOAT_EQ(Driver::SlopeTerm(0.03f), 0.0f);
     EXPECT_FLOAT_EQ(Driver::SlopeTerm(-0.04f), 0.0f);
@@ -104,18 +104,6 @@ TEST(PlayerWheelOutputs, ClimbHelpSlopeWeightAndView)
     EXPECT_NEAR(Driver::ClimbHelp(75.0f, -0.2f, false, false), 74.8f, 1e-5f); // turbo: slope only
     EXPECT_EQ(Driver::ClimbHelp(30.0f, -0.2f, true, false), 0.0f);
     EXPECT_EQ(Driver::ClimbHelp(30.0f, 0.0f, false, true), 0.0f);
-
-    float masses[4];
-    Driver::WheelMasses(-0.228f, false, masses); // right turn: rear 1 and front 2
-    EXPECT_FLOAT_EQ(masses[0], 1350.0f);
-    EXPECT_FLOAT_EQ(masses[1], 100.0f);
-    EXPECT_FLOAT_EQ(masses[2], 100.0f);
-    EXPECT_FLOAT_EQ(masses[3], 1350.0f);
-    Driver::WheelMasses(0.228f, false, masses);
-    EXPECT_FLOAT_EQ(masses[1], 1350.0f);
-    EXPECT_FLOAT_EQ(masses[2], 1350.0f);
-    Driver::WheelMasses(0.228f, true, masses);
-    EXPECT_FLOAT_EQ(masses[1], 100.0f);
 
     EXPECT_NEAR(Driver::NextFov(0.8f, true, 2.0f, 10.0f), 0.81f, 1e-6f);  // widens towards 1.4
     EXPECT_NEAR(Driver::NextFov(1.45f, true, 1.0f, 10.0f), 0.9f, 1e-6f);  // target below: taken

@@ -114,10 +114,12 @@ TEST_F(PlayerDrivingTest, AccelerateSteerAndBrake)
     EXPECT_EQ(dJointGetHinge2Param(racer->drivenJoints[0], dParamVel2), -30.0);
 
     race.Hold(KEY_SteerLeft);
-    Run(150);
-    EXPECT_FLOAT_EQ(driver->steerAngle, 0.3f);
-    EXPECT_NEAR(dJointGetHinge2Angle1(racer->steeredJoints[0]), 0.3, 0.05);
+    Run(40);
     EXPECT_LT(Nose(racer->ChassisBody()).z, -0.2f); // turned toward -z
+    Run(110);
+    EXPECT_FLOAT_EQ(driver->steerAngle, 0.3f);
+    // The steered wheels follow the angle, giving a little to the turn's load.
+    EXPECT_NEAR(dJointGetHinge2Angle1(racer->steeredJoints[0]), 0.3, 0.08);
 
     race.Release(KEY_SteerLeft);
     race.Release(KEY_Accelerate);

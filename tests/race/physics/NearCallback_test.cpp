@@ -42,6 +42,7 @@ struct SurfaceCase
     double slip;
     bool fdir;
     double softCfm; // 0: no soft CFM
+    float groundSpeed = 1.0f; // the buggy runs, above walking pace
 };
 
 TEST(ContactSurfaceTest, SlipAndSoftnessTable)
@@ -68,6 +69,12 @@ TEST(ContactSurfaceTest, SlipAndSoftnessTable)
         {"a box off the ground", 0, 0, 0, 0, 0, nose, 0, 0, false, true, 0, false, 0.0005},
         {"an object, no box", 0, 0, 0, 0, 0, nose, 0, 0, false, false, 0, false, 0},
         {"no driver kind", 2, 0, 0, 0, 0, nose, 1, 0, true, false, 0.00004, false, 0.0005},
+        // Below walking pace (0.2) the slip fades out: a standing buggy stands.
+        {"standing, driven wheel", 0, 0, 0, 0, 0, nose, 0, 1, true, false, 0.0, true, 0.002, 0.0f},
+        {"standing, steered wheel", 1, 0, 0, 0, 0, nose, 1, 0, true, false, 0.0, false, 0.0005, 0.0f},
+        {"half walking pace", 0, 0, 0, 4, 0, nose, 0, 1, true, false, 0.0004, true, 0.002, 0.1f},
+        {"hand-brake, standing", 0, 0, 1, 0.5f, 0, nose, 1, 0, true, false, 0.0, false, 0.0005, 0.0f},
+        {"hand-brake spin does not fade", 0, 0, 1, 3, 0, nose, 0, 1, true, false, 0.02, false, 0.002, 0.0f},
     };
     for (const SurfaceCase& c : cases)
     {
@@ -87,6 +94,7 @@ TEST(ContactSurfaceTest, SlipAndSoftnessTable)
             driver->driveCommand = c.slipSpeed;
             driver->steerAngle = c.steer;
             driver->forwardAxis = c.nose;
+            driver->groundSpeed = c.groundSpeed;
         }
         PhysicsBodyDef wheel;
         wheel.owner = &racer;

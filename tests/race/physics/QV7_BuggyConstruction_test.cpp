@@ -300,8 +300,8 @@ TEST_F(BuggyDrivingTest, APositiveSteeringAngleTurnsTheNoseTowardMinusZ)
     EXPECT_LT(moved.x, -0.5f);
     EXPECT_LT(moved.z, -0.1f);
     EXPECT_LT(Nose(racer.ChassisBody()).z, -0.1f);
-    // The pair the drivers make heavy in a right turn (parts 2 and 1) sits on
-    // the body's -z side, the outside of that turn.
+    // The first rear and the second front wheel (parts 2 and 1) sit on the
+    // body's -z side, the outside of a right turn.
     EXPECT_LT(racer.physicsDefinition->bodies[1]->centre[2], 0.0f);
     EXPECT_LT(racer.physicsDefinition->bodies[2]->centre[2], 0.0f);
 }
