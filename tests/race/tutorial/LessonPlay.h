@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -44,6 +45,9 @@ struct LessonPlay
     // Kept from the first panel's third frame when asked for (gl only).
     bool keepFirstPanel = false;
     gfx::PresentedFrame firstPanel;
+    // A test's own hands in place of the stand-in's and the panel's: this
+    // frame's keys, set on the cleared state, the lesson as it stands.
+    std::function<void(input::null::NullInputState& state, const QV7_Tutorial& tutorial)> hands;
 };
 inline LessonPlay* g_play = nullptr;
 
@@ -84,6 +88,8 @@ inline void PlayFrame(input::null::NullInputState& state)
     const QV7_Buggy* player = play.race ? play.race->playerRacer : nullptr;
     if (!tutorial || !player)
         return;
+    if (play.hands)
+        return play.hands(state, *tutorial);
     if (tutorial->panelRequest)
     {
         // The first panel is kept as a picture once it has drawn; T goes
