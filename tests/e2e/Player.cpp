@@ -1081,16 +1081,11 @@ void Decide()
 }
 
 // The stand-in's keys join the player's own on the frames the race draws
-// with its HUD up, but not while the driving lesson's first step waits for
-// each driving key on its own (it takes the lowest key held for the one
-// pressed).
+// with its HUD up.
 bool StandInDrives()
 {
-    if (!g_run.race.active || !g_mapSystem || !g_mapSystem->loaded || g_run.panelOpen ||
-        std::string(PageId()) != "ID_HUD")
-        return false;
-    const QV7_Tutorial* tutorial = g_mapSystem->tutorial.get();
-    return !(tutorial && g_mapSystem->raceIndex == 0 && tutorial->step == 0);
+    return g_run.race.active && g_mapSystem && g_mapSystem->loaded && !g_run.panelOpen &&
+           std::string(PageId()) == "ID_HUD";
 }
 
 // The player's next frame; false once it is done.

@@ -106,9 +106,6 @@ inline void PlayFrame(input::null::NullInputState& state)
     {
         state.PressKey(asked);
         play.respawnsPressed += asked == Binding(KEY_Respawn);
-        // The first step takes each key on its own.
-        if (tutorial->step == 0)
-            return;
     }
     std::vector<int> keys;
     play.standIn.Drive(*play.race, kFrameMs, keys);
