@@ -24,9 +24,11 @@
 #include "race/session/RaceRules.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Windows.h"
+#include "tests/e2e/RaceOutcome.h"
 #include "tools/standin/StandInDriver.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,12 +81,13 @@ struct Hands
         queue.push_back(Frame());
         Wait(kSettleFrames);
     }
-    // Down for one frame, up for the next.
-    void Press(int code, int settle = kSettleFrames)
+    // Down for `down` frames, up for the next.
+    void Press(int code, int settle = kSettleFrames, int down = 1)
     {
-        ScriptFrame down = Frame();
-        down.keys.push_back(code);
-        queue.push_back(down);
+        ScriptFrame pressed = Frame();
+        pressed.keys.push_back(code);
+        for (int i = 0; i < down; ++i)
+            queue.push_back(pressed);
         queue.push_back(Frame());
         Wait(settle);
     }
@@ -136,6 +139,8 @@ struct RaceWatch
     int nextPicture = 300;
     // The demo's end page came up after the race (its own advert page).
     bool demoEndSeen = false;
+    // Frames the lesson has been asking for the key it asks for now.
+    int askedFrames = 0;
     // The session last watched. Read again only on the finale's first frame:
     // the finale plays inside the session's end, before it is torn down.
     QV7_MapSystem* session = nullptr;
@@ -185,6 +190,11 @@ struct Run
     // The last lesson the game has was won: the simulator page must give way
     // to the garage, not list the lessons again.
     bool garageDue = false;
+    RaceOutcome outcome;
+    // The player's presses in a race: frames down, and frames after what
+    // they answer (a person's decision interval and reaction time).
+    int pressFrames = 1;
+    int reactionFrames = 0;
 };
 Run g_run;
 
@@ -370,6 +380,7 @@ void RecordStanding(QV7_MapSystem& session)
     std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
                                          session.physicsGroup->racers.end());
     g_run.race.session = &session;
+    g_run.outcome.Watch(session);
     g_run.race.lastPlace = race::RacePosition(racers, 0);
     g_run.race.lastLap = player->lapCounter;
     if (const QV7_Tutorial* tutorial = session.tutorial.get())
@@ -394,6 +405,10 @@ void AfterRaceFrame(QV7_MapSystem& session)
         watch.finishLap = race::FinishLap(session.mode);
         ++g_run.racesSeen;
         g_run.standIn.StartRace();
+        const bool championship = session.mode == RACE_MODE_CHAMPIONSHIP && session.raceIndex >= 0 &&
+                                  session.raceIndex < PROFILE_RACE_COUNT;
+        g_run.outcome.Start(session.mode, session.raceIndex,
+                            championship ? 1 + g_run.lostRaces[session.raceIndex] : 1);
     }
     ++watch.frames;
     RecordStanding(session);
@@ -456,6 +471,55 @@ int Binding(KeyAction action)
     return g_windowsData ? g_windowsData->m_Settings.Keys[action][0] : -1;
 }
 
+// What a lesson on screen asks the player to press now: the keys, in turn,
+// and the frames to wait after each, or one key to hold (none: nothing).
+struct LessonAsk
+{
+    std::vector<KeyAction> actions;
+    int settle = 0;
+    int holdFrames = 0;
+};
+
+LessonAsk AskedByLesson()
+{
+    const QV7_Tutorial* tutorial = g_mapSystem ? g_mapSystem->tutorial.get() : nullptr;
+    const QV7_Buggy* player = g_mapSystem ? g_mapSystem->playerRacer : nullptr;
+    if (!tutorial || !player)
+        return {};
+    if (g_mapSystem->raceIndex == 0)
+    {
+        // The driving lesson asks for each driving key once, then for the
+        // respawn key after the first checkpoint and the hand-brake after the
+        // second.
+        if (tutorial->step == 0)
+            return {{KEY_SteerRight, KEY_SteerLeft, KEY_Accelerate, KEY_Reverse}, 2};
+        if (tutorial->step == 1 && player->checkpointsPassed >= 1)
+            return {{KEY_Respawn}, 10};
+        if (tutorial->step == 2 && player->checkpointsPassed >= 2)
+            return {{KEY_HandBrake}, 10};
+    }
+    if (g_mapSystem->raceIndex == 2 && g_mapSystem->releaseFlags[0] == 0)
+    {
+        // The equipment lesson: the shield opened and closed again, the
+        // jammer fired, then the turbo held for a while.
+        if (tutorial->step == 0)
+            return {{KEY_Shield}, 40};
+        if (tutorial->step == 1)
+            return {{KEY_Jammer}, 20};
+        if (tutorial->step == 2)
+            return {{KEY_Turbo}, 0, 60};
+    }
+    return {};
+}
+
+// The player answers what a lesson asks a reaction time after it asks.
+bool Noticed(bool asked)
+{
+    int& frames = g_run.race.askedFrames;
+    frames = asked ? frames + 1 : 0;
+    return asked && frames > g_run.reactionFrames;
+}
+
 // What the race asks of the player's hands: the tutorial's keys and panels,
 // the results page, a picture now and then.
 void DecideInRace()
@@ -470,38 +534,18 @@ void DecideInRace()
     }
     if (g_run.panelOpen)
     {
-        hands.Wait(4);
-        hands.Press(QV7_Tutorial::kPanelKey, 4);
+        hands.Wait(std::max(4, g_run.reactionFrames));
+        hands.Press(QV7_Tutorial::kPanelKey, 4, g_run.pressFrames);
         return;
     }
-    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
-    const QV7_Buggy* player = g_mapSystem->playerRacer;
-    if (tutorial && g_mapSystem->raceIndex == 0 && player)
+    const LessonAsk ask = AskedByLesson();
+    if (Noticed(!ask.actions.empty()))
     {
-        // The driving lesson asks for each driving key once, then for the
-        // respawn key after the first checkpoint and the hand-brake after the
-        // second: the player presses them when asked.
-        if (tutorial->step == 0)
-        {
-            for (KeyAction action : {KEY_SteerRight, KEY_SteerLeft, KEY_Accelerate, KEY_Reverse})
-                hands.Press(Binding(action), 2);
-            return;
-        }
-        if (tutorial->step == 1 && player->checkpointsPassed >= 1)
-            return hands.Press(Binding(KEY_Respawn), 10);
-        if (tutorial->step == 2 && player->checkpointsPassed >= 2)
-            return hands.Press(Binding(KEY_HandBrake), 10);
-    }
-    if (tutorial && g_mapSystem->raceIndex == 2 && player && g_mapSystem->releaseFlags[0] == 0)
-    {
-        // The equipment lesson: the shield opened and closed again, the
-        // jammer fired, then the turbo held for a while.
-        if (tutorial->step == 0)
-            return hands.Press(Binding(KEY_Shield), 40);
-        if (tutorial->step == 1)
-            return hands.Press(Binding(KEY_Jammer), 20);
-        if (tutorial->step == 2)
-            return hands.Hold(Binding(KEY_Turbo), 60);
+        if (ask.holdFrames > 0)
+            return hands.Hold(Binding(ask.actions.front()), ask.holdFrames);
+        for (KeyAction action : ask.actions)
+            hands.Press(Binding(action), ask.settle, g_run.pressFrames);
+        return;
     }
     // A picture of the race now and then (F11, the game's screenshot key).
     if (g_run.race.frames >= g_run.race.nextPicture && g_run.screenshots < 40)
@@ -954,6 +998,20 @@ void CheckGarageAfterTheLastLesson(const std::string& page)
         g_run.garageDue = false;
 }
 
+// How the race went, for the measure of a person's play: won as the
+// profile has it (a lesson) or first place at the finish (a race).
+void ReportOutcome(const ProfileRecord* profile)
+{
+    const RaceWatch& watch = g_run.race;
+    const bool won =
+        profile && !watch.capHit &&
+        (watch.mode == RACE_MODE_TUTORIAL ? profile->tutorialUnlocked[watch.index + 1] == 1
+                                          : watch.lastPlace == 1 && watch.lastLap >= watch.finishLap);
+    for (const std::string& line : g_run.outcome.Lines(won, watch.frames * kFrameMs / 1000.0f,
+                                                       g_run.standIn.RespawnsAsked(), watch.wrecks))
+        std::fprintf(stderr, "e2e: %s\n", line.c_str());
+}
+
 // After a race, back in the menus: what the race must have left behind.
 void CheckFinishedRace()
 {
@@ -971,6 +1029,7 @@ void CheckFinishedRace()
         RaceOutcome(watch, *profile).c_str(), watch.lastPlace, watch.wrecks, standIn.RespawnsAsked(),
         standIn.WrongCheckpoints(), standIn.BackUps(), g_run.moneyBeforeRace, profile->money);
     std::fprintf(stderr, "e2e:   the field at the end (model: lap/checkpoints):%s\n", watch.field.c_str());
+    ReportOutcome(profile);
     if (watch.capHit)
         return;
     if (watch.mode == RACE_MODE_TUTORIAL)
@@ -1125,6 +1184,9 @@ void InstallPlayer(const Plan& plan)
 {
     g_run = Run();
     g_run.plan = plan;
+    g_run.standIn.SetLimits(plan.limits);
+    g_run.pressFrames = std::max(1, int(std::ceil(plan.limits.decideMs / kFrameMs)));
+    g_run.reactionFrames = int(std::ceil(plan.limits.reactionMs / kFrameMs));
     setenv("QV7_INPUT_BACKEND", "null", 1);
     input::script::SetFrameHook(&PlayerFrame);
     input::script::StartText("ms 50\nwait 1\n");
@@ -1142,6 +1204,9 @@ void Note(const std::string& line)
 
 void CheckRunComplete()
 {
+    // A race the run stopped in (its frame cap, a page it stuck on) was not won.
+    if (g_run.race.active)
+        ReportOutcome(nullptr);
     if (g_run.plan.verify && !g_run.verified)
         Fail("the restarted game never showed the pilot's garage");
     if (!g_run.plan.verify && !g_run.finished)
