@@ -5,6 +5,7 @@
 #include "race/session/QV7_MapSystem.h"
 #include "tools/standin/StandInEyes.h"
 #include "tools/standin/StandInHeading.h"
+#include "tools/standin/StandInHunt.h"
 #include "tools/standin/StandInTargetRange.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@ constexpr float kMaxSteer = QV7_PlayerController::kMaxSteer;
 // buggy goes (units, and units per unit a second of speed).
 constexpr float kLookAhead = 320.0f;
 constexpr float kLookAheadPerSpeed = 0.3f;
+// Deciding late and seldom, it looks further ahead still, by this share of
+// the road it covers in a reaction time and a decision interval: steering
+// for a near point from a late picture sets the buggy weaving.
+constexpr float kLookAheadPerDelay = 0.4f;
 // The wheels' angle for a point at angle a off the nose, at distance d:
 // atan(2 x kWheelBase x sin a / d), the turn whose arc meets the point. The
 // player's buggy slides out of a turn, so the base is set above its own.
@@ -182,7 +187,16 @@ void StandInDriver::DriveOn(const StandInView& now, const StandInSituation& situ
         SteerKeys(rescue.backUpSteer > 0.0f ? -kMaxSteer : kMaxSteer, now.steerAngle, elapsedMs, keys);
         return;
     }
-    const float lane = m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
+    float limit = OnRange(now) && !HoldFireOnRange(now) ? kRangeSpeed : kNoLimit;
+    StandInChase chase;
+    if (m_Limits.Person() && StandInHunt::Hunting(now))
+    {
+        chase = StandInHunt::Chase(now, m_Course);
+        limit = chase.speedLimit;
+    }
+    const float lane =
+        chase.onTail ? m_Lane.MoveTowards(chase.lane, elapsedMs)
+                     : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
     // Right is a negative wheel angle.
     const float steer =
         board ? std::clamp(-kBoardSteerGain *
@@ -190,8 +204,7 @@ void StandInDriver::DriveOn(const StandInView& now, const StandInSituation& situ
                            -kMaxSteer, kMaxSteer)
               : WantedSteer(now, lane);
     SteerKeys(steer, now.steerAngle, elapsedMs, keys);
-    const bool slowForBoards = OnRange(now) && !HoldFireOnRange(now);
-    const Pedals pedals = WantedPedals(now, situation.forwardSpeed, slowForBoards ? kRangeSpeed : kNoLimit);
+    const Pedals pedals = WantedPedals(now, situation.forwardSpeed, limit);
     if (pedals.accelerate || !situation.wantsToDrive)
         keys.Press(KEY_Accelerate);
     if (pedals.brake && situation.wantsToDrive)
@@ -203,7 +216,9 @@ void StandInDriver::DriveOn(const StandInView& now, const StandInSituation& situ
 float StandInDriver::WantedSteer(const StandInView& now, float lane) const
 {
     const float speed = std::hypot(now.velocity.x, now.velocity.z);
-    const float distance = kLookAhead + kLookAheadPerSpeed * speed;
+    // A person who sees late looks further ahead.
+    const float distance = kLookAhead + kLookAheadPerSpeed * speed +
+                           kLookAheadPerDelay * speed * (m_Limits.reactionMs + m_Limits.decideMs) / 1000.0f;
     const D3DXVECTOR3 road = m_Course.DirectionAhead(distance);
     const D3DXVECTOR3 aim = m_Course.PointAhead(distance) + lane * D3DXVECTOR3(road.z, 0.0f, -road.x);
     const D3DXVECTOR3 to = aim - now.position;

@@ -33,6 +33,15 @@ float Upright(const QV7_Buggy& buggy)
     return float(up[1]);
 }
 
+D3DXVECTOR3 Velocity(const QV7_Buggy& racer)
+{
+    dBodyID chassis = racer.ChassisBody();
+    if (!chassis)
+        return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    const dReal* v = dBodyGetLinearVel(chassis);
+    return D3DXVECTOR3(float(v[0]), float(v[1]), float(v[2])) * kRenderUnitsPerSecond;
+}
+
 void LookAtBuggy(const QV7_Buggy& buggy, const QV7_PlayerController& driver, StandInView& view)
 {
     view.position = buggy.position;
@@ -76,9 +85,9 @@ void LookAround(const QV7_MapSystem& race, const QV7_Buggy& buggy, bool onScreen
     {
         if (other == &buggy || other->wrecked)
             continue;
-        if (seen(other->position))
-            view.rivals.push_back(
-                {other->position, ChassisNose(*other), other->Weapons().shieldRequest != 0});
+        // A raised shield shows only on the screen, not on the map.
+        view.rivals.push_back({other->position, ChassisNose(*other), Velocity(*other),
+                               other->Weapons().shieldRequest != 0 && seen(other->position)});
         const auto* weapons = dynamic_cast<const QV7_BuggyWeapons*>(&other->Weapons());
         if (!weapons)
             continue;

@@ -1,7 +1,8 @@
 // The stand-in's eyes: what a player would see of the race on the screen
 // this frame, taken from the race without changing it. Looking as a person
-// does, it sees only the racers and shots the chase camera shows (ahead of
-// the buggy, or close beside it); otherwise it sees every one.
+// does, it sees only the shots the chase camera shows (ahead of the buggy,
+// or close beside it); the racers it sees everywhere, as the HUD's island
+// map shows them. Otherwise it sees every shot.
 #pragma once
 
 #include "tools/standin/StandInView.h"

@@ -11,9 +11,11 @@ namespace
 // this far ahead at most, is worth the ammunition.
 constexpr float kAimReach = 160.0f;
 constexpr float kAimRange = 4000.0f;
-// A person fires at a racer within this angle of the nose (radians), this
-// far ahead at most.
+// A person fires at a racer within this angle of the nose (radians), or
+// nearer than that whose body (this wide each side) covers the nose's line,
+// this far ahead at most.
 constexpr float kConeHalfAngle = 0.07f;
+constexpr float kRacerHalfWidth = 90.0f;
 constexpr float kConeRange = 3000.0f;
 // The tesla coil empties the energy bar fast: held only while it is well filled.
 constexpr float kTeslaEnergy = 30.0f;
@@ -58,7 +60,8 @@ bool StandInGunner::InConeAhead(const D3DXVECTOR3& from, const D3DXVECTOR3& nose
     const float dx = point.x - from.x, dz = point.z - from.z;
     const float distance = std::hypot(dx, dz);
     const float ahead = nose.x * dx + nose.z * dz;
-    return distance < kConeRange && ahead > distance * std::cos(kConeHalfAngle);
+    const float halfAngle = std::max(kConeHalfAngle, std::atan2(kRacerHalfWidth, distance));
+    return distance < kConeRange && ahead > distance * std::cos(halfAngle);
 }
 
 int StandInGunner::BestSlot(const StandInView& view)

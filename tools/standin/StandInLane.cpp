@@ -61,10 +61,17 @@ float StandInLane::Choose(const D3DXVECTOR3& position, const D3DXVECTOR3& roadDi
                           const std::vector<StandInRival>& rivals, float frameMs)
 {
     const float wanted = Wanted(position, roadDirection, rivals);
+    if (!std::isnan(wanted))
+        return MoveTowards(wanted, frameMs);
     const float seconds = frameMs / 1000.0f;
-    const float target = std::isnan(wanted) ? 0.0f : wanted;
-    const float speed = std::isnan(wanted) ? kLaneReturnSpeed : kLaneSpeed;
-    const float step = std::clamp(target - m_Lane, -speed * seconds, speed * seconds);
-    m_Lane += step;
+    m_Lane += std::clamp(0.0f - m_Lane, -kLaneReturnSpeed * seconds, kLaneReturnSpeed * seconds);
+    return m_Lane;
+}
+
+float StandInLane::MoveTowards(float wanted, float frameMs)
+{
+    const float seconds = frameMs / 1000.0f;
+    const float reach = kLaneSpeed * seconds;
+    m_Lane += std::clamp(wanted - m_Lane, -reach, reach);
     return m_Lane;
 }

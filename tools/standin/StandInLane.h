@@ -15,6 +15,8 @@ class StandInLane
     // roadDirection: the road's direction where the buggy is (x, z, unit).
     float Choose(const D3DXVECTOR3& position, const D3DXVECTOR3& roadDirection,
                  const std::vector<StandInRival>& rivals, float frameMs);
+    // The lane moved towards a lane chosen elsewhere, as gradually.
+    float MoveTowards(float wanted, float frameMs);
     // The lane starts where the buggy stands (put down beside the road, it
     // drifts back to the middle from there), at most kFarthestStart out.
     void Reset(float lane = 0.0f) { m_Lane = std::clamp(lane, -kFarthestStart, kFarthestStart); }

@@ -12,7 +12,8 @@
 struct StandInRival
 {
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-    D3DXVECTOR3 nose{0.0f, 0.0f, 0.0f}; // flat, unit length (zero: none)
+    D3DXVECTOR3 nose{0.0f, 0.0f, 0.0f};     // flat, unit length (zero: none)
+    D3DXVECTOR3 velocity{0.0f, 0.0f, 0.0f}; // render units a second
     bool shieldUp = false;
 };
 
