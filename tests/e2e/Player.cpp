@@ -146,9 +146,6 @@ struct RaceWatch
     QV7_MapSystem* session = nullptr;
 };
 
-// How many times a championship race may be lost before the run fails.
-constexpr int kLostRacesAllowed = 3;
-
 struct Run
 {
     Plan plan;
@@ -178,7 +175,7 @@ struct Run
     int moneyBeforeRace = 0;
     int wonBeforeRace = 0;
     // Championship races the stand-in lost, by race: raced again, as a
-    // player would, up to kLostRacesAllowed times each.
+    // player would, while the plan's tries last.
     int lostRaces[PROFILE_RACE_COUNT] = {};
     bool panelOpen = false;
     int panelsClosed = 0;
@@ -1052,7 +1049,7 @@ void CheckFinishedRace()
         if (profile->raceWon[watch.index] == 1)
             Fail("championship race " + std::to_string(watch.index) + " lost in place " +
                  std::to_string(watch.lastPlace) + " but recorded as won");
-        if (++g_run.lostRaces[watch.index] > kLostRacesAllowed)
+        if (++g_run.lostRaces[watch.index] >= g_run.plan.raceTries)
         {
             Fail("the stand-in lost championship race " + std::to_string(watch.index) + " " +
                  std::to_string(g_run.lostRaces[watch.index]) + " times, the last in place " +

@@ -26,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace lessonplay
 {
@@ -45,6 +46,9 @@ struct LessonPlay
     // Kept from the first panel's third frame when asked for (gl only).
     bool keepFirstPanel = false;
     gfx::PresentedFrame firstPanel;
+    // The stand-in's keys of every race frame it drove, when asked for.
+    bool recordKeys = false;
+    std::vector<std::vector<int>> standInKeys;
     // A test's own hands in place of the stand-in's and the panel's: this
     // frame's keys, set on the cleared state, the lesson as it stands.
     std::function<void(input::null::NullInputState& state, const QV7_Tutorial& tutorial)> hands;
@@ -109,6 +113,8 @@ inline void PlayFrame(input::null::NullInputState& state)
     }
     std::vector<int> keys;
     play.standIn.Drive(*play.race, kFrameMs, keys);
+    if (play.recordKeys)
+        play.standInKeys.push_back(keys);
     for (int code : keys)
         state.PressKey(code);
 }
