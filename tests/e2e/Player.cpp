@@ -46,8 +46,10 @@ constexpr uint32_t kFrameMs = 50;
 // Frames to leave a page after a click before looking at it again (the
 // click's own down and up frames come first).
 constexpr int kSettleFrames = 6;
-// Frames on one page with nothing to do there before the run gives up.
+// Frames on one page with nothing to do there before the run gives up, and
+// frames in the menus between two races (going round the same pages).
 constexpr int kStuckFrames = 3000;
+constexpr int kMenuRoundFrames = 20000;
 
 // ---- the hands: frames queued for the input layer ----
 
@@ -179,6 +181,8 @@ struct Run
     int lostRaces[PROFILE_RACE_COUNT] = {};
     bool panelOpen = false;
     int panelsClosed = 0;
+    // Frames in the menus since the last race.
+    int menuFrames = 0;
     // At the player's keys in every race.
     StandInDriver standIn;
     int screenshots = 0;
@@ -802,8 +806,9 @@ void DecideOnWeapons()
     const int target = WeaponToBuy();
     if (target < 0)
         return void(ClickControl("IDBACK"));
-    // Come for the shield before the garage's upgrades: the other weapons wait for what those leave.
-    if (!g_run.visitedShop && !ShieldToBuy())
+    // Come for the shield before the garage's upgrades: the other weapons
+    // wait for what those leave, when the garage has any to sell.
+    if (!g_run.visitedShop && !ShieldToBuy() && (PartToUpgrade() >= 0 || PartToBuy()))
     {
         g_run.visitedWeapons = false;
         return void(ClickControl("IDBACK"));
@@ -1152,6 +1157,13 @@ bool NextFrame(ScriptFrame& frame)
     if (g_run.failures.size() > 20 || g_run.race.capHit || g_run.stuck)
         return false; // the window closes: nothing more to learn
     WatchRaceFrame();
+    g_run.menuFrames = g_mapSystem ? 0 : g_run.menuFrames + 1;
+    if (g_run.menuFrames > kMenuRoundFrames)
+    {
+        Fail("going round the menus for " + std::to_string(kMenuRoundFrames) + " frames, the last page " +
+             PageId());
+        return false;
+    }
     if (g_run.hands.queue.empty())
         Decide();
     if (g_run.hands.queue.empty())

@@ -96,7 +96,7 @@ void StandInDriver::StartRace()
     m_Hands.Release();
     m_ClockMs = 0.0f;
     m_LastSeenMs = -1.0f;
-    m_BoardFrames = 0;
+    m_FramesFiring = 0;
 }
 
 void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<int>& keys)
@@ -118,6 +118,7 @@ void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<
         m_Hands.Hold(decided);
     }
     const StandInKeys& held = m_Hands.Held();
+    m_FramesFiring += held.Held(KEY_Shoot);
     m_Memory.RememberSteering(held.Held(KEY_SteerLeft), held.Held(KEY_SteerRight), frameMs);
     held.AppendCodes(keys);
 }
@@ -308,7 +309,6 @@ void StandInDriver::Shoot(const StandInView& seen, const StandInView& now, const
         const D3DXVECTOR3 to = board->position - now.position;
         atBoard = StandInTargetRange::OnTarget(AngleTo(now.heading, FlatDirection(to)), to);
     }
-    m_BoardFrames += atBoard && !gunnery.shoot;
     if (gunnery.shoot || atBoard)
         keys.Press(KEY_Shoot);
     if (gunnery.selectSlot)

@@ -62,7 +62,7 @@ class StandInDriver
     int RespawnsAsked() const { return m_Recovery.respawnsAsked; }
     int WrongCheckpoints() const { return m_Recovery.wrongCheckpoints; }
     int BackUps() const { return m_Recovery.backUps; }
-    int FramesFiring() const { return m_Gunner.framesFiring + m_BoardFrames; }
+    int FramesFiring() const { return m_FramesFiring; }
 
   private:
     struct Pedals
@@ -106,6 +106,6 @@ class StandInDriver
     float m_ClockMs = 0.0f;
     float m_FrameMs = 0.0f;
     float m_LastSeenMs = -1.0f;
-    int m_BoardFrames = 0;
+    int m_FramesFiring = 0;
     RangeShooting m_RangeShooting = RangeShooting::TurnOntoBoards;
 };

@@ -136,8 +136,6 @@ StandInGunnery StandInGunner::Decide(const StandInView& view, bool person, float
         m_SinceSelect = 0.0f;
     }
     gunnery.shoot = WantToShoot(view, person);
-    if (gunnery.shoot)
-        ++framesFiring;
     const bool threatened = ShotIncoming(view) || view.timeSinceHit < kShieldUpAfterHitMs;
     m_SinceThreatMs = threatened ? 0.0f : m_SinceThreatMs + frameMs;
     if (WantShield(view, threatened))

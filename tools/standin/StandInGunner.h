@@ -30,8 +30,6 @@ class StandInGunner
     // The weapon slot worth holding: the strongest with something to fire.
     static int BestSlot(const StandInView& view);
 
-    int framesFiring = 0;
-
   private:
     // A rival's shot in flight whose line passes near the buggy, close enough to strike soon.
     static bool ShotIncoming(const StandInView& view);
