@@ -37,9 +37,9 @@ QV7_DriveController* DriverOf(QV7_Buggy* racer)
 }
 } // namespace
 
-InputCode InputPressedCode()
+bool InputKeyDown(InputCode code)
 {
-    return g_input ? g_input->GetPressedCode() : -1;
+    return g_input && g_input->IsKeyDown(code) > 0;
 }
 
 InputCode InputMovedAxisCode()
@@ -80,10 +80,12 @@ void QV7_Tutorial::Setup(QV7_Menu_hWnd* list, QV7_Menu_hWnd* panelFrame, QV7_Men
 
 bool QV7_Tutorial::ActionPressed(KeyAction action) const
 {
+    // Whatever else is held: a player steers and brakes with the
+    // accelerator down.
     const InputCode first = hooks.binding(action, 0), second = hooks.binding(action, 1);
-    const InputCode pressed = hooks.pressedCode();
-    if (pressed >= 0 && (pressed == first || pressed == second))
-        return true;
+    for (InputCode binding : {first, second})
+        if (binding >= 0 && hooks.keyDown(binding))
+            return true;
     if (!IsAxis(first) && !IsAxis(second))
         return false;
     const InputCode axis = hooks.movedAxisCode();
@@ -145,8 +147,7 @@ void QV7_Tutorial::HandleRequests()
             session.group->PlaceOnStartGrid();
         }
     }
-    const InputCode pressed = hooks.pressedCode();
-    if (pressed != kPanelKey)
+    if (!hooks.keyDown(kPanelKey))
         requestLatch = 1;
     else if (requestLatch)
     {

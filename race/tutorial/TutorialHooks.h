@@ -11,11 +11,12 @@
 
 class QV7_Tutorial;
 
-// The game's own: this frame's pressed code (-1: none), the selected
-// controller's moved axis and straight hat codes (-1: none), the keyboard's
+// The game's own: whether a code is down this frame (a key, or a button or
+// hat of the selected controller), the selected controller's moved axis
+// and straight hat codes (-1: none), the keyboard's
 // 256 states, an instruction text entry (language group 1; "" when absent),
 // an action's binding, and the modal instruction panel.
-InputCode InputPressedCode();
+bool InputKeyDown(InputCode code);
 InputCode InputMovedAxisCode();
 InputCode InputPovCode();
 const uint8_t* InputKeyboard();
@@ -25,7 +26,7 @@ void RunTutorialPanel(QV7_Tutorial& tutorial);
 
 struct TutorialHooks
 {
-    std::function<InputCode()> pressedCode = &InputPressedCode;
+    std::function<bool(InputCode code)> keyDown = &InputKeyDown;
     std::function<InputCode()> movedAxisCode = &InputMovedAxisCode;
     std::function<InputCode()> povCode = &InputPovCode;
     std::function<const uint8_t*()> keyboard = &InputKeyboard;

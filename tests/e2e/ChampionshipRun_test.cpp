@@ -3,15 +3,15 @@
 // player's keys while a race runs (the script waits meanwhile). A new pilot
 // is made and races the first championship race; the game is closed; then
 // it is started again and must read back the pilot the first run saved.
+#include "game/startup/QV7_WinMain.h"
 #include "platform/input/script/ScriptedInput.h"
 #include "race/physics/QV7_Buggy.h"
 #include "race/profiles/QV7_Profiles.h"
 #include "race/session/QV7_MapSystem.h"
 #include "race/session/RaceRules.h"
 #include "shell/QV7_Globals.h"
-#include "game/startup/QV7_WinMain.h"
-#include "tests/shell/TestLog.h"
 #include "tests/game/startup/ChildProcess.h"
+#include "tests/shell/TestLog.h"
 #include "tools/demo/DemoData.h"
 #include "tools/standin/StandInDriver.h"
 

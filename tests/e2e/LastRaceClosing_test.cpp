@@ -40,10 +40,10 @@ constexpr int kLeadingAfter = 3;
 
 enum class Ending
 {
-    PlayOn,              // the pilot is only made
-    CloseDuringTheLoad,  // the window closed while the last race loads
-    CloseWhileLeading,   // the window closed while the player leads the last race
-    LeaveWhileLeading    // Escape, then "Leave race", while the player leads it
+    PlayOn,             // the pilot is only made
+    CloseDuringTheLoad, // the window closed while the last race loads
+    CloseWhileLeading,  // the window closed while the player leads the last race
+    LeaveWhileLeading   // Escape, then "Leave race", while the player leads it
 };
 
 // What the child run does and sees, set before the game starts.
@@ -103,12 +103,13 @@ bool ClosingHook(input::script::ScriptFrame& frame)
     s_watch.onWonScreen = wonScreen;
     const QV7_MapSystem* race = g_mapSystem;
     const bool lastRace = race && race->mode == RACE_MODE_CHAMPIONSHIP && race->raceIndex == kLastRace;
-    if (s_watch.ending == Ending::CloseDuringTheLoad && lastRace && !race->loaded && ++s_watch.loadFrames == 3)
+    if (s_watch.ending == Ending::CloseDuringTheLoad && lastRace && !race->loaded &&
+        ++s_watch.loadFrames == 3)
         return true;
     if (s_watch.ending == Ending::CloseWhileLeading && race && LeadingTheLastRace(*race))
         return true;
-    if (s_watch.ending == Ending::LeaveWhileLeading && race && (s_watch.leaving || LeadingTheLastRace(*race)) &&
-        s_watch.leaveClickFrames < 2)
+    if (s_watch.ending == Ending::LeaveWhileLeading && race &&
+        (s_watch.leaving || LeadingTheLastRace(*race)) && s_watch.leaveClickFrames < 2)
     {
         s_watch.leaving = true;
         frame.keys.clear();
@@ -129,7 +130,8 @@ class LastRaceClosingTest : public ::testing::Test
         GTEST_SKIP() << "too slow under the sanitizers";
 #endif
         ASSERT_TRUE(WriteDemoData(dir.Path() + "Data"));
-        std::ofstream(dir.Path() + "Settings.ini") << "[MAIN]\nDebug=1\nWindowed=1\n[Sound]\nINIT_SoundEnabled=0\n";
+        std::ofstream(dir.Path() + "Settings.ini")
+            << "[MAIN]\nDebug=1\nWindowed=1\n[Sound]\nINIT_SoundEnabled=0\n";
         savedDataDir = g_dataDir;
         g_dataDir = dir.Path() + "Data/";
         // A pilot made through the menus, then given the first two races.
@@ -146,7 +148,10 @@ class LastRaceClosingTest : public ::testing::Test
         moneyBefore = pilot.money;
         profiles.Save();
     }
-    void TearDown() override { g_dataDir = savedDataDir; }
+    void TearDown() override
+    {
+        g_dataDir = savedDataDir;
+    }
 
     // The game in a child process, to its end: 0 when it ended cleanly.
     int Play(Ending ending, int races)

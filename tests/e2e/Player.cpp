@@ -24,9 +24,11 @@
 #include "race/session/RaceRules.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "shell/QV7_Windows.h"
+#include "tests/e2e/RaceOutcome.h"
 #include "tools/standin/StandInDriver.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +46,10 @@ constexpr uint32_t kFrameMs = 50;
 // Frames to leave a page after a click before looking at it again (the
 // click's own down and up frames come first).
 constexpr int kSettleFrames = 6;
-// Frames on one page with nothing to do there before the run gives up.
+// Frames on one page with nothing to do there before the run gives up, and
+// frames in the menus between two races (going round the same pages).
 constexpr int kStuckFrames = 3000;
+constexpr int kMenuRoundFrames = 20000;
 
 // ---- the hands: frames queued for the input layer ----
 
@@ -79,12 +83,13 @@ struct Hands
         queue.push_back(Frame());
         Wait(kSettleFrames);
     }
-    // Down for one frame, up for the next.
-    void Press(int code, int settle = kSettleFrames)
+    // Down for `down` frames, up for the next.
+    void Press(int code, int settle = kSettleFrames, int down = 1)
     {
-        ScriptFrame down = Frame();
-        down.keys.push_back(code);
-        queue.push_back(down);
+        ScriptFrame pressed = Frame();
+        pressed.keys.push_back(code);
+        for (int i = 0; i < down; ++i)
+            queue.push_back(pressed);
         queue.push_back(Frame());
         Wait(settle);
     }
@@ -136,13 +141,12 @@ struct RaceWatch
     int nextPicture = 300;
     // The demo's end page came up after the race (its own advert page).
     bool demoEndSeen = false;
+    // Frames the lesson has been asking for the key it asks for now.
+    int askedFrames = 0;
     // The session last watched. Read again only on the finale's first frame:
     // the finale plays inside the session's end, before it is torn down.
     QV7_MapSystem* session = nullptr;
 };
-
-// How many times a championship race may be lost before the run fails.
-constexpr int kLostRacesAllowed = 3;
 
 struct Run
 {
@@ -173,10 +177,12 @@ struct Run
     int moneyBeforeRace = 0;
     int wonBeforeRace = 0;
     // Championship races the stand-in lost, by race: raced again, as a
-    // player would, up to kLostRacesAllowed times each.
+    // player would, while the plan's tries last.
     int lostRaces[PROFILE_RACE_COUNT] = {};
     bool panelOpen = false;
     int panelsClosed = 0;
+    // Frames in the menus since the last race.
+    int menuFrames = 0;
     // At the player's keys in every race.
     StandInDriver standIn;
     int screenshots = 0;
@@ -185,6 +191,11 @@ struct Run
     // The last lesson the game has was won: the simulator page must give way
     // to the garage, not list the lessons again.
     bool garageDue = false;
+    RaceOutcome outcome;
+    // The player's presses in a race: frames down, and frames after what
+    // they answer (a person's decision interval and reaction time).
+    int pressFrames = 1;
+    int reactionFrames = 0;
 };
 Run g_run;
 
@@ -370,6 +381,7 @@ void RecordStanding(QV7_MapSystem& session)
     std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
                                          session.physicsGroup->racers.end());
     g_run.race.session = &session;
+    g_run.outcome.Watch(session);
     g_run.race.lastPlace = race::RacePosition(racers, 0);
     g_run.race.lastLap = player->lapCounter;
     if (const QV7_Tutorial* tutorial = session.tutorial.get())
@@ -394,6 +406,10 @@ void AfterRaceFrame(QV7_MapSystem& session)
         watch.finishLap = race::FinishLap(session.mode);
         ++g_run.racesSeen;
         g_run.standIn.StartRace();
+        const bool championship = session.mode == RACE_MODE_CHAMPIONSHIP && session.raceIndex >= 0 &&
+                                  session.raceIndex < PROFILE_RACE_COUNT;
+        g_run.outcome.Start(session.mode, session.raceIndex,
+                            championship ? 1 + g_run.lostRaces[session.raceIndex] : 1);
     }
     ++watch.frames;
     RecordStanding(session);
@@ -456,6 +472,55 @@ int Binding(KeyAction action)
     return g_windowsData ? g_windowsData->m_Settings.Keys[action][0] : -1;
 }
 
+// What a lesson on screen asks the player to press now: the keys, in turn,
+// and the frames to wait after each, or one key to hold (none: nothing).
+struct LessonAsk
+{
+    std::vector<KeyAction> actions;
+    int settle = 0;
+    int holdFrames = 0;
+};
+
+LessonAsk AskedByLesson()
+{
+    const QV7_Tutorial* tutorial = g_mapSystem ? g_mapSystem->tutorial.get() : nullptr;
+    const QV7_Buggy* player = g_mapSystem ? g_mapSystem->playerRacer : nullptr;
+    if (!tutorial || !player)
+        return {};
+    if (g_mapSystem->raceIndex == 0)
+    {
+        // The driving lesson asks for each driving key once, then for the
+        // respawn key after the first checkpoint and the hand-brake after the
+        // second.
+        if (tutorial->step == 0)
+            return {{KEY_SteerRight, KEY_SteerLeft, KEY_Accelerate, KEY_Reverse}, 2};
+        if (tutorial->step == 1 && player->checkpointsPassed >= 1)
+            return {{KEY_Respawn}, 10};
+        if (tutorial->step == 2 && player->checkpointsPassed >= 2)
+            return {{KEY_HandBrake}, 10};
+    }
+    if (g_mapSystem->raceIndex == 2 && g_mapSystem->releaseFlags[0] == 0)
+    {
+        // The equipment lesson: the shield opened and closed again, the
+        // jammer fired, then the turbo held for a while.
+        if (tutorial->step == 0)
+            return {{KEY_Shield}, 40};
+        if (tutorial->step == 1)
+            return {{KEY_Jammer}, 20};
+        if (tutorial->step == 2)
+            return {{KEY_Turbo}, 0, 60};
+    }
+    return {};
+}
+
+// The player answers what a lesson asks a reaction time after it asks.
+bool Noticed(bool asked)
+{
+    int& frames = g_run.race.askedFrames;
+    frames = asked ? frames + 1 : 0;
+    return asked && frames > g_run.reactionFrames;
+}
+
 // What the race asks of the player's hands: the tutorial's keys and panels,
 // the results page, a picture now and then.
 void DecideInRace()
@@ -470,38 +535,18 @@ void DecideInRace()
     }
     if (g_run.panelOpen)
     {
-        hands.Wait(4);
-        hands.Press(QV7_Tutorial::kPanelKey, 4);
+        hands.Wait(std::max(4, g_run.reactionFrames));
+        hands.Press(QV7_Tutorial::kPanelKey, 4, g_run.pressFrames);
         return;
     }
-    QV7_Tutorial* tutorial = (g_mapSystem ? g_mapSystem->tutorial.get() : nullptr);
-    const QV7_Buggy* player = g_mapSystem->playerRacer;
-    if (tutorial && g_mapSystem->raceIndex == 0 && player)
+    const LessonAsk ask = AskedByLesson();
+    if (Noticed(!ask.actions.empty()))
     {
-        // The driving lesson asks for each driving key once, then for the
-        // respawn key after the first checkpoint and the hand-brake after the
-        // second: the player presses them when asked.
-        if (tutorial->step == 0)
-        {
-            for (KeyAction action : {KEY_SteerRight, KEY_SteerLeft, KEY_Accelerate, KEY_Reverse})
-                hands.Press(Binding(action), 2);
-            return;
-        }
-        if (tutorial->step == 1 && player->checkpointsPassed >= 1)
-            return hands.Press(Binding(KEY_Respawn), 10);
-        if (tutorial->step == 2 && player->checkpointsPassed >= 2)
-            return hands.Press(Binding(KEY_HandBrake), 10);
-    }
-    if (tutorial && g_mapSystem->raceIndex == 2 && player && g_mapSystem->releaseFlags[0] == 0)
-    {
-        // The equipment lesson: the shield opened and closed again, the
-        // jammer fired, then the turbo held for a while.
-        if (tutorial->step == 0)
-            return hands.Press(Binding(KEY_Shield), 40);
-        if (tutorial->step == 1)
-            return hands.Press(Binding(KEY_Jammer), 20);
-        if (tutorial->step == 2)
-            return hands.Hold(Binding(KEY_Turbo), 60);
+        if (ask.holdFrames > 0)
+            return hands.Hold(Binding(ask.actions.front()), ask.holdFrames);
+        for (KeyAction action : ask.actions)
+            hands.Press(Binding(action), ask.settle, g_run.pressFrames);
+        return;
     }
     // A picture of the race now and then (F11, the game's screenshot key).
     if (g_run.race.frames >= g_run.race.nextPicture && g_run.screenshots < 40)
@@ -761,8 +806,9 @@ void DecideOnWeapons()
     const int target = WeaponToBuy();
     if (target < 0)
         return void(ClickControl("IDBACK"));
-    // Come for the shield before the garage's upgrades: the other weapons wait for what those leave.
-    if (!g_run.visitedShop && !ShieldToBuy())
+    // Come for the shield before the garage's upgrades: the other weapons
+    // wait for what those leave, when the garage has any to sell.
+    if (!g_run.visitedShop && !ShieldToBuy() && (PartToUpgrade() >= 0 || PartToBuy()))
     {
         g_run.visitedWeapons = false;
         return void(ClickControl("IDBACK"));
@@ -954,6 +1000,20 @@ void CheckGarageAfterTheLastLesson(const std::string& page)
         g_run.garageDue = false;
 }
 
+// How the race went, for the measure of a person's play: won as the
+// profile has it (a lesson) or first place at the finish (a race).
+void ReportOutcome(const ProfileRecord* profile)
+{
+    const RaceWatch& watch = g_run.race;
+    const bool won =
+        profile && !watch.capHit &&
+        (watch.mode == RACE_MODE_TUTORIAL ? profile->tutorialUnlocked[watch.index + 1] == 1
+                                          : watch.lastPlace == 1 && watch.lastLap >= watch.finishLap);
+    for (const std::string& line : g_run.outcome.Lines(won, watch.frames * kFrameMs / 1000.0f,
+                                                       g_run.standIn.RespawnsAsked(), watch.wrecks))
+        std::fprintf(stderr, "e2e: %s\n", line.c_str());
+}
+
 // After a race, back in the menus: what the race must have left behind.
 void CheckFinishedRace()
 {
@@ -971,6 +1031,7 @@ void CheckFinishedRace()
         RaceOutcome(watch, *profile).c_str(), watch.lastPlace, watch.wrecks, standIn.RespawnsAsked(),
         standIn.WrongCheckpoints(), standIn.BackUps(), g_run.moneyBeforeRace, profile->money);
     std::fprintf(stderr, "e2e:   the field at the end (model: lap/checkpoints):%s\n", watch.field.c_str());
+    ReportOutcome(profile);
     if (watch.capHit)
         return;
     if (watch.mode == RACE_MODE_TUTORIAL)
@@ -993,7 +1054,7 @@ void CheckFinishedRace()
         if (profile->raceWon[watch.index] == 1)
             Fail("championship race " + std::to_string(watch.index) + " lost in place " +
                  std::to_string(watch.lastPlace) + " but recorded as won");
-        if (++g_run.lostRaces[watch.index] > kLostRacesAllowed)
+        if (++g_run.lostRaces[watch.index] >= g_run.plan.raceTries)
         {
             Fail("the stand-in lost championship race " + std::to_string(watch.index) + " " +
                  std::to_string(g_run.lostRaces[watch.index]) + " times, the last in place " +
@@ -1081,16 +1142,11 @@ void Decide()
 }
 
 // The stand-in's keys join the player's own on the frames the race draws
-// with its HUD up, but not while the driving lesson's first step waits for
-// each driving key on its own (it takes the lowest key held for the one
-// pressed).
+// with its HUD up.
 bool StandInDrives()
 {
-    if (!g_run.race.active || !g_mapSystem || !g_mapSystem->loaded || g_run.panelOpen ||
-        std::string(PageId()) != "ID_HUD")
-        return false;
-    const QV7_Tutorial* tutorial = g_mapSystem->tutorial.get();
-    return !(tutorial && g_mapSystem->raceIndex == 0 && tutorial->step == 0);
+    return g_run.race.active && g_mapSystem && g_mapSystem->loaded && !g_run.panelOpen &&
+           std::string(PageId()) == "ID_HUD";
 }
 
 // The player's next frame; false once it is done.
@@ -1101,6 +1157,13 @@ bool NextFrame(ScriptFrame& frame)
     if (g_run.failures.size() > 20 || g_run.race.capHit || g_run.stuck)
         return false; // the window closes: nothing more to learn
     WatchRaceFrame();
+    g_run.menuFrames = g_mapSystem ? 0 : g_run.menuFrames + 1;
+    if (g_run.menuFrames > kMenuRoundFrames)
+    {
+        Fail("going round the menus for " + std::to_string(kMenuRoundFrames) + " frames, the last page " +
+             PageId());
+        return false;
+    }
     if (g_run.hands.queue.empty())
         Decide();
     if (g_run.hands.queue.empty())
@@ -1130,6 +1193,9 @@ void InstallPlayer(const Plan& plan)
 {
     g_run = Run();
     g_run.plan = plan;
+    g_run.standIn.SetLimits(plan.limits);
+    g_run.pressFrames = std::max(1, int(std::ceil(plan.limits.decideMs / kFrameMs)));
+    g_run.reactionFrames = int(std::ceil(plan.limits.reactionMs / kFrameMs));
     setenv("QV7_INPUT_BACKEND", "null", 1);
     input::script::SetFrameHook(&PlayerFrame);
     input::script::StartText("ms 50\nwait 1\n");
@@ -1147,6 +1213,9 @@ void Note(const std::string& line)
 
 void CheckRunComplete()
 {
+    // A race the run stopped in (its frame cap, a page it stuck on) was not won.
+    if (g_run.race.active)
+        ReportOutcome(nullptr);
     if (g_run.plan.verify && !g_run.verified)
         Fail("the restarted game never showed the pilot's garage");
     if (!g_run.plan.verify && !g_run.finished)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/input/script/InputScript.h"
+#include "tools/standin/StandInLimits.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ struct Plan
     std::string pilotName = "robot";
     // Frames a race may take before the run fails (it must end by itself).
     int raceFrameCap = 40000;
+    // Tries a championship race gets: a lost race is raced again after
+    // shopping with its prize, as a player would, until it is won or its
+    // tries are spent (the run then fails).
+    int raceTries = 4;
+    // The stand-in's limits at the keys (none: it decides every frame from
+    // the race as it stands). With a person's, the player's own presses in a
+    // race (what a lesson asks for, T for its panel) come a reaction time
+    // after what they answer and last a decision interval.
+    StandInLimits limits;
 };
 
 // Installs the player at the input layer's frame hook; as each race is

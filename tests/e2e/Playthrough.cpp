@@ -19,7 +19,14 @@
 //                             at most as many as the demo lists
 //   --difficulty D            the new pilot's difficulty, 0 (the default) to 2
 //   --seed S                  the game's and the physics' random sequences start at S (default 1)
+//   --reaction MS --decide MS a person's limits for the stand-in: it decides from the race as it
+//                             was MS ago, and its keys change at most once every MS (default 0
+//                             and 0: it decides every frame from the race as it stands)
+//   --tries N                 tries each championship race gets before the run fails (default 4)
 //   --null                    on the null back-ends: the same game, no pictures, several times faster
+//
+// Each lesson and race ends with an "outcome:" line: won at the first try
+// or not, its time and its margin (bench/person_figures.sh tabulates them).
 //
 // Each game run is a child process (fork): the game's globals start fresh,
 // and a crash fails the run instead of the program.
@@ -86,6 +93,9 @@ struct Options
     int difficulty = 0;
     int tutorials = -1; // -1: as the form says
     int races = -1;
+    int reactionMs = 0;
+    int decideMs = 0;
+    int tries = e2e::Plan().raceTries;
 };
 
 // How many entries the demo's race list of a mode class has (0 the
@@ -135,6 +145,16 @@ std::string ReadOptions(int argc, char** argv, Options& options)
             if (!ReadCount(argv[++i], 0, lessons, options.tutorials))
                 return "--tutorials " + std::string(value) + ": the demo lists " + std::to_string(lessons) +
                        " lessons, so 0 to " + std::to_string(lessons) + " can be played";
+        }
+        else if ((arg == "--reaction" || arg == "--decide") && value)
+        {
+            if (!ReadCount(argv[++i], 0, 5000, arg == "--reaction" ? options.reactionMs : options.decideMs))
+                return arg + " " + value + ": milliseconds from 0 to 5000";
+        }
+        else if (arg == "--tries" && value)
+        {
+            if (!ReadCount(argv[++i], 1, 100, options.tries))
+                return "--tries " + std::string(value) + ": 1 to 100";
         }
         else if (arg == "--races" && value)
         {
@@ -227,7 +247,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "e2e: refused: %s\n", wrong.c_str());
         std::fprintf(stderr, "usage: Playthrough [--full] [--tutorials N] [--races N] [--difficulty 0-2] "
-                             "[--seed S] [--null]\n");
+                             "[--seed S] [--reaction MS] [--decide MS] [--tries N] [--null]\n");
         return 2;
     }
     const bool full = options.full;
@@ -244,10 +264,15 @@ int main(int argc, char** argv)
     plan.tutorials = options.tutorials >= 0 ? options.tutorials : DemoListed(1);
     plan.races = options.races >= 0 ? options.races : full ? DemoListed(0) : 1;
     plan.difficulty = options.difficulty;
+    plan.limits = {float(options.reactionMs), float(options.decideMs)};
+    plan.raceTries = options.tries;
     plan.stateFile = folder.path + "pilot-at-exit.txt";
-    std::fprintf(stderr, "e2e: %s form in %s: %d tutorials, %d races, difficulty %d, seed %u%s\n",
+    std::fprintf(stderr,
+                 "e2e: %s form in %s: %d tutorials, %d races, difficulty %d, seed %u, reaction %d ms, decide "
+                 "%d ms, %d tries a race%s\n",
                  full ? "full" : "short", folder.path.c_str(), plan.tutorials, plan.races, plan.difficulty,
-                 options.seed, options.null ? ", null back-ends" : "");
+                 options.seed, options.reactionMs, options.decideMs, plan.raceTries,
+                 options.null ? ", null back-ends" : "");
 
     int failures = 0;
     const int played = RunGame(folder.path, plan, options);

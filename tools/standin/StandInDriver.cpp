@@ -2,31 +2,26 @@
 
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
-#include "race/physics/QV7_Buggy.h"
-#include "race/physics/QV7_PhysicsGroup.h"
 #include "race/session/QV7_MapSystem.h"
-#include "race/track/QV7_WaypointList.h"
-#include "race/tutorial/QV7_Tutorial.h"
-#include "shell/GameSettings.h"
-#include "shell/QV7_Windows.h"
+#include "tools/standin/StandInEyes.h"
 #include "tools/standin/StandInHeading.h"
+#include "tools/standin/StandInHunt.h"
 #include "tools/standin/StandInTargetRange.h"
-#include "world/QV7_Mesh_StaticObjects.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Chassis velocities are in physics units per physics second; a physics
-// step of kOdeStep seconds runs every kStepMs of the race's clock.
-constexpr float kRenderUnitsPerSecond = 200.0f * float(QV7_PhysicsGroup::kOdeStep) * 1000.0f /
-                                        QV7_PhysicsGroup::kStepMs;
 constexpr float kMaxSteer = QV7_PlayerController::kMaxSteer;
 // The point steered for lies this far ahead, and further the faster the
 // buggy goes (units, and units per unit a second of speed).
 constexpr float kLookAhead = 320.0f;
 constexpr float kLookAheadPerSpeed = 0.3f;
+// Deciding late and seldom, it looks further ahead still, by this share of
+// the road it covers in a reaction time and a decision interval: steering
+// for a near point from a late picture sets the buggy weaving.
+constexpr float kLookAheadPerDelay = 0.4f;
 // The wheels' angle for a point at angle a off the nose, at distance d:
 // atan(2 x kWheelBase x sin a / d), the turn whose arc meets the point. The
 // player's buggy slides out of a turn, so the base is set above its own.
@@ -52,26 +47,19 @@ constexpr float kTurboStraightReach = 2500.0f;
 constexpr float kTurboHeadroom = 1.25f;
 constexpr float kStraightCurvature = 0.0002f;
 constexpr float kTurboSteer = 0.12f;
-// The target lesson (tutorial 1): the nose is turned onto the next board,
-// the wheels' angle this many times the angle to it: locked, the nose
-// swings past a far board faster than the shots can follow. It goes no
-// faster than kRangeSpeed there: the boards pass the nose too quickly to be
-// hit at full speed.
-constexpr int kTargetLesson = 1;
+// The target lesson: the nose is turned onto the next board, the wheels'
+// angle this many times the angle to it: locked, the nose swings past a
+// far board faster than the shots can follow. It goes no faster than
+// kRangeSpeed there: the boards pass the nose too quickly to be hit at
+// full speed.
 constexpr float kBoardSteerGain = 1.5f;
 constexpr float kRangeSpeed = 1500.0f;
-// A jump of this many units between two frames is a respawn.
-constexpr float kRespawnJump = 400.0f;
 constexpr float kNoLimit = 1.0e9f;
-
-void Press(std::vector<int>& keys, int action)
-{
-    static const GameSettings defaults;
-    const GameSettings& settings = g_windowsData ? g_windowsData->m_Settings : defaults;
-    const InputCode code = settings.Keys[action][0];
-    if (code >= 0 && code <= 255)
-        keys.push_back(code);
-}
+// A person judges how fast the buggy turns from what it saw over this
+// long before its picture, and trusts no faster turn than this (radians
+// a second): a bump or a crash spins the picture for a moment.
+constexpr float kTurnSampleMs = 150.0f;
+constexpr float kLargestTurnRate = 2.5f;
 
 // The angle from the nose to a direction, seen from above; > 0 to the right.
 float AngleTo(const D3DXVECTOR3& nose, const D3DXVECTOR3& direction)
@@ -81,16 +69,22 @@ float AngleTo(const D3DXVECTOR3& nose, const D3DXVECTOR3& direction)
     return std::atan2(side, ahead);
 }
 
-float Upright(const QV7_Buggy& buggy)
+// v turned to the right by angle, seen from above.
+D3DXVECTOR3 Turned(const D3DXVECTOR3& v, float angle)
 {
-    dBodyID chassis = buggy.ChassisBody();
-    if (!chassis)
-        return 1.0f;
-    dVector3 up;
-    dBodyVectorToWorld(chassis, 0, 1, 0, up);
-    return float(up[1]);
+    const float c = std::cos(angle), s = std::sin(angle);
+    return D3DXVECTOR3(v.x * c + v.z * s, v.y, v.z * c - v.x * s);
 }
 } // namespace
+
+void StandInDriver::SetLimits(const StandInLimits& limits)
+{
+    m_Limits = limits;
+    m_Hands.SetInterval(limits.decideMs);
+    // The picture, the one before it that tells how fast the buggy turned,
+    // and every view up to the next decision.
+    m_Memory.SetSpan(limits.reactionMs + kTurnSampleMs + limits.decideMs + 100.0f);
+}
 
 void StandInDriver::StartRace()
 {
@@ -98,37 +92,138 @@ void StandInDriver::StartRace()
     m_Gunner = StandInGunner();
     m_Recovery = StandInRecovery();
     m_Lane.Reset();
-    m_Placed = false;
-    m_LastRespawnLock = 0;
-    m_BoardFrames = 0;
+    m_Memory.Forget();
+    m_Hands.Release();
+    m_ClockMs = 0.0f;
+    m_LastSeenMs = -1.0f;
+    m_FramesFiring = 0;
 }
 
-StandInSituation StandInDriver::Look(const QV7_MapSystem& race, const QV7_Buggy& buggy,
-                                     const QV7_PlayerController& driver)
+void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<int>& keys)
+{
+    if (!race.playerRacer || !PlayerControllerOf(*race.playerRacer) || !race.waypoints)
+        return;
+    m_ClockMs += frameMs;
+    m_FrameMs = frameMs;
+    m_Memory.Remember(StandInEyes::Look(race, m_ClockMs, m_Limits.Person()));
+    if (m_Hands.Due(frameMs))
+    {
+        const StandInView& seen = m_Memory.Seen(m_Limits.reactionMs);
+        const bool placed = m_Memory.PlacedBetween(m_LastSeenMs, seen.timeMs);
+        m_LastSeenMs = seen.timeMs;
+        StandInKeys decided;
+        const StandInView now = m_Limits.Person() ? Anticipate(seen) : seen;
+        if (!Decide(*race.waypoints, seen, now, placed, m_Hands.SinceDecisionMs(), decided))
+            decided = StandInKeys();
+        m_Hands.Hold(decided);
+    }
+    const StandInKeys& held = m_Hands.Held();
+    m_FramesFiring += held.Held(KEY_Shoot);
+    m_Memory.RememberSteering(held.Held(KEY_SteerLeft), held.Held(KEY_SteerRight), frameMs);
+    held.AppendCodes(keys);
+}
+
+StandInView StandInDriver::Anticipate(const StandInView& seen) const
+{
+    StandInView now = seen;
+    now.steerAngle = m_Memory.SteeringSince(seen);
+    const float ahead = (m_ClockMs - seen.timeMs) / 1000.0f;
+    const StandInView& before = m_Memory.Seen(m_ClockMs - seen.timeMs + kTurnSampleMs);
+    const float between = (seen.timeMs - before.timeMs) / 1000.0f;
+    float turnRate = 0.0f;
+    if (between > 0.0f && !m_Memory.PlacedBetween(before.timeMs, seen.timeMs))
+        turnRate =
+            std::clamp(AngleTo(before.heading, seen.heading) / between, -kLargestTurnRate, kLargestTurnRate);
+    const float turn = turnRate * ahead;
+    now.heading = Turned(seen.heading, turn);
+    now.nose = Turned(seen.nose, turn);
+    now.velocity = Turned(seen.velocity, turn);
+    now.position = seen.position + Turned(seen.velocity, 0.5f * turn) * ahead;
+    return now;
+}
+
+StandInSituation StandInDriver::Situation(const StandInView& now) const
 {
     StandInSituation s;
-    s.position = buggy.position;
-    const D3DXVECTOR3 velocity = driver.chassisVelocity * kRenderUnitsPerSecond;
-    s.speed = std::hypot(velocity.x, velocity.z);
-    const D3DXVECTOR3 nose = FlatDirection(driver.forwardAxis);
-    s.forwardSpeed = velocity.x * nose.x + velocity.z * nose.z;
-    s.headingError = AngleTo(nose, m_Course.DirectionAhead(0.0f));
+    s.position = now.position;
+    s.speed = std::hypot(now.velocity.x, now.velocity.z);
+    s.forwardSpeed = now.velocity.x * now.heading.x + now.velocity.z * now.heading.z;
+    s.headingError = AngleTo(now.heading, m_Course.DirectionAhead(0.0f));
     s.offRoad = std::fabs(m_Course.Offset());
-    s.upright = Upright(buggy);
-    s.checkpointsPassed = buggy.checkpointsPassed;
-    s.wrongCheckpoint = buggy.wrongCheckpoint != 0;
-    s.wantsToDrive = !race.releaseFlags[0] && !driver.destroyed && !driver.respawnLock;
+    s.upright = now.upright;
+    s.checkpointsPassed = now.checkpointsPassed;
+    s.wrongCheckpoint = now.wrongCheckpoint;
+    s.wantsToDrive = now.raceOn && !now.wrecked && !now.respawnLock;
     return s;
 }
 
-float StandInDriver::WantedSteer(const QV7_Buggy& buggy, const QV7_PlayerController& driver, float speed,
-                                 float lane) const
+bool StandInDriver::Decide(const QV7_WaypointList& path, const StandInView& seen, const StandInView& now,
+                           bool placed, float elapsedMs, StandInKeys& keys)
 {
-    const float distance = kLookAhead + kLookAheadPerSpeed * speed;
+    // The chassis's own nose, not the driver's axis: that is the last driving
+    // step's, from before a respawn.
+    if (!m_Course.Follow(path, now.position, placed, now.nose))
+        return false;
+    StandInSituation situation = Situation(now);
+    situation.justRespawned = placed;
+    // Put down beside the road (the grid, a checkpoint's marker) the buggy
+    // drives on from where it stands and drifts to the road's middle.
+    if (placed)
+        m_Lane.Reset(m_Course.Offset());
+    const StandInBoard* board = Board(now);
+    DriveOn(now, situation, board, elapsedMs, keys);
+    Shoot(seen, now, board, elapsedMs, keys);
+    return true;
+}
+
+void StandInDriver::DriveOn(const StandInView& now, const StandInSituation& situation,
+                            const StandInBoard* board, float elapsedMs, StandInKeys& keys)
+{
+    const StandInRescue rescue = m_Recovery.Decide(situation, elapsedMs);
+    if (rescue.respawn)
+        keys.Press(KEY_Respawn);
+    if (rescue.backUp)
+    {
+        keys.Press(KEY_Reverse);
+        SteerKeys(rescue.backUpSteer > 0.0f ? -kMaxSteer : kMaxSteer, now.steerAngle, elapsedMs, keys);
+        return;
+    }
+    float limit = OnRange(now) && !HoldFireOnRange(now) ? kRangeSpeed : kNoLimit;
+    StandInChase chase;
+    if (m_Limits.Person() && StandInHunt::Hunting(now))
+    {
+        chase = StandInHunt::Chase(now, m_Course);
+        limit = chase.speedLimit;
+    }
+    const float lane =
+        chase.onTail ? m_Lane.MoveTowards(chase.lane, elapsedMs)
+                     : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
+    // Right is a negative wheel angle.
+    const float steer =
+        board ? std::clamp(-kBoardSteerGain *
+                               AngleTo(now.heading, FlatDirection(board->position - now.position)),
+                           -kMaxSteer, kMaxSteer)
+              : WantedSteer(now, lane);
+    SteerKeys(steer, now.steerAngle, elapsedMs, keys);
+    const Pedals pedals = WantedPedals(now, situation.forwardSpeed, limit);
+    if (pedals.accelerate || !situation.wantsToDrive)
+        keys.Press(KEY_Accelerate);
+    if (pedals.brake && situation.wantsToDrive)
+        keys.Press(KEY_Reverse);
+    if (pedals.turbo)
+        keys.Press(KEY_Turbo);
+}
+
+float StandInDriver::WantedSteer(const StandInView& now, float lane) const
+{
+    const float speed = std::hypot(now.velocity.x, now.velocity.z);
+    // A person who sees late looks further ahead.
+    const float distance = kLookAhead + kLookAheadPerSpeed * speed +
+                           kLookAheadPerDelay * speed * (m_Limits.reactionMs + m_Limits.decideMs) / 1000.0f;
     const D3DXVECTOR3 road = m_Course.DirectionAhead(distance);
     const D3DXVECTOR3 aim = m_Course.PointAhead(distance) + lane * D3DXVECTOR3(road.z, 0.0f, -road.x);
-    const D3DXVECTOR3 to = aim - buggy.position;
-    const float angle = AngleTo(FlatDirection(driver.forwardAxis), FlatDirection(to));
+    const D3DXVECTOR3 to = aim - now.position;
+    const float angle = AngleTo(now.heading, FlatDirection(to));
     const float reach = std::max(std::hypot(to.x, to.z), 1.0f);
     // Right is a negative wheel angle.
     const float wheels = -std::atan(2.0f * kWheelBase * std::sin(angle) / reach);
@@ -150,8 +245,8 @@ float StandInDriver::SafeSpeed() const
     return safe;
 }
 
-StandInDriver::Pedals StandInDriver::WantedPedals(const QV7_PlayerController& driver, float forwardSpeed,
-                                                  float limit)
+StandInDriver::Pedals StandInDriver::WantedPedals(const StandInView& now, float forwardSpeed,
+                                                  float limit) const
 {
     Pedals pedals;
     const float safe = std::min(SafeSpeed(), limit);
@@ -159,136 +254,67 @@ StandInDriver::Pedals StandInDriver::WantedPedals(const QV7_PlayerController& dr
     pedals.accelerate = !pedals.brake && forwardSpeed < safe;
     const bool straight = m_Course.SharpestCurvature(0.0f, kTurboStraightReach) < kStraightCurvature &&
                           safe > kTurboHeadroom * std::max(forwardSpeed, 1.0f);
-    pedals.turbo = pedals.accelerate && straight && driver.turbo > 0.0f &&
-                   std::fabs(driver.steerAngle) < kTurboSteer;
+    pedals.turbo =
+        pedals.accelerate && straight && now.turbo > 0.0f && std::fabs(now.steerAngle) < kTurboSteer;
     return pedals;
 }
 
 // The key whose result comes nearest the wanted angle: the player's wheel
 // turns by a fixed step a frame while a key is down and runs back to the
-// middle while none is.
-void StandInDriver::SteerKeys(float wanted, float current, float frameMs, std::vector<int>& keys) const
+// middle while none is. Every frame, the next frame's angle; held for a
+// decision interval, the angle all through it, frame by frame.
+void StandInDriver::SteerKeys(float wanted, float current, float elapsedMs, StandInKeys& keys) const
 {
-    const float left = QV7_PlayerController::SteerWithKeys(current, true, false, frameMs);
-    const float right = QV7_PlayerController::SteerWithKeys(current, false, true, frameMs);
-    const float none = QV7_PlayerController::CentreSteering(current, frameMs);
-    const float errorLeft = std::fabs(left - wanted), errorRight = std::fabs(right - wanted),
-                errorNone = std::fabs(none - wanted);
+    const bool person = m_Limits.Person();
+    const float stepMs = person ? std::max(m_FrameMs, 1.0f) : elapsedMs;
+    const int steps = person ? std::max(1, int(std::lround(m_Limits.decideMs / stepMs))) : 1;
+    float left = current, right = current, none = current;
+    float errorLeft = 0.0f, errorRight = 0.0f, errorNone = 0.0f;
+    for (int i = 0; i < steps; ++i)
+    {
+        left = QV7_PlayerController::SteerWithKeys(left, true, false, stepMs);
+        right = QV7_PlayerController::SteerWithKeys(right, false, true, stepMs);
+        none = QV7_PlayerController::CentreSteering(none, stepMs);
+        errorLeft += std::fabs(left - wanted);
+        errorRight += std::fabs(right - wanted);
+        errorNone += std::fabs(none - wanted);
+    }
     if (errorLeft < errorNone && errorLeft <= errorRight)
-        Press(keys, KEY_SteerLeft);
+        keys.Press(KEY_SteerLeft);
     else if (errorRight < errorNone)
-        Press(keys, KEY_SteerRight);
+        keys.Press(KEY_SteerRight);
 }
 
-bool StandInDriver::OnRange(const QV7_MapSystem& race)
+bool StandInDriver::HoldFireOnRange(const StandInView& view) const
 {
-    const QV7_Tutorial* tutorial = race.tutorial.get();
-    return tutorial && tutorial->session.lesson == kTargetLesson;
+    return OnRange(view) && (m_Limits.Person() || m_RangeShooting == RangeShooting::HoldFireAlongTheRoad);
 }
 
-const StaticObjectInstance* StandInDriver::Board(const QV7_MapSystem& race, const QV7_PlayerController& driver) const
+const StandInBoard* StandInDriver::Board(const StandInView& view) const
 {
-    const QV7_Tutorial* tutorial = race.tutorial.get();
-    if (!OnRange(race) || !race.playerRacer || m_RangeShooting != RangeShooting::TurnOntoBoards)
+    if (!OnRange(view) || HoldFireOnRange(view))
         return nullptr;
-    return StandInTargetRange::NextTarget(*tutorial, *race.playerRacer, FlatDirection(driver.forwardAxis));
+    return StandInTargetRange::NextTarget(view, view.heading);
 }
 
-float StandInDriver::SteerOnto(const QV7_PlayerController& driver, const D3DXVECTOR3& to)
+void StandInDriver::Shoot(const StandInView& seen, const StandInView& now, const StandInBoard* board,
+                          float elapsedMs, StandInKeys& keys)
 {
-    // Right is a negative wheel angle.
-    const float angle = AngleTo(FlatDirection(driver.forwardAxis), FlatDirection(to));
-    return std::clamp(-kBoardSteerGain * angle, -kMaxSteer, kMaxSteer);
-}
-
-bool StandInDriver::OnBoard(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
-                            const StaticObjectInstance& board)
-{
-    const D3DXVECTOR3 to = board.position - buggy.position;
-    return StandInTargetRange::OnTarget(AngleTo(FlatDirection(driver.forwardAxis), FlatDirection(to)), to);
-}
-
-std::vector<const QV7_Buggy*> StandInDriver::Rivals(const QV7_MapSystem& race, const QV7_Buggy& buggy) const
-{
-    std::vector<const QV7_Buggy*> rivals;
-    if (!race.physicsGroup)
-        return rivals;
-    for (const QV7_Buggy* other : race.physicsGroup->racers)
-        if (other != &buggy && !other->wrecked)
-            rivals.push_back(other);
-    return rivals;
-}
-
-std::vector<D3DXVECTOR3> StandInDriver::Targets(const QV7_MapSystem& race, const QV7_Buggy& buggy) const
-{
-    std::vector<D3DXVECTOR3> targets;
-    for (const QV7_Buggy* rival : Rivals(race, buggy))
-        targets.push_back(rival->position);
-    return targets;
-}
-
-void StandInDriver::Drive(const QV7_MapSystem& race, float frameMs, std::vector<int>& keys)
-{
-    const QV7_Buggy* buggy = race.playerRacer;
-    const QV7_PlayerController* driver = buggy ? PlayerControllerOf(*buggy) : nullptr;
-    if (!buggy || !driver || !race.waypoints)
-        return;
-    const D3DXVECTOR3 moved = buggy->position - m_LastPosition;
-    const bool placed = !m_Placed || D3DXVec3Length(&moved) > kRespawnJump ||
-                        (driver->respawnLock && !m_LastRespawnLock);
-    // The chassis's own nose, not the driver's axis: that is the last driving
-    // step's, from before a respawn.
-    if (!m_Course.Follow(*race.waypoints, buggy->position, placed, ChassisNose(*buggy)))
-        return;
-    StandInSituation situation = Look(race, *buggy, *driver);
-    situation.justRespawned = placed;
-    // Put down beside the road (the grid, a checkpoint's marker) the buggy
-    // drives on from where it stands and drifts to the road's middle.
-    if (placed)
-        m_Lane.Reset(m_Course.Offset());
-    m_Placed = true;
-    m_LastPosition = buggy->position;
-    m_LastRespawnLock = driver->respawnLock;
-
-    const StandInRescue rescue = m_Recovery.Decide(situation, frameMs);
-    const StaticObjectInstance* board = Board(race, *driver);
-    if (rescue.respawn)
-        Press(keys, KEY_Respawn);
-    if (rescue.backUp)
-    {
-        Press(keys, KEY_Reverse);
-        SteerKeys(rescue.backUpSteer > 0.0f ? -kMaxSteer : kMaxSteer, driver->steerAngle, frameMs, keys);
-    }
-    else
-    {
-        const float lane = m_Lane.Choose(*buggy, m_Course.DirectionAhead(0.0f), Rivals(race, *buggy), frameMs);
-        const float steer = board ? SteerOnto(*driver, board->position - buggy->position)
-                                  : WantedSteer(*buggy, *driver, situation.speed, lane);
-        SteerKeys(steer, driver->steerAngle, frameMs, keys);
-        const bool slowForBoards = OnRange(race) && m_RangeShooting == RangeShooting::TurnOntoBoards;
-        const Pedals pedals =
-            WantedPedals(*driver, situation.forwardSpeed, slowForBoards ? kRangeSpeed : kNoLimit);
-        if (pedals.accelerate || !situation.wantsToDrive)
-            Press(keys, KEY_Accelerate);
-        if (pedals.brake && situation.wantsToDrive)
-            Press(keys, KEY_Reverse);
-        if (pedals.turbo)
-            Press(keys, KEY_Turbo);
-    }
-
-    const StandInGunnery gunnery = m_Gunner.Decide(*buggy, *driver, Targets(race, *buggy), Rivals(race, *buggy),
-                                                   frameMs);
+    const StandInGunnery gunnery = m_Gunner.Decide(seen, m_Limits.Person(), elapsedMs);
     // Held down on the range, the fire key shoots as often as the flamer
     // and the energy bar allow.
-    const bool atBoard = (board && OnBoard(*buggy, *driver, *board)) ||
-                         (OnRange(race) && m_RangeShooting == RangeShooting::HoldFireAlongTheRoad);
-    m_BoardFrames += atBoard && !gunnery.shoot;
+    bool atBoard = HoldFireOnRange(now);
+    if (board)
+    {
+        const D3DXVECTOR3 to = board->position - now.position;
+        atBoard = StandInTargetRange::OnTarget(AngleTo(now.heading, FlatDirection(to)), to);
+    }
     if (gunnery.shoot || atBoard)
-        Press(keys, KEY_Shoot);
+        keys.Press(KEY_Shoot);
     if (gunnery.selectSlot)
-        Press(keys, KEY_SelectWeapon1 + gunnery.selectSlot - 1);
+        keys.Press(KeyAction(KEY_SelectWeapon1 + gunnery.selectSlot - 1));
     if (gunnery.shield)
-        Press(keys, KEY_Shield);
+        keys.Press(KEY_Shield);
     if (gunnery.jammer)
-        Press(keys, KEY_Jammer);
+        keys.Press(KEY_Jammer);
 }

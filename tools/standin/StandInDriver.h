@@ -12,33 +12,45 @@
 // jammer at raised shields, backs up when it is stuck and presses the
 // respawn key when it is lost or took a wrong checkpoint. It lives beside
 // the tests and tools, never in the game.
+//
+// Given a person's limits (StandInLimits) it plays as a person can: it
+// decides from what it saw a reaction time ago, driving ahead of that
+// picture from how the buggy was moving and what its own hands did since,
+// and its keys change at most once a decision interval. It aims at
+// nothing then: on the target range it keeps to the road holding fire, and
+// elsewhere it fires when a racer stood in a narrow cone ahead of its nose.
 #pragma once
 
-#include "platform/d3dx/D3DXMath.h"
 #include "tools/standin/StandInCourse.h"
 #include "tools/standin/StandInGunner.h"
+#include "tools/standin/StandInHands.h"
 #include "tools/standin/StandInLane.h"
+#include "tools/standin/StandInLimits.h"
+#include "tools/standin/StandInMemory.h"
 #include "tools/standin/StandInRecovery.h"
+#include "tools/standin/StandInView.h"
 
 #include <vector>
 
-class QV7_Buggy;
 class QV7_MapSystem;
-class QV7_PlayerController;
-struct StaticObjectInstance;
+class QV7_WaypointList;
 
 class StandInDriver
 {
   public:
-    // This frame's keys for the race (scan codes), from the race as it stands.
+    // This frame's keys for the race (scan codes), from the race as it
+    // stands, or as it stood a reaction time ago.
     void Drive(const QV7_MapSystem& race, float frameMs, std::vector<int>& keys);
-    // A new race: the place on the road and the counters start again.
+    // A new race: the place on the road, the memory and the counters start again.
     void StartRace();
+    void SetLimits(const StandInLimits& limits);
+    const StandInLimits& Limits() const { return m_Limits; }
 
     // How it shoots in the target lesson. A player new to the game drives
     // the road as in a race and holds the fire key down: the bends sweep the
     // nose across the boards standing where the road points. A practised one
-    // turns onto each board and slows down for it.
+    // turns onto each board and slows down for it. With a person's limits
+    // it always keeps to the road.
     enum class RangeShooting
     {
         TurnOntoBoards,
@@ -50,7 +62,7 @@ class StandInDriver
     int RespawnsAsked() const { return m_Recovery.respawnsAsked; }
     int WrongCheckpoints() const { return m_Recovery.wrongCheckpoints; }
     int BackUps() const { return m_Recovery.backUps; }
-    int FramesFiring() const { return m_Gunner.framesFiring + m_BoardFrames; }
+    int FramesFiring() const { return m_FramesFiring; }
 
   private:
     struct Pedals
@@ -59,27 +71,41 @@ class StandInDriver
         bool brake = false;
         bool turbo = false;
     };
-    StandInSituation Look(const QV7_MapSystem& race, const QV7_Buggy& buggy, const QV7_PlayerController& driver);
-    float WantedSteer(const QV7_Buggy& buggy, const QV7_PlayerController& driver, float speed, float lane) const;
+    // The keys for the next stretch of time (elapsedMs since the last
+    // decision), from what it saw and where it believes the buggy is now;
+    // false without a place on the road.
+    bool Decide(const QV7_WaypointList& path, const StandInView& seen, const StandInView& now, bool placed,
+                float elapsedMs, StandInKeys& keys);
+    // Where the buggy is now, driven on from the seen view by how it moved
+    // then and the hands' steering since.
+    StandInView Anticipate(const StandInView& seen) const;
+    StandInSituation Situation(const StandInView& now) const;
+    void DriveOn(const StandInView& now, const StandInSituation& situation, const StandInBoard* board,
+                 float elapsedMs, StandInKeys& keys);
+    float WantedSteer(const StandInView& now, float lane) const;
     // limit: the speed not to pass, besides the bends'.
-    Pedals WantedPedals(const QV7_PlayerController& driver, float forwardSpeed, float limit);
+    Pedals WantedPedals(const StandInView& now, float forwardSpeed, float limit) const;
     float SafeSpeed() const;
-    void SteerKeys(float wanted, float current, float frameMs, std::vector<int>& keys) const;
-    std::vector<D3DXVECTOR3> Targets(const QV7_MapSystem& race, const QV7_Buggy& buggy) const;
-    static bool OnRange(const QV7_MapSystem& race);
+    void SteerKeys(float wanted, float current, float elapsedMs, StandInKeys& keys) const;
+    void Shoot(const StandInView& seen, const StandInView& now, const StandInBoard* board, float elapsedMs,
+               StandInKeys& keys);
+    bool OnRange(const StandInView& view) const { return view.lesson == kTargetLesson; }
+    bool HoldFireOnRange(const StandInView& view) const;
     // The target lesson's next board to turn onto (null: none, or another race).
-    const StaticObjectInstance* Board(const QV7_MapSystem& race, const QV7_PlayerController& driver) const;
-    static float SteerOnto(const QV7_PlayerController& driver, const D3DXVECTOR3& to);
-    static bool OnBoard(const QV7_Buggy& buggy, const QV7_PlayerController& driver, const StaticObjectInstance& board);
-    std::vector<const QV7_Buggy*> Rivals(const QV7_MapSystem& race, const QV7_Buggy& buggy) const;
+    const StandInBoard* Board(const StandInView& view) const;
 
+    static constexpr int kTargetLesson = 1;
+
+    StandInLimits m_Limits;
+    StandInMemory m_Memory;
+    StandInHands m_Hands;
     StandInCourse m_Course;
     StandInGunner m_Gunner;
     StandInLane m_Lane;
     StandInRecovery m_Recovery;
-    D3DXVECTOR3 m_LastPosition{0.0f, 0.0f, 0.0f};
-    bool m_Placed = false;
-    int m_LastRespawnLock = 0;
-    int m_BoardFrames = 0;
+    float m_ClockMs = 0.0f;
+    float m_FrameMs = 0.0f;
+    float m_LastSeenMs = -1.0f;
+    int m_FramesFiring = 0;
     RangeShooting m_RangeShooting = RangeShooting::TurnOntoBoards;
 };

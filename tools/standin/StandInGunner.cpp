@@ -1,8 +1,6 @@
 #include "tools/standin/StandInGunner.h"
 
-#include "race/combat/QV7_BuggyWeapons.h"
-#include "race/drivers/QV7_PlayerController.h"
-#include "race/physics/QV7_Buggy.h"
+#include "race/physics/EquipmentSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +11,12 @@ namespace
 // this far ahead at most, is worth the ammunition.
 constexpr float kAimReach = 160.0f;
 constexpr float kAimRange = 4000.0f;
+// A person fires at a racer within this angle of the nose (radians), or
+// nearer than that whose body (this wide each side) covers the nose's line,
+// this far ahead at most.
+constexpr float kConeHalfAngle = 0.07f;
+constexpr float kRacerHalfWidth = 90.0f;
+constexpr float kConeRange = 3000.0f;
 // The tesla coil empties the energy bar fast: held only while it is well filled.
 constexpr float kTeslaEnergy = 30.0f;
 constexpr int kTeslaSlot = 5;
@@ -51,90 +55,94 @@ bool StandInGunner::InLineOfFire(const D3DXVECTOR3& muzzle, const D3DXVECTOR3& d
     return D3DXVec3Length(&across) < reach;
 }
 
-int StandInGunner::BestSlot(const QV7_Buggy& buggy, float energy)
+bool StandInGunner::InConeAhead(const D3DXVECTOR3& from, const D3DXVECTOR3& nose, const D3DXVECTOR3& point)
 {
-    const EquipmentSlots& e = buggy.equipment;
+    const float dx = point.x - from.x, dz = point.z - from.z;
+    const float distance = std::hypot(dx, dz);
+    const float ahead = nose.x * dx + nose.z * dz;
+    const float halfAngle = std::max(kConeHalfAngle, std::atan2(kRacerHalfWidth, distance));
+    return distance < kConeRange && ahead > distance * std::cos(halfAngle);
+}
+
+int StandInGunner::BestSlot(const StandInView& view)
+{
     for (int slot : kPreference)
     {
-        if (!e.available[slot - 1] || !e.items[slot - 1])
+        if (!view.fitted[slot - 1])
             continue;
-        if (slot == kTeslaSlot ? energy > kTeslaEnergy : (buggy.ammo && buggy.ammo[slot - 1] > 0))
+        if (slot == kTeslaSlot ? view.energy > kTeslaEnergy : view.ammo[slot - 1] > 0)
             return slot;
     }
     return 0;
 }
 
-bool StandInGunner::ShotIncoming(const QV7_Buggy& buggy, const std::vector<const QV7_Buggy*>& rivals)
+bool StandInGunner::ShotIncoming(const StandInView& view)
 {
-    for (const QV7_Buggy* rival : rivals)
-    {
-        const auto* weapons = dynamic_cast<const QV7_BuggyWeapons*>(&rival->Weapons());
-        if (!weapons)
-            continue;
-        for (const ProjectileRecord* shot : weapons->projectiles)
-            if (InLineOfFire(shot->position, shot->direction, buggy.position, kIncomingRange, kIncomingReach))
-                return true;
-    }
+    for (const StandInShot& shot : view.shots)
+        if (InLineOfFire(shot.position, shot.direction, view.position, kIncomingRange, kIncomingReach))
+            return true;
     return false;
 }
 
-bool StandInGunner::WantShield(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
-                               bool threatened) const
+bool StandInGunner::WantToShoot(const StandInView& view, bool person)
 {
-    const RacerWeapons& weapons = buggy.Weapons();
-    if (!buggy.equipment.available[EquipmentSlots::kShieldSlot - 1] ||
-        m_SinceShieldPress < kShieldPressEveryMs)
+    if (person)
+    {
+        for (const StandInRival& rival : view.rivals)
+            if (InConeAhead(view.position, view.heading, rival.position))
+                return true;
         return false;
-    const bool up = weapons.shieldRequest != 0;
-    if (!up)
-        return threatened && driver.energy > std::min(kShieldEnergy, kShieldEnergyShare * driver.energyMax);
+    }
+    D3DXVECTOR3 direction = view.fireDirection;
+    if (D3DXVec3LengthSq(&direction) > 0.0f)
+        D3DXVec3Normalize(&direction, &direction);
+    for (const StandInRival& rival : view.rivals)
+        if (InLineOfFire(view.muzzle, direction, rival.position, kAimRange, kAimReach))
+            return true;
+    return false;
+}
+
+bool StandInGunner::WantShield(const StandInView& view, bool threatened) const
+{
+    if (!view.fitted[EquipmentSlots::kShieldSlot - 1] || m_SinceShieldPress < kShieldPressEveryMs)
+        return false;
+    if (!view.shieldUp)
+        return threatened && view.energy > std::min(kShieldEnergy, kShieldEnergyShare * view.energyMax);
     return m_SinceThreatMs > kShieldDownAfterThreatMs;
 }
 
-bool StandInGunner::WantJammer(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
-                               const std::vector<const QV7_Buggy*>& rivals) const
+bool StandInGunner::WantJammer(const StandInView& view)
 {
-    if (!buggy.equipment.available[EquipmentSlots::kJammerSlot - 1] || driver.energy < kJammerEnergy ||
-        buggy.Weapons().jammerWave != 0.0f)
+    if (!view.fitted[EquipmentSlots::kJammerSlot - 1] || view.energy < kJammerEnergy || view.jammerWaving)
         return false;
-    for (const QV7_Buggy* rival : rivals)
+    for (const StandInRival& rival : view.rivals)
     {
-        const D3DXVECTOR3 d = rival->position - buggy.position;
-        if (rival->Weapons().shieldRequest && D3DXVec3Length(&d) < kJammerReach)
+        const D3DXVECTOR3 d = rival.position - view.position;
+        if (rival.shieldUp && D3DXVec3Length(&d) < kJammerReach)
             return true;
     }
     return false;
 }
 
-StandInGunnery StandInGunner::Decide(const QV7_Buggy& buggy, const QV7_PlayerController& driver,
-                                     const std::vector<D3DXVECTOR3>& targets,
-                                     const std::vector<const QV7_Buggy*>& rivals, float frameMs)
+StandInGunnery StandInGunner::Decide(const StandInView& view, bool person, float frameMs)
 {
     StandInGunnery gunnery;
     m_SinceSelect += frameMs;
     m_SinceShieldPress += frameMs;
-    const int best = BestSlot(buggy, driver.energy);
-    if (best && best != buggy.equipment.selected && m_SinceSelect >= kSelectEveryMs)
+    const int best = BestSlot(view);
+    if (best && best != view.selectedSlot && m_SinceSelect >= kSelectEveryMs)
     {
         gunnery.selectSlot = best;
         m_SinceSelect = 0.0f;
     }
-    const RacerWeapons& weapons = buggy.Weapons();
-    D3DXVECTOR3 direction = weapons.fireDirection;
-    if (D3DXVec3LengthSq(&direction) > 0.0f)
-        D3DXVec3Normalize(&direction, &direction);
-    for (const D3DXVECTOR3& target : targets)
-        if (InLineOfFire(weapons.muzzleA, direction, target, kAimRange, kAimReach))
-            gunnery.shoot = true;
-    if (gunnery.shoot)
-        ++framesFiring;
-    const bool threatened = ShotIncoming(buggy, rivals) || weapons.timeSinceHit < kShieldUpAfterHitMs;
+    gunnery.shoot = WantToShoot(view, person);
+    const bool threatened = ShotIncoming(view) || view.timeSinceHit < kShieldUpAfterHitMs;
     m_SinceThreatMs = threatened ? 0.0f : m_SinceThreatMs + frameMs;
-    if (WantShield(buggy, driver, threatened))
+    if (WantShield(view, threatened))
     {
         gunnery.shield = true;
         m_SinceShieldPress = 0.0f;
     }
-    gunnery.jammer = WantJammer(buggy, driver, rivals);
+    gunnery.jammer = WantJammer(view);
     return gunnery;
 }

@@ -1,8 +1,5 @@
 #include "tools/standin/StandInLane.h"
 
-#include "race/physics/QV7_Buggy.h"
-#include "tools/standin/StandInHeading.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -34,41 +31,47 @@ float StandInLane::Along(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction
     return direction.x * d.x + direction.z * d.z;
 }
 
-float StandInLane::Wanted(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirection,
-                          const std::vector<const QV7_Buggy*>& rivals) const
+float StandInLane::Wanted(const D3DXVECTOR3& position, const D3DXVECTOR3& roadDirection,
+                          const std::vector<StandInRival>& rivals)
 {
-    for (const QV7_Buggy* rival : rivals)
+    for (const StandInRival& rival : rivals)
     {
         // In front and in the way: round it, on the side it leaves free.
-        const float ahead = Along(buggy.position, roadDirection, rival->position);
-        const float across = Across(buggy.position, roadDirection, rival->position);
+        const float ahead = Along(position, roadDirection, rival.position);
+        const float across = Across(position, roadDirection, rival.position);
         if (ahead > 0.0f && ahead < kBlockRange && std::fabs(across) < kBlockReach)
             return across > 0.0f ? -kLaneLimit : kLaneLimit;
     }
-    for (const QV7_Buggy* rival : rivals)
+    for (const StandInRival& rival : rivals)
     {
         // Behind, its guns pointing this way: out of their line, to the
         // side already taken.
-        const D3DXVECTOR3 nose = ChassisNose(*rival);
-        const float along = Along(rival->position, nose, buggy.position);
-        const float across = Across(rival->position, nose, buggy.position);
+        const float along = Along(rival.position, rival.nose, position);
+        const float across = Across(rival.position, rival.nose, position);
         if (along > 0.0f && along < kThreatRange && std::fabs(across) < kThreatReach)
         {
-            const float side = Across(rival->position, roadDirection, buggy.position) >= 0.0f ? 1.0f : -1.0f;
+            const float side = Across(rival.position, roadDirection, position) >= 0.0f ? 1.0f : -1.0f;
             return side * kLaneLimit;
         }
     }
     return std::nanf("");
 }
 
-float StandInLane::Choose(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirection,
-                          const std::vector<const QV7_Buggy*>& rivals, float frameMs)
+float StandInLane::Choose(const D3DXVECTOR3& position, const D3DXVECTOR3& roadDirection,
+                          const std::vector<StandInRival>& rivals, float frameMs)
 {
-    const float wanted = Wanted(buggy, roadDirection, rivals);
+    const float wanted = Wanted(position, roadDirection, rivals);
+    if (!std::isnan(wanted))
+        return MoveTowards(wanted, frameMs);
     const float seconds = frameMs / 1000.0f;
-    const float target = std::isnan(wanted) ? 0.0f : wanted;
-    const float speed = std::isnan(wanted) ? kLaneReturnSpeed : kLaneSpeed;
-    const float step = std::clamp(target - m_Lane, -speed * seconds, speed * seconds);
-    m_Lane += step;
+    m_Lane += std::clamp(0.0f - m_Lane, -kLaneReturnSpeed * seconds, kLaneReturnSpeed * seconds);
+    return m_Lane;
+}
+
+float StandInLane::MoveTowards(float wanted, float frameMs)
+{
+    const float seconds = frameMs / 1000.0f;
+    const float reach = kLaneSpeed * seconds;
+    m_Lane += std::clamp(wanted - m_Lane, -reach, reach);
     return m_Lane;
 }

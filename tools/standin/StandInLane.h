@@ -4,19 +4,19 @@
 // units to the right (> 0) or left of the path's line, changed gradually.
 #pragma once
 
-#include "platform/d3dx/D3DXMath.h"
+#include "tools/standin/StandInView.h"
 
 #include <algorithm>
 #include <vector>
-
-class QV7_Buggy;
 
 class StandInLane
 {
   public:
     // roadDirection: the road's direction where the buggy is (x, z, unit).
-    float Choose(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirection,
-                 const std::vector<const QV7_Buggy*>& rivals, float frameMs);
+    float Choose(const D3DXVECTOR3& position, const D3DXVECTOR3& roadDirection,
+                 const std::vector<StandInRival>& rivals, float frameMs);
+    // The lane moved towards a lane chosen elsewhere, as gradually.
+    float MoveTowards(float wanted, float frameMs);
     // The lane starts where the buggy stands (put down beside the road, it
     // drifts back to the middle from there), at most kFarthestStart out.
     void Reset(float lane = 0.0f) { m_Lane = std::clamp(lane, -kFarthestStart, kFarthestStart); }
@@ -26,8 +26,8 @@ class StandInLane
     static float Along(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& point);
 
   private:
-    float Wanted(const QV7_Buggy& buggy, const D3DXVECTOR3& roadDirection,
-                 const std::vector<const QV7_Buggy*>& rivals) const;
+    static float Wanted(const D3DXVECTOR3& position, const D3DXVECTOR3& roadDirection,
+                        const std::vector<StandInRival>& rivals);
 
     float m_Lane = 0.0f;
 };

@@ -1,9 +1,5 @@
 #include "tools/standin/StandInTargetRange.h"
 
-#include "race/physics/QV7_Buggy.h"
-#include "race/tutorial/QV7_Tutorial.h"
-#include "world/QV7_Mesh_StaticObjects.h"
-
 #include <cmath>
 
 namespace
@@ -26,22 +22,21 @@ float AngleTo(const D3DXVECTOR3& forward, const D3DXVECTOR3& to)
 }
 } // namespace
 
-const StaticObjectInstance* StandInTargetRange::NextTarget(const QV7_Tutorial& tutorial, const QV7_Buggy& buggy,
-                                                           const D3DXVECTOR3& forward)
+const StandInBoard* StandInTargetRange::NextTarget(const StandInView& view, const D3DXVECTOR3& forward)
 {
     // The rounds count boards of their kind and the lower ones: none before
     // the lesson's first round or after its last.
-    const int highestKind = tutorial.step <= 2 ? tutorial.step : -1;
-    const StaticObjectInstance* best = nullptr;
+    const int highestKind = view.step <= 2 ? view.step : -1;
+    const StandInBoard* best = nullptr;
     float bestDistance = kAimRange;
-    for (const StaticObjectInstance* target : tutorial.targets)
+    for (const StandInBoard& board : view.boards)
     {
-        if (target->dark || !target->mesh || QV7_Mesh_StaticObjects::SurfaceClass(*target->mesh) > highestKind)
+        if (board.dark || board.kind < 0 || board.kind > highestKind)
             continue;
-        const D3DXVECTOR3 to = target->position - buggy.position;
+        const D3DXVECTOR3 to = board.position - view.position;
         const float distance = std::hypot(to.x, to.z);
         if (distance < bestDistance && distance > kNearestAim && std::fabs(AngleTo(forward, to)) < kAimCone)
-            best = target, bestDistance = distance;
+            best = &board, bestDistance = distance;
     }
     return best;
 }

@@ -5,19 +5,14 @@
 // the buggy off the road into it.
 #pragma once
 
-#include "platform/d3dx/D3DXMath.h"
-
-class QV7_Buggy;
-class QV7_Tutorial;
-struct StaticObjectInstance;
+#include "tools/standin/StandInView.h"
 
 class StandInTargetRange
 {
   public:
-    // The next board to aim at (null: none ahead, or no round running).
-    // forward: the buggy's nose (x, z).
-    static const StaticObjectInstance* NextTarget(const QV7_Tutorial& tutorial, const QV7_Buggy& buggy,
-                                                  const D3DXVECTOR3& forward);
+    // The next board to aim at (null: none ahead, or no round running), seen
+    // from the view's buggy with its nose along `forward` (x, z).
+    static const StandInBoard* NextTarget(const StandInView& view, const D3DXVECTOR3& forward);
     // The nose, at this angle off the line to the board (> 0: board to the
     // right) and at this offset from it (x, z), would put a shot on it.
     static bool OnTarget(float angle, const D3DXVECTOR3& to);

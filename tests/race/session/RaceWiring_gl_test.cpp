@@ -281,10 +281,11 @@ TEST_F(RaceWiringGlTest, TheGamesSetUpFillsEverySeamTheRaceCalls)
     EXPECT_EQ(*options.runFinaleScreens.target<Finale>(), &RunFinaleScreens);
     // A lesson made in this session would read the player's own input and
     // texts and show the game's panel.
+    using Down = bool (*)(InputCode);
     using Code = InputCode (*)();
     const TutorialHooks& lesson = session->tutorialHooks;
-    ASSERT_NE(lesson.pressedCode.target<Code>(), nullptr);
-    EXPECT_EQ(*lesson.pressedCode.target<Code>(), &InputPressedCode);
+    ASSERT_NE(lesson.keyDown.target<Down>(), nullptr);
+    EXPECT_EQ(*lesson.keyDown.target<Down>(), &InputKeyDown);
     ASSERT_NE(lesson.movedAxisCode.target<Code>(), nullptr);
     EXPECT_EQ(*lesson.movedAxisCode.target<Code>(), &InputMovedAxisCode);
     ASSERT_NE(lesson.povCode.target<Code>(), nullptr);

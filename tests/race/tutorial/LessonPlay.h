@@ -23,8 +23,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace lessonplay
 {
@@ -44,6 +46,12 @@ struct LessonPlay
     // Kept from the first panel's third frame when asked for (gl only).
     bool keepFirstPanel = false;
     gfx::PresentedFrame firstPanel;
+    // The stand-in's keys of every race frame it drove, when asked for.
+    bool recordKeys = false;
+    std::vector<std::vector<int>> standInKeys;
+    // A test's own hands in place of the stand-in's and the panel's: this
+    // frame's keys, set on the cleared state, the lesson as it stands.
+    std::function<void(input::null::NullInputState& state, const QV7_Tutorial& tutorial)> hands;
 };
 inline LessonPlay* g_play = nullptr;
 
@@ -84,6 +92,8 @@ inline void PlayFrame(input::null::NullInputState& state)
     const QV7_Buggy* player = play.race ? play.race->playerRacer : nullptr;
     if (!tutorial || !player)
         return;
+    if (play.hands)
+        return play.hands(state, *tutorial);
     if (tutorial->panelRequest)
     {
         // The first panel is kept as a picture once it has drawn; T goes
@@ -100,12 +110,11 @@ inline void PlayFrame(input::null::NullInputState& state)
     {
         state.PressKey(asked);
         play.respawnsPressed += asked == Binding(KEY_Respawn);
-        // The first step takes each key on its own.
-        if (tutorial->step == 0)
-            return;
     }
     std::vector<int> keys;
     play.standIn.Drive(*play.race, kFrameMs, keys);
+    if (play.recordKeys)
+        play.standInKeys.push_back(keys);
     for (int code : keys)
         state.PressKey(code);
 }

@@ -32,9 +32,9 @@ std::string g_textOverride;
 
 constexpr InputCode kBindings[KEY_ACTION_COUNT] = {19, 57, 200, 208, 203, 205, 29, 42, 31, 2, 3, 4, 5, 6, 36};
 
-InputCode Pressed()
+bool Down(InputCode code)
 {
-    return g_pressed;
+    return code >= 0 && code == g_pressed;
 }
 
 InputCode NoCode()
@@ -66,7 +66,7 @@ class TutorialTest : public racertest::RacerGroupTest
     {
         RacerGroupTest::SetUp();
         TutorialHooks& hooks = tutorial.hooks;
-        hooks.pressedCode = &Pressed;
+        hooks.keyDown = &Down;
         hooks.movedAxisCode = &NoCode;
         hooks.povCode = &NoCode;
         hooks.binding = &Binding;

@@ -8,17 +8,33 @@
 //
 // CTest plays the first board and the first timed round. The whole lesson
 // takes a while longer; bench/target_lesson_figures.sh plays it (the
-// disabled test below) and prints its figures.
+// disabled test below) and prints its figures. The bench may set the game's
+// random sequences' seed (QV7_BENCH_SEED) and give the stand-in a person's
+// limits (QV7_BENCH_REACTION and QV7_BENCH_DECIDE, ms); the line it prints
+// says which.
 #include "engine/QV7_FrameManager.h"
 #include "race/session/RaceLoop.h"
 #include "tests/race/tutorial/LessonPlay.h"
 #include "world/QV7_Mesh_StaticObjects.h"
 
+#include "shell/QV7_Globals.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <ode/ode.h>
 
 namespace
 {
 constexpr int kRoundGoals[3] = {1, 10, 27};
+
+// A whole number of the bench's from the environment; fallback when unset.
+int BenchNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
 
 class TargetLessonAlongTheRoadTest : public lessonplay::LessonFixture
 {
@@ -29,6 +45,19 @@ class TargetLessonAlongTheRoadTest : public lessonplay::LessonFixture
     void PlayUntilAfter(int lastStep)
     {
         play.standIn.ShootOnRange(StandInDriver::RangeShooting::HoldFireAlongTheRoad);
+        const int seed = BenchNumber("QV7_BENCH_SEED", -1);
+        if (seed >= 0)
+        {
+            GameSRand(unsigned(seed));
+            dRandSetSeed(unsigned(seed));
+        }
+        const StandInLimits limits{float(BenchNumber("QV7_BENCH_REACTION", 0)),
+                                   float(BenchNumber("QV7_BENCH_DECIDE", 0))};
+        play.standIn.SetLimits(limits);
+        const std::string setting =
+            (seed >= 0 ? "seed " + std::to_string(seed) : std::string("no seed set")) + ", reaction " +
+            std::to_string(int(limits.reactionMs)) + " ms, decide " + std::to_string(int(limits.decideMs)) +
+            " ms";
         QV7_MapSystem* session = Start(2, 1);
         ASSERT_NE(session, nullptr);
         ASSERT_EQ(session->staticObjects->m_TutorialTargets.size(), 30u);
@@ -50,9 +79,9 @@ class TargetLessonAlongTheRoadTest : public lessonplay::LessonFixture
                 break; // moved on (steps 4 and 5 go back to a round)
         }
         won = session->won;
-        std::printf("target lesson along the road: first hit after %.1f s; ten after %.1f s of 90; 27 after "
-                    "%.1f s of 180 (%d frames, %d respawns asked, %d frames firing)\n",
-                    reached[0], reached[1], reached[2], frames, play.standIn.RespawnsAsked(),
+        std::printf("target lesson along the road (%s): first hit after %.1f s; ten after %.1f s of 90; 27 "
+                    "after %.1f s of 180 (%d frames, %d respawns asked, %d frames firing)\n",
+                    setting.c_str(), reached[0], reached[1], reached[2], frames, play.standIn.RespawnsAsked(),
                     play.standIn.FramesFiring());
         EXPECT_FALSE(retried) << "no round ran out of time";
         EXPECT_GT(reached[0], 0.0f);
