@@ -14,6 +14,7 @@
 #include "race/track/QV7_Checkpoint.h"
 #include "shell/QV7_Globals.h"
 #include "tests/race/session/DemoRaceFixture.h"
+#include "tests/race/session/ParkedComputers.h"
 #include "world/QV7_Landscape.h"
 #include "world/QV7_Water.h"
 
@@ -54,7 +55,9 @@ class ComputerRespawnInTheRaceTest : public racetest::DemoRaceFixture,
         ASSERT_EQ(computer->currentCheckpoint, finish);
         const CheckpointMarker& point = finish->markers[0];
         respawnPoint = D3DXVECTOR3(point.x, point.y, point.z);
-        ParkTheOthersFarAway();
+        // Only the player stands in the way: the rest of the pack is parked.
+        ASSERT_TRUE(racetest::ParkComputersFarFrom(*session, respawnPoint, computer))
+            << "no dry ground far off the track";
         // The player stops on the finish's respawn point and stays there.
         session->playerRacer->PlaceAt(point.x, point.y + 150.0f, point.z, point.yaw);
         RunUntil(20, [] { return false; });
@@ -80,29 +83,6 @@ class ComputerRespawnInTheRaceTest : public racetest::DemoRaceFixture,
     }
 
     int Respawns() const { return ComputerControllerOf(*computer)->respawnCount; }
-
-    // The other computer buggies leave the start as a pack and stay round
-    // the finish for seconds; where they stand then decides whether any
-    // spot beside the player is free. They are set down far off the track
-    // (on dry ground, each its own way out), so that only the player stands
-    // in the way; from there they take longer to come back than the tests
-    // take to see the respawn.
-    void ParkTheOthersFarAway()
-    {
-        const QV7_Collection<QV7_Buggy>& racers = session->physicsGroup->racers;
-        int next = 2;
-        for (float distance = 3000.0f; distance < 20000.0f && next < racers.count; distance += 1000.0f)
-            for (int step = 0; step < 12 && next < racers.count; ++step)
-            {
-                const float angle = 0.5235988f * float(step);
-                const float x = respawnPoint.x + distance * std::cos(angle);
-                const float z = respawnPoint.z + distance * std::sin(angle);
-                const float ground = g_landscape->GetHeight(x, z);
-                if (ground > session->water->m_WaterLevel + 100.0f)
-                    racers.items[next++]->PlaceAt(x, ground + 150.0f, z, angle);
-            }
-        ASSERT_EQ(next, racers.count) << "no dry ground far off the track";
-    }
 
     // Put back beside its checkpoint, clear of the parked player, on dry
     // ground; then it drives on to the checkpoint after.

@@ -35,8 +35,8 @@
 namespace
 {
 constexpr float kFrameMs = 50.0f;
-// The arrow within this angle of the nose (radians) needs no steering; a
-// turn wider than kSharpTurn is taken off the throttle.
+// The wheels within this angle (radians) of where the arrow points need no
+// steering key; a turn wider than kSharpTurn is taken off the throttle.
 constexpr float kDeadBand = 0.04f;
 constexpr float kSharpTurn = 0.6f;
 // The arrow's own distance: nearer than this the player steers for the gate he sees.
@@ -83,9 +83,13 @@ void DriveFrame(input::null::NullInputState& state)
     const float angle = std::atan2(nose.x * to.z - nose.z * to.x, nose.x * to.x + nose.z * to.z);
     if (std::fabs(angle) < kSharpTurn)
         state.PressKey(Binding(KEY_Accelerate));
-    if (angle > kDeadBand)
+    // The wheels turn slowly and centre once let go: the key is held while
+    // they point less far round than the arrow does, so that the nose comes
+    // round to the arrow rather than swinging far past it.
+    const float wanted = std::clamp(angle, -QV7_PlayerController::kMaxSteer, QV7_PlayerController::kMaxSteer);
+    if (controls->steerAngle < wanted - kDeadBand)
         state.PressKey(Binding(KEY_SteerLeft));
-    else if (angle < -kDeadBand)
+    else if (controls->steerAngle > wanted + kDeadBand)
         state.PressKey(Binding(KEY_SteerRight));
 }
 

@@ -15,6 +15,7 @@
 #include "race/session/RaceHud.h"
 #include "race/track/CheckpointRecord.h"
 #include "race/tutorial/QV7_Tutorial.h"
+#include "tests/race/session/ParkedComputers.h"
 #include "tests/race/session/ScriptedRace.h"
 #include "world/QV7_ZephyrionItems.h"
 
@@ -223,11 +224,15 @@ TEST_F(RaceHudTest, AfterAPickUpTheAmmunitionBarIsFullInItsFrameAndFallsFromTheN
 
     const TrackItem& coin = *session->items->m_Items[3];
     const TrackItem& rounds = *session->items->m_Items[15];
+    // The box is the player's to take, not the first computer buggy's: the
+    // pack is held far off while the player drives to it.
+    const auto parkThePack = [&] { ASSERT_TRUE(racetest::ParkComputersFarFrom(*session, rounds.position)); };
     ASSERT_EQ(coin.type, 1);   // 10 zrs
     ASSERT_EQ(rounds.type, 4); // flamer rounds
     int drawnFull = 0, driven = 0;
     for (; driven < 300 && !rounds.taken; ++driven)
     {
+        parkThePack();
         gfx::null::ClearCalls();
         ASSERT_EQ(Frame(SteerToward(coin.taken ? rounds.position : coin.position)), RaceLoop::CONTINUE);
         const std::vector<Quad> bar = QuadsOf(*ammoBar);
@@ -287,9 +292,15 @@ TEST_F(RaceHudTest, AWeaponThatStartedWithoutRoundsShowsTheRoundsItPicksUp)
 
     const TrackItem& coin = *session->items->m_Items[3];
     const TrackItem& rounds = *session->items->m_Items[15];
+    // The box is the player's to take, not the first computer buggy's: the
+    // pack is held far off while the player drives to it.
+    const auto parkThePack = [&] { ASSERT_TRUE(racetest::ParkComputersFarFrom(*session, rounds.position)); };
     ASSERT_EQ(rounds.type, 4); // flamer rounds
     for (int driven = 0; driven < 300 && !rounds.taken; ++driven)
+    {
+        parkThePack();
         ASSERT_EQ(Frame(SteerToward(coin.taken ? rounds.position : coin.position)), RaceLoop::CONTINUE);
+    }
     ASSERT_TRUE(rounds.taken);
     gfx::null::ClearCalls();
     ASSERT_EQ(Frame({}), RaceLoop::CONTINUE);

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -108,17 +109,25 @@ class ScriptedRace : public ::testing::Test
         return frames;
     }
     // The keys a player holds to drive at a point: the throttle, and the
-    // steering while the point lies off to one side of the buggy's nose.
+    // steering key that brings the wheels toward an angle in step with how
+    // far the point lies off where the buggy goes (its nose from a
+    // standstill: on a slope the path runs off the nose). The wheels turn
+    // slowly, so a key held until the path points at the point would swing
+    // far past it.
     std::vector<int> SteerToward(const D3DXVECTOR3& target)
     {
-        const D3DXVECTOR3 nose = PlayerControllerOf(Player())->forwardAxis;
+        const D3DXVECTOR3 moved = Player().position - Player().previousPosition;
+        const bool moving = moved.x * moved.x + moved.z * moved.z > 100.0f;
+        const D3DXVECTOR3 path = moving ? moved : PlayerControllerOf(Player())->forwardAxis;
         const D3DXVECTOR3 way = target - Player().position;
-        const float across = nose.z * way.x - nose.x * way.z; // below 0: the point lies to the left
-        const float reach = std::sqrt(way.x * way.x + way.z * way.z);
+        const float across = path.z * way.x - path.x * way.z; // below 0: the point lies to the left
+        const float along = path.x * way.x + path.z * way.z;
+        const float wanted = std::clamp(-std::atan2(across, along), -0.3f, 0.3f); // left positive
+        const float wheels = PlayerControllerOf(Player())->steerAngle;
         std::vector<int> keys = {KeyOf(KEY_Accelerate)};
-        if (across < -0.1f * reach)
+        if (wheels < wanted - 0.03f)
             keys.push_back(KeyOf(KEY_SteerLeft));
-        else if (across > 0.1f * reach)
+        else if (wheels > wanted + 0.03f)
             keys.push_back(KeyOf(KEY_SteerRight));
         return keys;
     }
