@@ -35,6 +35,11 @@ constexpr float kTurnRate = 0.5f;
 constexpr float kFullLockSpeed = 300.0f;
 constexpr float kSmallLockSpeed = 1000.0f;
 constexpr float kSmallLock = 0.22f;
+// A person, steering from a picture a reaction time old, keeps to a smaller
+// angle at speed: the buggy answers a small angle within some 50 ms, and a
+// larger one, held on from a late picture, swings the nose past the road
+// and back, a weave that grows until the buggy leaves the road.
+constexpr float kPersonSmallLock = 0.15f;
 // The speed for a bend of curvature k is kTurnRate / k; before it, the
 // speed from which the brakes (units a second squared) reach that.
 constexpr float kBraking = 1500.0f;
@@ -139,6 +144,10 @@ StandInView StandInDriver::Anticipate(const StandInView& seen) const
     now.nose = Turned(seen.nose, turn);
     now.velocity = Turned(seen.velocity, turn);
     now.position = seen.position + Turned(seen.velocity, 0.5f * turn) * ahead;
+    // The others drive on as they were going: a person chasing one judges
+    // where it is now, not where it was when it looked.
+    for (StandInRival& rival : now.rivals)
+        rival.position += rival.velocity * ahead;
     return now;
 }
 
@@ -228,7 +237,8 @@ float StandInDriver::WantedSteer(const StandInView& now, float lane) const
     // Right is a negative wheel angle.
     const float wheels = -std::atan(2.0f * kWheelBase * std::sin(angle) / reach);
     const float t = std::clamp((speed - kFullLockSpeed) / (kSmallLockSpeed - kFullLockSpeed), 0.0f, 1.0f);
-    const float lock = kMaxSteer + t * (kSmallLock - kMaxSteer);
+    const float smallLock = m_Limits.Person() ? kPersonSmallLock : kSmallLock;
+    const float lock = kMaxSteer + t * (smallLock - kMaxSteer);
     return std::clamp(wheels, -lock, lock);
 }
 
