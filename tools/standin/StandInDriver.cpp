@@ -60,6 +60,9 @@ constexpr float kTurboSteer = 0.12f;
 constexpr float kBoardSteerGain = 1.5f;
 constexpr float kRangeSpeed = 1500.0f;
 constexpr float kNoLimit = 1.0e9f;
+// A person lines up for the next checkpoint's gate from this far off: the
+// middle of the road, whatever lane the racers around asked for.
+constexpr float kLineUpReach = 1500.0f;
 // A person judges how fast the buggy turns from what it saw over this
 // long before its picture, and trusts no faster turn than this (radians
 // a second): a bump or a crash spins the picture for a moment.
@@ -204,9 +207,10 @@ void StandInDriver::DriveOn(const StandInView& now, const StandInSituation& situ
         chase = StandInHunt::Chase(now, m_Course);
         limit = chase.speedLimit;
     }
-    const float lane =
-        chase.onTail ? m_Lane.MoveTowards(chase.lane, elapsedMs)
-                     : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
+    const float lane = LiningUp(now) ? m_Lane.MoveTowards(0.0f, elapsedMs)
+                       : chase.onTail
+                           ? m_Lane.MoveTowards(chase.lane, elapsedMs)
+                           : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
     // Right is a negative wheel angle.
     const float steer =
         board ? std::clamp(-kBoardSteerGain *
@@ -293,6 +297,14 @@ void StandInDriver::SteerKeys(float wanted, float current, float elapsedMs, Stan
         keys.Press(KEY_SteerLeft);
     else if (errorRight < errorNone)
         keys.Press(KEY_SteerRight);
+}
+
+bool StandInDriver::LiningUp(const StandInView& view) const
+{
+    if (!m_Limits.Person() || !view.gateSeen)
+        return false;
+    const D3DXVECTOR3 to = view.nextGate - view.position;
+    return std::hypot(to.x, to.z) < kLineUpReach && to.x * view.heading.x + to.z * view.heading.z > 0.0f;
 }
 
 bool StandInDriver::HoldFireOnRange(const StandInView& view) const
