@@ -207,10 +207,10 @@ void StandInDriver::DriveOn(const StandInView& now, const StandInSituation& situ
         chase = StandInHunt::Chase(now, m_Course);
         limit = chase.speedLimit;
     }
-    const float lane = LiningUp(now) ? m_Lane.MoveTowards(0.0f, elapsedMs)
-                       : chase.onTail
-                           ? m_Lane.MoveTowards(chase.lane, elapsedMs)
-                           : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
+    const float lane =
+        LiningUp(now)  ? m_Lane.MoveTowards(0.0f, elapsedMs)
+        : chase.onTail ? m_Lane.MoveTowards(chase.lane, elapsedMs)
+                       : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
     // Right is a negative wheel angle.
     const float steer =
         board ? std::clamp(-kBoardSteerGain *
