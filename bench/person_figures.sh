@@ -13,13 +13,19 @@
 # checkpoints over the best opponent; respawns and wrecks of the driving
 # lesson), then how many of them were won at the first try. A run that
 # stops early (a lesson never won) leaves the later rows out: "not reached".
+# QV7_PERSON_LOGS=DIR keeps each run's log there, named SEED-REACTION-DECIDE.log.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seeds=${1:-"1 2 3 4 5"}
 limits=${2:-"250/100 400/150"}
 jobs=${3:-3}
-out=$(mktemp -d /tmp/qv7-person-XXXXXX)
-trap 'rm -rf "$out"' EXIT
+if [ -n "${QV7_PERSON_LOGS:-}" ]; then
+  out=$QV7_PERSON_LOGS
+  mkdir -p "$out"
+else
+  out=$(mktemp -d /tmp/qv7-person-XXXXXX)
+  trap 'rm -rf "$out"' EXIT
+fi
 echo "load: $(uptime)"
 
 play() {

@@ -103,27 +103,36 @@ TEST_P(DemoCheckpointsTest, TheStartGridStandsClearOfTheGround)
 }
 
 // A racer on the track line from the start passes every checkpoint in
-// order, with no wrong one, and finishes a lap back at the finish.
+// order, with no wrong one, and finishes a lap back at the finish; so does
+// one that keeps 600 units to either side of the line all the way round (a
+// person running wide, past the road's edge at 250, through a gate).
 TEST_P(DemoCheckpointsTest, DrivingTheTrackPassesEveryCheckpointInOrder)
 {
     // The meshes need a device; the passing test does not.
     description.markerMesh.reset();
     description.finishMesh.reset();
-    BinaryReader file(BuildCheckpointFile(description).Bytes());
-    QV7_Checkpoint system;
-    system.Read(file, "Map.chk", nullptr);
-    QV7_Collection<QV7_Buggy> racers;
-    QV7_Buggy& racer = *racers.Append(new QV7_Buggy());
-    racer.currentCheckpoint = system.finish;
-    for (size_t i = 1; i <= line.size(); ++i)
+    for (float across : {0.0f, -600.0f, 600.0f})
     {
-        const TrackPoint& p = line[i % line.size()];
-        racer.position = D3DXVECTOR3(p.x, field.HeightAt(p.x, p.z) + 30.0f, p.z);
-        system.TestPassing(racers);
-        ASSERT_EQ(racer.wrongCheckpoint, 0) << i;
+        SCOPED_TRACE(across);
+        BinaryReader file(BuildCheckpointFile(description).Bytes());
+        QV7_Checkpoint system;
+        system.Read(file, "Map.chk", nullptr);
+        QV7_Collection<QV7_Buggy> racers;
+        QV7_Buggy& racer = *racers.Append(new QV7_Buggy());
+        racer.currentCheckpoint = system.finish;
+        for (size_t i = 1; i <= line.size(); ++i)
+        {
+            const TrackPoint& p = line[i % line.size()];
+            const TrackPoint& next = line[(i + 1) % line.size()];
+            const float dx = next.x - p.x, dz = next.z - p.z, length = std::hypot(dx, dz);
+            const float x = p.x - across * dz / length, z = p.z + across * dx / length;
+            racer.position = D3DXVECTOR3(x, field.HeightAt(x, z) + 30.0f, z);
+            system.TestPassing(racers);
+            ASSERT_EQ(racer.wrongCheckpoint, 0) << i;
+        }
+        EXPECT_EQ(racer.lapCounter, 2);
+        EXPECT_EQ(racer.checkpointsPassed, kDemoCheckpointCount);
     }
-    EXPECT_EQ(racer.lapCounter, 2);
-    EXPECT_EQ(racer.checkpointsPassed, kDemoCheckpointCount);
 }
 
 TEST(DemoCheckpointMeshes, TwoSubsetsEachBothUsed)

@@ -15,7 +15,12 @@
 namespace demo
 {
 constexpr int kDemoCheckpointCount = 16;
-constexpr float kDemoPassRadius = 300.0f;
+// A racer passes a checkpoint within this of its marker and the game's 300
+// more. A person who runs a little wide through a gate still counts it:
+// at 300, one who passed 600 off the marker (the road's edge lies 250 off
+// its line) missed it, met the next checkpoint out of turn and was put
+// back. No other stretch of road comes within 1900 of a checkpoint.
+constexpr float kDemoPassRadius = 450.0f;
 
 // The ordinary marker (subset 0 the gate, subset 1 the arrow) and the
 // finish (subset 0 the white squares and posts, subset 1 the dark squares),

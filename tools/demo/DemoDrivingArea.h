@@ -22,10 +22,9 @@ namespace demo
 // buggy lengths: room for a buggy that slides off the area sideways or
 // spins at its edge to stop, and for the camera behind it.
 constexpr float kDemoSceneryClearance = 300.0f;
-// A racer passes a checkpoint within its pass radius and the game's 300
-// more of its marker: the area holds the road that wide at each
-// checkpoint, narrowing to the road's own width this far before and after
-// it, where a player lines up for the gate and straightens out of it.
+// The area holds the road this wide at each checkpoint,
+// narrowing to the road's own width this far before and after it, where a
+// player lines up for the gate and straightens out of it.
 constexpr float kDemoCheckpointReach = 600.0f;
 constexpr float kDemoCheckpointApproach = 1500.0f;
 // Running wide: a buggy takes a bend of radius R at the speed the bend

@@ -35,6 +35,11 @@ constexpr float kTurnRate = 0.5f;
 constexpr float kFullLockSpeed = 300.0f;
 constexpr float kSmallLockSpeed = 1000.0f;
 constexpr float kSmallLock = 0.22f;
+// A person, steering from a picture a reaction time old, keeps to a smaller
+// angle at speed: the buggy answers a small angle within some 50 ms, and a
+// larger one, held on from a late picture, swings the nose past the road
+// and back, a weave that grows until the buggy leaves the road.
+constexpr float kPersonSmallLock = 0.15f;
 // The speed for a bend of curvature k is kTurnRate / k; before it, the
 // speed from which the brakes (units a second squared) reach that.
 constexpr float kBraking = 1500.0f;
@@ -55,6 +60,9 @@ constexpr float kTurboSteer = 0.12f;
 constexpr float kBoardSteerGain = 1.5f;
 constexpr float kRangeSpeed = 1500.0f;
 constexpr float kNoLimit = 1.0e9f;
+// A person lines up for the next checkpoint's gate from this far off: the
+// middle of the road, whatever lane the racers around asked for.
+constexpr float kLineUpReach = 1500.0f;
 // A person judges how fast the buggy turns from what it saw over this
 // long before its picture, and trusts no faster turn than this (radians
 // a second): a bump or a crash spins the picture for a moment.
@@ -139,6 +147,10 @@ StandInView StandInDriver::Anticipate(const StandInView& seen) const
     now.nose = Turned(seen.nose, turn);
     now.velocity = Turned(seen.velocity, turn);
     now.position = seen.position + Turned(seen.velocity, 0.5f * turn) * ahead;
+    // The others drive on as they were going: a person chasing one judges
+    // where it is now, not where it was when it looked.
+    for (StandInRival& rival : now.rivals)
+        rival.position += rival.velocity * ahead;
     return now;
 }
 
@@ -196,8 +208,9 @@ void StandInDriver::DriveOn(const StandInView& now, const StandInSituation& situ
         limit = chase.speedLimit;
     }
     const float lane =
-        chase.onTail ? m_Lane.MoveTowards(chase.lane, elapsedMs)
-                     : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
+        LiningUp(now)  ? m_Lane.MoveTowards(0.0f, elapsedMs)
+        : chase.onTail ? m_Lane.MoveTowards(chase.lane, elapsedMs)
+                       : m_Lane.Choose(now.position, m_Course.DirectionAhead(0.0f), now.rivals, elapsedMs);
     // Right is a negative wheel angle.
     const float steer =
         board ? std::clamp(-kBoardSteerGain *
@@ -228,7 +241,8 @@ float StandInDriver::WantedSteer(const StandInView& now, float lane) const
     // Right is a negative wheel angle.
     const float wheels = -std::atan(2.0f * kWheelBase * std::sin(angle) / reach);
     const float t = std::clamp((speed - kFullLockSpeed) / (kSmallLockSpeed - kFullLockSpeed), 0.0f, 1.0f);
-    const float lock = kMaxSteer + t * (kSmallLock - kMaxSteer);
+    const float smallLock = m_Limits.Person() ? kPersonSmallLock : kSmallLock;
+    const float lock = kMaxSteer + t * (smallLock - kMaxSteer);
     return std::clamp(wheels, -lock, lock);
 }
 
@@ -283,6 +297,14 @@ void StandInDriver::SteerKeys(float wanted, float current, float elapsedMs, Stan
         keys.Press(KEY_SteerLeft);
     else if (errorRight < errorNone)
         keys.Press(KEY_SteerRight);
+}
+
+bool StandInDriver::LiningUp(const StandInView& view) const
+{
+    if (!m_Limits.Person() || !view.gateSeen)
+        return false;
+    const D3DXVECTOR3 to = view.nextGate - view.position;
+    return std::hypot(to.x, to.z) < kLineUpReach && to.x * view.heading.x + to.z * view.heading.z > 0.0f;
 }
 
 bool StandInDriver::HoldFireOnRange(const StandInView& view) const

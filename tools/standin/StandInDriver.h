@@ -91,6 +91,8 @@ class StandInDriver
                StandInKeys& keys);
     bool OnRange(const StandInView& view) const { return view.lesson == kTargetLesson; }
     bool HoldFireOnRange(const StandInView& view) const;
+    // A person near the next checkpoint's gate keeps to the road's middle.
+    bool LiningUp(const StandInView& view) const;
     // The target lesson's next board to turn onto (null: none, or another race).
     const StandInBoard* Board(const StandInView& view) const;
 

@@ -6,6 +6,7 @@
 #include "race/physics/QV7_Buggy.h"
 #include "race/physics/QV7_PhysicsGroup.h"
 #include "race/session/QV7_MapSystem.h"
+#include "race/track/CheckpointRecord.h"
 #include "race/tutorial/QV7_Tutorial.h"
 #include "tools/standin/StandInHeading.h"
 #include "world/QV7_Mesh_StaticObjects.h"
@@ -54,6 +55,10 @@ void LookAtBuggy(const QV7_Buggy& buggy, const QV7_PlayerController& driver, Sta
     view.respawnLock = driver.respawnLock != 0;
     view.checkpointsPassed = buggy.checkpointsPassed;
     view.wrongCheckpoint = buggy.wrongCheckpoint != 0;
+    const CheckpointRecord* next = buggy.currentCheckpoint ? buggy.currentCheckpoint->next : nullptr;
+    view.gateSeen = next && !next->markers.empty();
+    if (view.gateSeen)
+        view.nextGate = D3DXVECTOR3(next->markers[0].x, next->markers[0].y, next->markers[0].z);
     view.energy = driver.energy;
     view.energyMax = driver.energyMax;
     view.turbo = driver.turbo;

@@ -4,6 +4,7 @@
 #include "tools/standin/StandInLane.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -18,10 +19,15 @@ constexpr int kFightStep = 3;
 constexpr float kCrawlSpeed = 250.0f;
 constexpr float kLetByShare = 0.75f;
 constexpr float kPassedBy = 150.0f;
-constexpr float kTailDistance = 600.0f;
+constexpr float kTailDistance = 400.0f;
 constexpr float kCloseInRate = 1.5f;
 // Its lane, within the road.
 constexpr float kLaneLimit = 210.0f;
+// Further off than this the quarry is out of the fight (it got away, or
+// one of them was put back on the road): the stand-in drives the road
+// at its own pace until it has the quarry near again, rather than wait
+// for it where the road only seems to point its way.
+constexpr float kInReach = 3000.0f;
 } // namespace
 
 bool StandInHunt::Hunting(const StandInView& view)
@@ -33,6 +39,8 @@ StandInChase StandInHunt::Chase(const StandInView& view, const StandInCourse& co
 {
     StandInChase chase;
     const D3DXVECTOR3& quarry = view.rivals.front().position;
+    if (std::hypot(quarry.x - view.position.x, quarry.z - view.position.z) > kInReach)
+        return chase;
     const float ahead = StandInLane::Along(view.position, course.DirectionAhead(0.0f), quarry);
     const float quarrySpeed = StandInLane::Along(D3DXVECTOR3(0.0f, 0.0f, 0.0f), course.DirectionAhead(ahead),
                                                  view.rivals.front().velocity);

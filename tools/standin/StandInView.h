@@ -51,6 +51,9 @@ struct StandInView
     bool respawnLock = false;
     int checkpointsPassed = 0;
     bool wrongCheckpoint = false;
+    // The gate of the checkpoint to pass next, standing over the road.
+    bool gateSeen = false;
+    D3DXVECTOR3 nextGate{0.0f, 0.0f, 0.0f};
     float energy = 0.0f;
     float energyMax = 0.0f;
     float turbo = 0.0f;
