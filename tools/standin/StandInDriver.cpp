@@ -26,11 +26,10 @@ constexpr float kLookAheadPerDelay = 0.4f;
 // atan(2 x kWheelBase x sin a / d), the turn whose arc meets the point. The
 // player's buggy slides out of a turn, so the base is set above its own.
 constexpr float kWheelBase = 260.0f;
-// The player's buggy turns at most this fast (radians a second): its rear
-// wheels lose a share of their spin at every physics step, and steering
-// makes one rear wheel heavier, so beyond a small angle of the wheels the
-// drag on that wheel turns the buggy back out of the bend. The wheels'
-// angle that still turns it is smaller the faster it goes.
+// The turn rate (radians a second) the stand-in plans its bends' speeds
+// for. The buggy can turn faster (as tight as its wheels point, bench/README
+// "bench_handling"), but a bend taken at this rate leaves room for the
+// steering's slow travel and for a person's late picture.
 constexpr float kTurnRate = 0.5f;
 constexpr float kFullLockSpeed = 300.0f;
 constexpr float kSmallLockSpeed = 1000.0f;

@@ -362,9 +362,10 @@ TEST_F(RaceHudTest, TheArrowTurnsToTheCheckpointAfterTheNextOnceThePlayerIsClose
         (distance < 1200.0f ? close : far) += pointsRight;
     }
     EXPECT_GT(far, 20);
-    // The buggy passes the checkpoint some 600 units from its marker, so at
-    // 60 km/h the stretch under 1050 lasts about five frames of 50 ms.
-    EXPECT_GT(close, 3);
+    // The checkpoint counts as passed up to 750 units from its marker, so at
+    // 60 km/h the stretch from 1050 to the pass lasts three or four frames
+    // of 50 ms.
+    EXPECT_GT(close, 1);
 }
 // Every keyboard read of the game, race and panel frames alike, takes one
 // frame of this stream: 50 ms and no keys, except that a lesson's
