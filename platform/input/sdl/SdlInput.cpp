@@ -6,6 +6,7 @@
 #include "platform/input/sdl/TypedText.h"
 
 #include <SDL.h>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -39,6 +40,7 @@ class SdlKeyboard : public Keyboard
     {
         m_Acquired = false;
         m_Text.Clear();
+        m_PressedSinceRead.fill(false);
         return DI_OK;
     }
     HRESULT GetTypedText(std::string& text) override
@@ -59,25 +61,38 @@ class SdlKeyboard : public Keyboard
         const Uint8* pressed = SDL_GetKeyboardState(&count);
         for (int scancode = 0; pressed && scancode < count; ++scancode)
         {
-            const uint8_t code = pressed[scancode] ? KeyCodeOfScancode(scancode) : 0;
+            const bool down =
+                pressed[scancode] || (scancode < SDL_NUM_SCANCODES && m_PressedSinceRead[scancode]);
+            const uint8_t code = down ? KeyCodeOfScancode(scancode) : 0;
             if (code != 0)
                 keys[code] = 0x80;
         }
+        m_PressedSinceRead.fill(false);
         return DI_OK;
     }
 
   private:
-    // SDL keeps no typed text, so the text events are gathered as they are pumped.
+    // SDL keeps no typed text, so the text events are gathered as they are
+    // pumped; so are the presses, for the taps a read of the state would miss.
     static int WatchText(void* self, SDL_Event* event)
     {
         auto* keyboard = static_cast<SdlKeyboard*>(self);
-        if (keyboard->m_Acquired)
-            keyboard->m_Text.Take(*event);
+        if (!keyboard->m_Acquired)
+            return 0;
+        keyboard->m_Text.Take(*event);
+        const SDL_Scancode scancode = event->key.keysym.scancode;
+        if (event->type == SDL_KEYDOWN && !event->key.repeat && scancode >= 0 && scancode < SDL_NUM_SCANCODES)
+            keyboard->m_PressedSinceRead[scancode] = true;
         return 0;
     }
 
     bool m_Acquired = false;
     TypedText m_Text;
+    // Keys pressed since the last read of the state. A tap let go of before
+    // the next frame's read (a quick one at a low frame rate) still reads as
+    // down once, as a player who saw the key go down expects: the game
+    // counts presses from its reads, and a buggy's steering answers them.
+    std::array<bool, SDL_NUM_SCANCODES> m_PressedSinceRead{};
 };
 
 class SdlMouse : public Mouse

@@ -1,7 +1,7 @@
 // The SDL input back-end without a display or controller: the scancode
 // table, the typed characters from SDL's text events, the axis and hat
 // conversions, and a DirectInput object that opens on a machine with no
-// controller as an ordinary state.
+// controller as an ordinary state, its keyboard catching taps between reads.
 #include "platform/input/DirectInput.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/input/sdl/ScancodeTable.h"
@@ -198,6 +198,23 @@ TEST(SdlInput, OpensWithoutDisplayOrControllerAndReadsNoKeys)
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
     ASSERT_EQ(keyboard->GetTypedText(typed), DI_OK);
     EXPECT_EQ(typed, "") << "typed while let go of: not the game's";
+    ASSERT_EQ(keyboard->GetState(keys), DI_OK);
+    EXPECT_EQ(keys[DIK_Q], 0) << "pressed while let go of: not the game's";
+    // A tap pressed and let go of between two reads (SDL's own state shows
+    // the key up again) reads as down once, then up.
+    SDL_Event release = KeyUp(SDL_SCANCODE_LEFT);
+    press = KeyDown(SDL_SCANCODE_LEFT, false);
+    SDL_PushEvent(&press);
+    SDL_PushEvent(&release);
+    ASSERT_EQ(keyboard->GetState(keys), DI_OK);
+    EXPECT_EQ(keys[DIK_LEFT], 0x80);
+    ASSERT_EQ(keyboard->GetState(keys), DI_OK);
+    EXPECT_EQ(keys[DIK_LEFT], 0);
+    // An auto-repeat is no new press.
+    press = KeyDown(SDL_SCANCODE_LEFT, true);
+    SDL_PushEvent(&press);
+    ASSERT_EQ(keyboard->GetState(keys), DI_OK);
+    EXPECT_EQ(keys[DIK_LEFT], 0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     std::unique_ptr<Mouse> mouse;
