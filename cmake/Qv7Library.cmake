@@ -61,6 +61,17 @@ function(qv7_test name)
   if(ARG_NO_LEAK_CHECK)
     target_compile_definitions(${name} PRIVATE QV7_TEST_NO_LEAK_CHECK)
   endif()
+  # Sanitized, a program whose every case sets up the same costly stage
+  # (QV7_TESTS_WHOLE_WHEN_SANITIZED, tests/CMakeLists.txt) runs only whole:
+  # each case in its own process would set it up again, slowed five times.
+  list(FIND QV7_TESTS_WHOLE_WHEN_SANITIZED ${name} wholeOnly)
+  if(QV7_SANITIZE AND wholeOnly GREATER_EQUAL 0)
+    add_test(NAME ${name}.shuffled
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -P
+                     ${PROJECT_SOURCE_DIR}/cmake/RunTestProgramShuffled.cmake)
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled" COST 1000)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   # Once more whole, in one process, its cases shuffled (see
   # RunTestProgramShuffled.cmake). The long whole runs

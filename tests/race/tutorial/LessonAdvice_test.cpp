@@ -129,11 +129,12 @@ class EquipmentLessonTest : public LessonAdviceTest
         g_hands = [] { return std::vector<int>{}; };
         return PlayUntil(10 * kFramesPerSecond, [&] { return !Lesson().panelRequest; });
     }
-    // One frame with the key down, then one with nothing.
+    // One frame with the key down, then nothing until the hands change. The
+    // hands outlive this call (the frames after it still ask them), so they
+    // keep their own count.
     void Tap(KeyAction action)
     {
-        int frames = 0;
-        g_hands = [&frames, action]
+        g_hands = [frames = 0, action]() mutable
         { return frames++ == 0 ? std::vector<int>{Binding(action)} : std::vector<int>{}; };
         PlayUntil(2, [] { return false; });
     }
