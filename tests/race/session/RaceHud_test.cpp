@@ -54,20 +54,6 @@ std::vector<Quad> QuadsOf(const QV7_Menu_hWnd& control)
     return quads;
 }
 
-// The glyphs the fonts drew since the last clear (two triangles a glyph).
-int GlyphsDrawn()
-{
-    int glyphs = 0;
-    for (const std::string& call : gfx::null::Calls())
-    {
-        unsigned type = 0, start = 0, triangles = 0;
-        if (std::sscanf(call.c_str(), "DrawPrimitive(%u,%u,%u)", &type, &start, &triangles) == 3 &&
-            type == D3DPT_TRIANGLELIST)
-            glyphs += int(triangles / 2);
-    }
-    return glyphs;
-}
-
 int GlyphsOf(const QV7_Menu_hWnd* control)
 {
     const auto* caption = dynamic_cast<const QV7_Menu_Caption*>(control);
@@ -176,7 +162,7 @@ TEST_F(RaceHudTest, OnlyTheFirstRaisedNoticeShowsInTheirOrder)
     int* const flags[6] = {&driver.destroyedNotice, &driver.respawnRequested, &driver.wrongCheckpointNotice,
                            &driver.drownedNotice,   &driver.lowPowerNotice,   &driver.noAmmoNotice};
     DrawHud();
-    const int withoutNotice = GlyphsDrawn();
+    const int withoutNotice = racetest::GlyphsDrawn();
     for (int* flag : flags)
         *flag = 1;
     for (int first = 0; first < 6; ++first)
@@ -184,11 +170,12 @@ TEST_F(RaceHudTest, OnlyTheFirstRaisedNoticeShowsInTheirOrder)
         SCOPED_TRACE(first);
         ASSERT_NE(hud.notices[first], nullptr);
         DrawHud();
-        EXPECT_EQ(GlyphsDrawn() - withoutNotice, GlyphsOf(hud.notices[first])) << TextOf(hud.notices[first]);
+        EXPECT_EQ(racetest::GlyphsDrawn() - withoutNotice, GlyphsOf(hud.notices[first]))
+            << TextOf(hud.notices[first]);
         *flags[first] = 0;
     }
     DrawHud();
-    EXPECT_EQ(GlyphsDrawn(), withoutNotice);
+    EXPECT_EQ(racetest::GlyphsDrawn(), withoutNotice);
 }
 
 TEST_F(RaceHudTest, TheMoneyIsThePilotsSavingsAndTheRacesTakings)
@@ -422,7 +409,7 @@ TEST_F(RaceHudTest, ALessonLeavesTheMoneyAndTheLapTimesOut)
         if (c.money)
             expected += GlyphsOf(hud.currency) + GlyphsOf(hud.lapTime) +
                         (Player().bestLap > 0.0f ? GlyphsOf(hud.bestTime) : 0);
-        EXPECT_EQ(GlyphsDrawn(), expected);
+        EXPECT_EQ(racetest::GlyphsDrawn(), expected);
         EXPECT_EQ(QuadsOf(*hud.currencyPicture).size(), c.money ? 1u : 0u);
         loop.reset();
         QV7_MapSystem::EndSession(g_mapSystem);

@@ -17,20 +17,6 @@ namespace
 constexpr int kEscape = 1;
 constexpr int kSpace = 57;
 
-// The glyphs the fonts drew since the last clear (two triangles a glyph).
-int GlyphsDrawn()
-{
-    int glyphs = 0;
-    for (const std::string& call : gfx::null::Calls())
-    {
-        unsigned type = 0, start = 0, triangles = 0;
-        if (std::sscanf(call.c_str(), "DrawPrimitive(%u,%u,%u)", &type, &start, &triangles) == 3 &&
-            type == D3DPT_TRIANGLELIST)
-            glyphs += int(triangles / 2);
-    }
-    return glyphs;
-}
-
 class RaceKeysTest : public racetest::ScriptedRace
 {
   protected:
@@ -126,7 +112,7 @@ TEST_F(RaceKeysTest, ThePauseScreenShowsItsTextAfterTheEscapeMenu)
     harness->SetFrameObserver(
         [&]
         {
-            glyphs.push_back(GlyphsDrawn());
+            glyphs.push_back(racetest::GlyphsDrawn());
             gfx::null::ClearCalls();
         });
     const int pause = KeyOf(KEY_Pause);

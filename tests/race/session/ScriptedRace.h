@@ -9,6 +9,7 @@
 
 #include "engine/QV7_FrameManager.h"
 #include "gui/QV7_MenuManager.h"
+#include "platform/gfx/null/NullGfx.h"
 #include "race/buggies/QV7_ItemDatabase.h"
 #include "race/drivers/QV7_BuggyDrivers.h"
 #include "race/drivers/QV7_PlayerController.h"
@@ -27,12 +28,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace racetest
 {
+// The glyphs the fonts drew since the last clear (two triangles a glyph).
+inline int GlyphsDrawn()
+{
+    int glyphs = 0;
+    for (const std::string& call : gfx::null::Calls())
+    {
+        unsigned type = 0, start = 0, triangles = 0;
+        if (std::sscanf(call.c_str(), "DrawPrimitive(%u,%u,%u)", &type, &start, &triangles) == 3 &&
+            type == D3DPT_TRIANGLELIST)
+            glyphs += int(triangles / 2);
+    }
+    return glyphs;
+}
+
 class ScriptedRace : public ::testing::Test
 {
   protected:
