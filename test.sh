@@ -4,12 +4,23 @@
 # every fuzz target (clang, libFuzzer) over its seeds and kept regressions.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
 
-scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$(nproc)")
+# Prints how long each step took, so that a slow step shows in the log.
+step() {
+  local started=$SECONDS
+  "$@"
+  echo "test.sh: $* took $((SECONDS - started)) s"
+}
 
-scripts/build.sh build-asan -DQV7_SANITIZE=ON -DQV7_ONE_SHARED_LIBRARY=ON -DQV7_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$(nproc)")
+step scripts/setup.sh
 
-scripts/fuzz.sh smoke
+step scripts/build.sh build
+(cd build && step ctest --output-on-failure -j "$(nproc)")
+
+# Sanitized at -O1: unoptimised, the sanitized suite runs about twice as
+# long, and -O1 keeps every check and readable stacks.
+step scripts/build.sh build-asan -DQV7_SANITIZE=ON -DQV7_ONE_SHARED_LIBRARY=ON -DQV7_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 step ctest --output-on-failure -j "$(nproc)")
+
+step scripts/fuzz.sh smoke
