@@ -183,9 +183,10 @@ void RunChampionshipRace(ProfileRecord& profile, int race)
             RecordChampionshipWin(profile, race);
         g_profiles->Save();
         // The finale pays its prize and records its time at the session's
-        // end, after the save above: it must not wait for another save. A
-        // race left while leading is won only there, and must be recorded
-        // as won, or its finale would pay again on the next try.
+        // end, after the save above: it must not wait for another save. The
+        // last race is won only there, finished first or left while leading,
+        // and must be recorded as won, or its finale would pay again on the
+        // next try.
         if (QV7_MapSystem::EndSession(session, &ShowDemoEndPage))
             RecordChampionshipWin(profile, race);
         g_profiles->Save();

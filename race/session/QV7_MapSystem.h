@@ -74,8 +74,9 @@ class QV7_MapSystem
     // demo's last race (the menus own it: null shows none), the loading page
     // faded in, then every member destroyed behind the progress bar; clears
     // g_mapSystem and frees the session. Null is ignored. True when the
-    // finale played: the session's won flag at its very end, which a race
-    // left while leading reaches only here, after the caller read it.
+    // finale played: the session's won flag at its very end, which the last
+    // race (finished first or left while leading) reaches only here, after
+    // the caller read it.
     static bool EndSession(QV7_MapSystem* session, void (*showAdvertPage)() = nullptr);
 
     // The race itself, until it ends, the player leaves or the game quits;
@@ -156,8 +157,9 @@ class QV7_MapSystem
     bool AdvertDue() const;
     // The last championship race, not won before, the player first.
     bool FinaleDue() const;
-    // Won flag, the finale's pages, the prize and the race's best time.
-    void PlayFinale();
+    // The finale's pages, then, if the game was not closed while they
+    // played, the won flag, the prize and the race's best time; true then.
+    bool PlayFinale();
 
     // The frame time the session's fades and pages advance by.
     float FrameMs() const { return options.frameMs ? options.frameMs() : LastDrawnFrameMs(); }

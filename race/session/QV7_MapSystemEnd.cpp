@@ -169,18 +169,19 @@ int QV7_MapSystem::FinalChampionshipRace()
     return listed > 0 ? std::min(listed, PROFILE_RACE_COUNT) - 1 : PROFILE_RACE_COUNT - 1;
 }
 
-void QV7_MapSystem::PlayFinale()
+bool QV7_MapSystem::PlayFinale()
 {
     options.runFinaleScreens(*this);
     // Closed while its pages played: the finale was not seen to its end.
     if (Quitting())
-        return;
+        return false;
     won = 1;
     ProfileRecord* profile = g_profiles ? g_profiles->currentProfile : nullptr;
     if (profile)
         profile->money += kFinalePrize;
     if (playerRacer)
         QV7_ResultsPages::RecordBestTime(raceIndex, *playerRacer, QV7_ResultsPages::LocalNow());
+    return true;
 }
 
 bool QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
@@ -205,11 +206,11 @@ bool QV7_MapSystem::EndSession(QV7_MapSystem* session, void (*showAdvertPage)())
         g_mapSystem = nullptr;
         g_raceSessionLostReset = nullptr;
     }
-    const bool finale = session->FinaleDue();
-    if (finale)
+    bool finale = false;
+    if (session->FinaleDue())
     {
-        session->PlayFinale();
-        if (advertDue)
+        finale = session->PlayFinale();
+        if (advertDue && finale)
             showAdvertPage();
     }
     if (g_frameManager)

@@ -14,6 +14,7 @@
 #include "engine/QV7_Scene.h"
 #include "engine/QV7_Screen2D.h"
 #include "engine/QV7_ShadowMap.h"
+#include "framegate/QV7_FrameGate.h"
 #include "gui/QV7_MenuManager.h"
 #include "media/QV7_Input.h"
 #include "media/QV7_SoundSystem.h"
@@ -32,7 +33,6 @@
 #include "shell/QV7_Globals.h"
 #include "shell/QV7_Logger.h"
 #include "shell/QV7_Windows.h"
-#include "framegate/QV7_FrameGate.h"
 #include "world/QV7_FadingVegetation.h"
 #include "world/QV7_Landscape.h"
 #include "world/QV7_Mesh_StaticObjects.h"
@@ -307,15 +307,14 @@ bool RaceOver(QV7_MapSystem& session)
         QV7_MapSystem::ShowTimeTrialResults(&session);
         return true;
     }
+    // The last championship race, not won before, shows no results: the
+    // session's end plays the finale if the player is first, and only the
+    // finale, seen to its end, wins it. Won here at the finish, a window
+    // closed before the finale's pages were over would keep the win and
+    // lose the finale for good.
     if (session.mode == RACE_MODE_CHAMPIONSHIP &&
         session.raceIndex == QV7_MapSystem::FinalChampionshipRace() && !session.alreadyWon)
-    {
-        std::vector<const QV7_Buggy*> racers(session.physicsGroup->racers.begin(),
-                                             session.physicsGroup->racers.end());
-        if (race::RacePosition(racers, 0) == 1)
-            session.won = 1;
         return true;
-    }
     QV7_MapSystem::ShowRaceResults(&session);
     return true;
 }

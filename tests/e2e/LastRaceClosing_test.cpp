@@ -4,8 +4,9 @@
 // stand-in at the player's keys in the race). A pilot made through the menus
 // is given the first two races; then the last race is played three times
 // from a fresh start of the game, one way a case: the window closed during
-// its load, closed while the player leads it, or left through the escape
-// menu while leading. Only the last plays the finale, pays its prize and
+// its load, closed while the player leads it, finished first and closed as
+// the finale's won screen comes up, or left through the escape menu while
+// leading. Only the last plays the finale to its end, pays its prize and
 // wins the race; the pilots' file is read back after the run.
 #include "game/startup/QV7_WinMain.h"
 #include "gui/MenuPage.h"
@@ -40,10 +41,11 @@ constexpr int kLeadingAfter = 3;
 
 enum class Ending
 {
-    PlayOn,             // the pilot is only made
-    CloseDuringTheLoad, // the window closed while the last race loads
-    CloseWhileLeading,  // the window closed while the player leads the last race
-    LeaveWhileLeading   // Escape, then "Leave race", while the player leads it
+    PlayOn,              // the pilot is only made
+    CloseDuringTheLoad,  // the window closed while the last race loads
+    CloseWhileLeading,   // the window closed while the player leads the last race
+    CloseOnTheWonScreen, // finished first, the window closed as the finale begins
+    LeaveWhileLeading    // Escape, then "Leave race", while the player leads it
 };
 
 // What the child run does and sees, set before the game starts.
@@ -54,6 +56,8 @@ struct Watch
     int escapeFrames = 0;
     int leaveClickFrames = 0;
     bool leaving = false;
+    // Where the computer racers stood on the grid of the last race.
+    std::vector<D3DXVECTOR3> gridPlaces;
     // Times the won screen came up (a new stretch of its page counts once).
     int wonScreens = 0;
     bool onWonScreen = false;
@@ -94,6 +98,23 @@ void LeaveThroughTheEscapeMenu(input::script::ScriptFrame& frame)
     }
 }
 
+// The computer pack held high above its grid places, every frame, so that
+// the player surely finishes the race first: the case is what the finish
+// leads to, not the race.
+void HoldThePackAloft(QV7_MapSystem& race)
+{
+    const QV7_Collection<QV7_Buggy>& racers = race.physicsGroup->racers;
+    if (s_watch.gridPlaces.empty())
+        for (int i = 0; i < racers.count; ++i)
+            s_watch.gridPlaces.push_back(racers.items[i]->position);
+    for (int i = 0; i < racers.count && i < int(s_watch.gridPlaces.size()); ++i)
+        if (racers.items[i] != race.playerRacer)
+        {
+            const D3DXVECTOR3& grid = s_watch.gridPlaces[size_t(i)];
+            racers.items[i]->PlaceAt(grid.x, grid.y + 5000.0f, grid.z, 0.0f);
+        }
+}
+
 // In front of the end-to-end player: true closes the window (the script is
 // over), false plays the frame as changed here.
 bool ClosingHook(input::script::ScriptFrame& frame)
@@ -108,6 +129,13 @@ bool ClosingHook(input::script::ScriptFrame& frame)
         return true;
     if (s_watch.ending == Ending::CloseWhileLeading && race && LeadingTheLastRace(*race))
         return true;
+    if (s_watch.ending == Ending::CloseOnTheWonScreen)
+    {
+        if (wonScreen)
+            return true;
+        if (lastRace && race->loaded && race->physicsGroup)
+            HoldThePackAloft(*g_mapSystem);
+    }
     if (s_watch.ending == Ending::LeaveWhileLeading && race &&
         (s_watch.leaving || LeadingTheLastRace(*race)) && s_watch.leaveClickFrames < 2)
     {
@@ -214,6 +242,16 @@ TEST_F(LastRaceClosingTest, ClosedWhileTheLastRaceLoadsItPlaysNoFinaleAndPaysNot
 TEST_F(LastRaceClosingTest, ClosedWhileLeadingTheLastRaceItPlaysNoFinaleAndPaysNothing)
 {
     ASSERT_EQ(Play(Ending::CloseWhileLeading, kLastRace + 1), 0) << "the won screen came up";
+    EXPECT_EQ(Saved().money, moneyBefore);
+    EXPECT_EQ(Saved().lastRaceWon, 0);
+}
+
+// The race finished first, its win is the finale's to give: a window closed
+// before the finale's pages were over leaves the race to be won again, and
+// the finale with it.
+TEST_F(LastRaceClosingTest, FinishedFirstAndClosedAsTheFinaleBeginsItStaysUnwon)
+{
+    ASSERT_EQ(Play(Ending::CloseOnTheWonScreen, kLastRace + 1), 1) << "the won screen did not come up";
     EXPECT_EQ(Saved().money, moneyBefore);
     EXPECT_EQ(Saved().lastRaceWon, 0);
 }
