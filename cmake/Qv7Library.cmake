@@ -44,57 +44,87 @@ else()
   set(QV7_SUPPORT_LIBRARY_KIND STATIC)
 endif()
 
-# qv7_test(NAME SOURCES... DEPS... [ENV "NAME=value;..."] [NO_LEAK_CHECK]): one
-# GoogleTest executable registered with CTest. Its environment is set by
-# tests/TestMain.cpp (null back-ends unless ENV says otherwise).
-function(qv7_test name)
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "SOURCES;DEPS;ENV" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # Where the game and tool binaries are, for tests that run them.
-  target_compile_definitions(${name} PRIVATE QV7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  if(ARG_ENV)
-    list(JOIN ARG_ENV "," joined)
-    target_compile_definitions(${name} PRIVATE "QV7_TEST_ENV=\"${joined}\"")
-  endif()
-  if(ARG_NO_LEAK_CHECK)
-    target_compile_definitions(${name} PRIVATE QV7_TEST_NO_LEAK_CHECK)
-  endif()
-  # Sanitized, a program whose every case sets up the same costly stage
-  # (QV7_TESTS_WHOLE_WHEN_SANITIZED, tests/CMakeLists.txt) runs only whole:
-  # each case in its own process would set it up again, slowed five times.
-  list(FIND QV7_TESTS_WHOLE_WHEN_SANITIZED ${name} wholeOnly)
-  if(QV7_SANITIZE AND wholeOnly GREATER_EQUAL 0)
-    add_test(NAME ${name}.shuffled
-             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -P
-                     ${PROJECT_SOURCE_DIR}/cmake/RunTestProgramShuffled.cmake)
-    set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled" COST 1000)
+# The main every test program links (tests/TestMain.cpp), compiled once per
+# kind rather than once per program: some two hundred programs each
+# compiling it again took a fifth of the build. The picture tests' main runs
+# the real back-ends and checks no leaks (Mesa and SDL leak at exit).
+function(qv7_test_main_library name)
+  if(TARGET ${name})
     return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  # Once more whole, in one process, its cases shuffled (see
-  # RunTestProgramShuffled.cmake). The long whole runs
-  # (QV7_TESTS_LONG_WHOLE_RUNS, tests/CMakeLists.txt) are started first,
-  # longest first: a fresh build folder has no times of earlier runs, and a
-  # long run started late would leave CTest waiting for it alone at the end.
-  # The sanitized build runs the others whole: there a whole run also finds
-  # an object one case freed and a later case still reaches, which the
-  # normal build may survive unseen. The long ones, sanitized, would take as
-  # long again as the rest of the sanitized suite, for code that their own
-  # cases and the short programs already run under the sanitizers.
-  list(FIND QV7_TESTS_LONG_WHOLE_RUNS ${name} rank)
-  if(QV7_SANITIZE AND rank GREATER_EQUAL 0)
-    return()
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+  target_link_libraries(${name} PUBLIC GTest::gtest GTest::gmock)
+  if(ARGN)
+    target_compile_definitions(${name} PRIVATE ${ARGN})
   endif()
+endfunction()
+
+# The program once whole, in one process, its cases shuffled (see
+# RunTestProgramShuffled.cmake), started by CTest before tests of a lower COST.
+function(qv7_add_whole_run name cost)
   add_test(NAME ${name}.shuffled
            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -P
                    ${PROJECT_SOURCE_DIR}/cmake/RunTestProgramShuffled.cmake)
-  set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled")
-  if(rank GREATER_EQUAL 0)
-    math(EXPR cost "1000 - 10 * ${rank}")
-    set_tests_properties(${name}.shuffled PROPERTIES COST ${cost})
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled" COST ${cost})
+endfunction()
+
+# How CTest runs a test program. The normal build runs each of its cases in a
+# process of its own, then the whole program once, its cases shuffled, so
+# that a case that leans on what an earlier one left fails. The long whole
+# runs (QV7_TESTS_LONG_WHOLE_RUNS, tests/CMakeLists.txt) start first, longest
+# first, and their cases (races and lessons, some a minute or more) before
+# the short programs' cases: a fresh build folder has no times of earlier
+# runs, and a long test started late would keep CTest waiting for it alone.
+#
+# The sanitized build runs each case once: a short program whole, where an
+# object one case freed and a later case still reaches is found too; a long
+# one case by case, as whole it would keep one processor busy for as long as
+# the rest of the suite takes on all of them. A program whose every case
+# sets up the same costly stage (QV7_TESTS_WHOLE_WHEN_SANITIZED) runs whole
+# there all the same, and first: case by case it would set it up again for
+# each, slowed five times.
+function(qv7_register_test name)
+  list(FIND QV7_TESTS_LONG_WHOLE_RUNS ${name} rank)
+  list(FIND QV7_TESTS_WHOLE_WHEN_SANITIZED ${name} wholeWhenSanitized)
+  if(QV7_SANITIZE)
+    if(wholeWhenSanitized GREATER_EQUAL 0)
+      qv7_add_whole_run(${name} 1000)
+    elseif(rank GREATER_EQUAL 0)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES COST 100)
+    else()
+      qv7_add_whole_run(${name} 50)
+    endif()
+    return()
   endif()
+  if(rank GREATER_EQUAL 0)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES COST 100)
+    math(EXPR cost "1000 - 10 * ${rank}")
+    qv7_add_whole_run(${name} ${cost})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    qv7_add_whole_run(${name} 0)
+  endif()
+endfunction()
+
+# qv7_test(NAME SOURCES... DEPS... [REAL_BACKENDS]): one GoogleTest
+# executable registered with CTest. Its environment is set by
+# tests/TestMain.cpp: the null back-ends, or with REAL_BACKENDS the real
+# ones (OpenGL on the offscreen driver) and no leak check.
+function(qv7_test name)
+  cmake_parse_arguments(ARG "REAL_BACKENDS" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_REAL_BACKENDS)
+    set(main qv7_test_main_real_backends)
+    qv7_test_main_library(${main} QV7_TEST_REAL_BACKENDS)
+  else()
+    set(main qv7_test_main)
+    qv7_test_main_library(${main})
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Where the game and tool binaries are, for tests that run them.
+  target_compile_definitions(${name} PRIVATE QV7_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  qv7_register_test(${name})
 endfunction()
 
 # qv7_tests_here(DEPS ...): every *_test.cpp in the calling folder becomes one
@@ -107,7 +137,7 @@ function(qv7_tests_here)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     if(name MATCHES "_gl_test$")
-      qv7_test(${name} SOURCES ${src} DEPS ${ARG_DEPS} ENV "QV7_BACKEND=real" NO_LEAK_CHECK)
+      qv7_test(${name} SOURCES ${src} DEPS ${ARG_DEPS} REAL_BACKENDS)
     else()
       qv7_test(${name} SOURCES ${src} DEPS ${ARG_DEPS})
     endif()

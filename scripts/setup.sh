@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ ninja-build pkg-config python3
+  cmake g++ ninja-build lld pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libsdl2-dev libepoxy-dev
   libode-dev libopenal-dev libvorbis-dev libstb-dev

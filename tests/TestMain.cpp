@@ -1,8 +1,8 @@
 // The main of every test executable: the test environment is set here rather
 // than by CTest, so a test binary run by hand behaves as it does under ctest.
-// Unit tests use the null back-ends; a test folder may ask for other values
-// (QV7_TEST_ENV, "NAME=value,...") or for no leak checking (GL tests: Mesa and
-// SDL leak at exit in ways suppressions cannot match).
+// Unit tests use the null back-ends; the picture tests' main is compiled
+// with QV7_TEST_REAL_BACKENDS: the real back-ends, and no leak checking
+// (Mesa and SDL leak at exit in ways suppressions cannot match).
 //
 // Every run works in a fresh folder of its own, so that a file written beside
 // the program (an empty program folder, a relative path) never lands in the
@@ -14,11 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
-#ifdef QV7_TEST_NO_LEAK_CHECK
+#ifdef QV7_TEST_REAL_BACKENDS
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
@@ -33,15 +32,8 @@ void SetTestEnvironment()
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("QV7_NO_BROWSER", "1", 0);
-#ifdef QV7_TEST_ENV
-    std::stringstream pairs(QV7_TEST_ENV);
-    std::string pair;
-    while (std::getline(pairs, pair, ','))
-    {
-        const size_t equals = pair.find('=');
-        if (equals != std::string::npos)
-            setenv(pair.substr(0, equals).c_str(), pair.substr(equals + 1).c_str(), 1);
-    }
+#ifdef QV7_TEST_REAL_BACKENDS
+    setenv("QV7_BACKEND", "real", 1);
 #endif
 }
 
