@@ -1125,10 +1125,13 @@ void Decide()
         return DecideOnFinale(page);
     }
     // The demo's end follows its last race (after the finale) straight from
-    // the session's end: it is the first page the finished race is judged on.
+    // the session's end. The race is judged on the first menu page after
+    // both and the loading page: the last race is recorded as won only
+    // once the session's end has played its finale to the end.
     if (page == "ID_DEMO_END" && g_run.race.active)
         g_run.race.demoEndSeen = true;
-    CheckFinishedRace();
+    if (page != "ID_DEMO_END" && page != "ID_LOADING_GAME")
+        CheckFinishedRace();
     CheckGarageAfterTheLastLesson(page);
     // The intro movie can be skipped once its first second has passed.
     if (g_run.totalFrames >= 40 && !g_run.movieSkipped)
